@@ -1,0 +1,1 @@
+#include "free_list.h"

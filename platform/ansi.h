@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+// Text is bytes in an ANSI code page. Fonts name their code page by a GDI
+// character set; Unicode (UTF-8) appears only at the boundary to Qt and the system.
+
+constexpr int ANSI_CHARSET = 0;
+constexpr int DEFAULT_CHARSET = 1;
+constexpr int SYMBOL_CHARSET = 2;
+constexpr int EASTEUROPE_CHARSET = 238;
+constexpr int RUSSIAN_CHARSET = 204;
+constexpr int GREEK_CHARSET = 161;
+constexpr int TURKISH_CHARSET = 162;
+constexpr int BALTIC_CHARSET = 186;
+
+// The Windows code page of a character set: 0 and 1 give 1252, 161 1253,
+// 238 1250, 204 1251, 162 1254, 186 1257; others 1252.
+int CodePageOfCharset(int charset);
+
+// Converts bytes of the charset's code page to UTF-8 and back. A byte the code
+// page does not define becomes U+FFFD; a character it cannot hold becomes "?".
+std::string AnsiToUtf8(const std::string& text, int charset = ANSI_CHARSET);
+std::string Utf8ToAnsi(const std::string& text, int charset = ANSI_CHARSET);
+
+// Upper and lower case of every letter of the code page (not only a to z).
+std::string AnsiUpperCase(const std::string& s, int charset = ANSI_CHARSET);
+std::string AnsiLowerCase(const std::string& s, int charset = ANSI_CHARSET);
+int AnsiCompareText(const std::string& a, const std::string& b, int charset = ANSI_CHARSET);
+bool AnsiSameText(const std::string& a, const std::string& b, int charset = ANSI_CHARSET);
