@@ -35,7 +35,7 @@ TEST(IndentManager, Scenarios) {
          },
          {{99, 0, 600}, {100, 70, 600}, {150, 70, 600}, {300, 35, 600}, {100000, 35, 600}},
          // the closed level ends at 299 and now counts like a float
-         299, 0, 299},
+         300, 0, 299},
         {"left float", 10, 600, [](IndentManagerBasic& m) { m.AddFloat(50, 120, 200, 1); },
          {{49, 10, 600}, {50, 130, 600}, {249, 130, 600}, {250, 10, 600}}, 251, 0, 250},
         {"right float", 0, 600, [](IndentManagerBasic& m) { m.AddFloat(0, 100, 40, 3); },
