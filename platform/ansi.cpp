@@ -3,9 +3,9 @@
 #include <iconv.h>
 
 #include <QChar>
+#include <QString>
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -30,6 +30,9 @@ struct CodePageTables {
     // base letter: the first key of AnsiCompareText, so that accented letters
     // sort beside their base letter and not after "Z".
     std::array<unsigned char, 256> primary{};
+    // The second key: 0 for a plain letter, else the upper-case byte, so that
+    // "E" comes before its accented forms in every code page.
+    std::array<unsigned char, 256> accent{};
     // Characters 0x80 and above, sorted by code point, for the way back.
     std::vector<std::pair<char32_t, unsigned char>> reverse;
 
@@ -132,7 +135,8 @@ CodePageTables::CodePageTables(int number) : codePage(number) {
     if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
 
     for (int b = 0x80; b < 256; ++b)
-        if (unicode[b] != kReplacement) reverse.emplace_back(unicode[b], static_cast<unsigned char>(b));
+        if (unicode[b] != kReplacement)
+            reverse.emplace_back(unicode[b], static_cast<unsigned char>(b));
     std::sort(reverse.begin(), reverse.end());
 
     for (int b = 0; b < 256; ++b) {
@@ -152,12 +156,14 @@ CodePageTables::CodePageTables(int number) : codePage(number) {
         while (base.decompositionTag() == QChar::Canonical) base = base.decomposition().at(0);
         int baseByte = ByteOf(base.toUpper().unicode());
         if (baseByte >= 0) primary[b] = static_cast<unsigned char>(baseByte);
+        accent[b] = primary[b] == u ? 0 : u;
     }
 }
 
 int CodePageTables::ByteOf(char32_t c) const {
     if (c < 0x80) return static_cast<int>(c);
-    auto it = std::lower_bound(reverse.begin(), reverse.end(), std::make_pair(c, static_cast<unsigned char>(0)));
+    auto it = std::lower_bound(reverse.begin(), reverse.end(),
+                               std::make_pair(c, static_cast<unsigned char>(0)));
     return it != reverse.end() && it->first == c ? it->second : -1;
 }
 
@@ -246,7 +252,7 @@ int AnsiCompareText(const std::string& a, const std::string& b, int charset) {
     for (size_t i = 0; i < n; ++i) {
         auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
         if (t.primary[x] != t.primary[y]) return t.primary[x] < t.primary[y] ? -1 : 1;
-        if (accent == 0 && t.upper[x] != t.upper[y]) accent = t.upper[x] < t.upper[y] ? -1 : 1;
+        if (accent == 0 && t.accent[x] != t.accent[y]) accent = t.accent[x] < t.accent[y] ? -1 : 1;
     }
     if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
     return accent;

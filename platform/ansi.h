@@ -26,5 +26,9 @@ std::string Utf8ToAnsi(const std::string& text, int charset = ANSI_CHARSET);
 // Upper and lower case of every letter of the code page (not only a to z).
 std::string AnsiUpperCase(const std::string& s, int charset = ANSI_CHARSET);
 std::string AnsiLowerCase(const std::string& s, int charset = ANSI_CHARSET);
+// Ignores case, and orders by base letter first, so that accented letters sort
+// beside their base letter ("Apfel" < "\xC4pfel" < "Arm" in 1252) rather than
+// after "Z"; letters of the same base are then told apart by their accent, so
+// the answer is 0 only for the same text in another case. Answers -1, 0 or 1.
 int AnsiCompareText(const std::string& a, const std::string& b, int charset = ANSI_CHARSET);
 bool AnsiSameText(const std::string& a, const std::string& b, int charset = ANSI_CHARSET);
