@@ -37,6 +37,8 @@ public:
     int64_t CopyFrom(TStream& source, int64_t count);
 };
 
+// Bytes in memory. The position may be set past the end: a read there answers
+// nothing, a write fills the gap with zeros.
 class TMemoryStream : public TStream {
 public:
     int64_t Read(void* buffer, int64_t count) override;
@@ -48,6 +50,8 @@ public:
     char* Memory() { return data_.data(); }
     const char* Memory() const { return data_.data(); }
     void Clear();
+    // Load replaces the contents by all of stream from its beginning and leaves
+    // the position at 0; Save writes all the contents at stream's position.
     void LoadFromStream(TStream& stream);
     void SaveToStream(TStream& stream);
     void LoadFromFile(const std::string& fileName);
@@ -59,7 +63,9 @@ private:
 };
 
 // A file opened for reading (finding the file by case-insensitive name when
-// the exact one does not exist) or created. Failures raise EFOpenError or EFCreateError.
+// the exact one does not exist) or created. Failures raise EFOpenError or
+// EFCreateError. fmCreate truncates an existing file; fmOpenWrite and
+// fmOpenReadWrite keep the contents.
 class TFileStream : public TStream {
 public:
     TFileStream(const std::string& fileName, unsigned mode);
@@ -73,6 +79,11 @@ public:
     const std::string& FileName() const { return fileName_; }
 
 private:
+    // stdio needs a seek between a write and a following read, and back.
+    enum class LastAccess { None, Read, Write };
+    void Switch(LastAccess access);
+
     std::string fileName_;
     std::FILE* file_ = nullptr;
+    LastAccess last_ = LastAccess::None;
 };
