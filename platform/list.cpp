@@ -5,8 +5,6 @@
 #include "exceptions.h"
 #include "sysutils.h"
 
-void Abort() { throw EAbort(); }
-
 void TList::CheckIndex(int index) const {
     if (index < 0 || index >= Count())
         throw EListError("List index out of bounds (" + IntToStr(index) + ")");

@@ -1,0 +1,5 @@
+#include "exceptions.h"
+
+void Abort() {
+    throw EAbort();
+}
