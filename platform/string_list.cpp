@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
+#include "ansi.h"
 #include "exceptions.h"
 #include "streams.h"
 #include "sysutils.h"
 
 int TStrings::IndexOf(const std::string& s) const {
     for (int i = 0; i < Count(); ++i)
-        if (CompareText(Strings(i), s) == 0) return i;
+        if (AnsiSameText(Strings(i), s)) return i;
     return -1;
 }
 
@@ -123,7 +124,8 @@ int TStrings::IndexOfName(const std::string& name) const {
     for (int i = 0; i < Count(); ++i) {
         const std::string& s = Strings(i);
         size_t eq = s.find('=');
-        if (eq != std::string::npos && CompareText(s.substr(0, eq), name) == 0) return i;
+        if (eq != std::string::npos && eq == name.size() && AnsiSameText(s.substr(0, eq), name))
+            return i;
     }
     return -1;
 }
@@ -231,7 +233,7 @@ bool TStringList::Find(const std::string& s, int& index) const {
     bool found = false;
     while (low <= high) {
         int mid = (low + high) / 2;
-        int c = CompareText(items_[static_cast<size_t>(mid)].text, s);
+        int c = AnsiCompareText(items_[static_cast<size_t>(mid)].text, s);
         if (c < 0) {
             low = mid + 1;
         } else {
@@ -248,7 +250,7 @@ bool TStringList::Find(const std::string& s, int& index) const {
 
 void TStringList::Sort() {
     std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
-        return CompareText(a.text, b.text) < 0;
+        return AnsiCompareText(a.text, b.text) < 0;
     });
 }
 

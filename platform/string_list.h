@@ -10,7 +10,8 @@ class TStream;
 enum TDuplicates { dupIgnore, dupAccept, dupError };
 
 // A list of byte strings, each with an attached untyped object pointer
-// (never owned). Look-ups by text ignore case, as the class library's do.
+// (never owned). Look-ups by text ignore case of every letter of the ANSI
+// code page (AnsiSameText), and a sorted list keeps the order of AnsiCompareText.
 class TStrings : public TObject {
 public:
     virtual int Count() const = 0;
