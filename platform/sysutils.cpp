@@ -1,5 +1,6 @@
 #include "sysutils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -26,8 +27,14 @@ int64_t Trunc(double value) { return static_cast<int64_t>(std::trunc(value)); }
 std::string IntToStr(int64_t value) { return std::to_string(value); }
 
 std::string IntToHex(int64_t value, int digits) {
+    // A negative value of integer range shows its 32 bits, as callers passing
+    // an int expect ("FFFFFFFF" for -1), not 64.
+    uint64_t bits = value < 0 && value >= std::numeric_limits<int32_t>::min()
+                        ? static_cast<uint32_t>(value)
+                        : static_cast<uint64_t>(value);
+    digits = std::clamp(digits, 0, 16);
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%0*llX", digits, static_cast<unsigned long long>(value));
+    std::snprintf(buffer, sizeof buffer, "%0*llX", digits, static_cast<unsigned long long>(bits));
     return buffer;
 }
 
@@ -65,8 +72,11 @@ bool TryStrToInt(const std::string& s, int& value) {
         if (result > (base == 16 ? 0xFFFFFFFFLL : 0x80000000LL)) return false;
     }
     if (base == 16) {
-        int32_t bits = static_cast<int32_t>(static_cast<uint32_t>(result));
-        value = negative ? -bits : bits;
+        // Hexadecimal covers all 32 bits ("$FFFFFFFF" is -1); negate without
+        // overflow so that "-$80000000" stays the most negative value.
+        uint32_t bits = static_cast<uint32_t>(result);
+        if (negative) bits = 0u - bits;
+        value = static_cast<int32_t>(bits);
         return true;
     }
     if (negative) result = -result;
