@@ -17,6 +17,8 @@
 // stays until the canvas tool it concerns changes.
 class TCanvas : public TObject {
 public:
+    // A canvas of its own on a DC of the virtual screen: it measures text, and
+    // what it draws goes nowhere.
     TCanvas();
     // A canvas over a DC it does not own (a paint DC, a printer's DC ...).
     explicit TCanvas(HDC dc);
@@ -71,6 +73,7 @@ private:
     void RequireBrush();
 
     HDC dc_ = nullptr;
+    HDC ownDc_ = nullptr;  // the screen DC of a canvas made without one
     TFont font_;
     TPen pen_;
     TBrush brush_;

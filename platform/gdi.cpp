@@ -1,0 +1,648 @@
+#include "gdi.h"
+
+#include <QPainterPath>
+#include <QRegion>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "qt_bridge_p.h"
+#include "screen.h"
+
+// ---- Colours ----------------------------------------------------------------
+
+QColor ToQColor(TColor color) {
+    TColor rgb = ColorToRGB(color);
+    return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
+}
+
+namespace {
+
+// The colour a DC really puts down: a 1-bit surface knows only black and white.
+QColor DrawColor(const TDeviceContext& dc, TColor color) {
+    QColor c = ToQColor(color);
+    if (dc.depth == 1) return c.red() + c.green() + c.blue() >= 3 * 128 ? Qt::white : Qt::black;
+    return c;
+}
+
+int RegionKind(const TRegion& region) {
+    if (region.Rects.empty()) return NULLREGION;
+    return region.Rects.size() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+TRect Intersect(const TRect& a, const TRect& b) {
+    return {std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
+            std::min(a.Bottom, b.Bottom)};
+}
+
+TRect Normalized(int left, int top, int right, int bottom) {
+    if (left > right) std::swap(left, right);
+    if (top > bottom) std::swap(top, bottom);
+    return {left, top, right, bottom};
+}
+
+TRect SurfaceOf(const TDeviceContext& dc) {
+    if (dc.isScreen) return {0, 0, ScreenWidth(), ScreenHeight()};
+    return {0, 0, dc.width, dc.height};
+}
+
+// The pixels [left, right) x [top, bottom) in one colour.
+void FillBox(QPainter* p, int left, int top, int right, int bottom, const QColor& color) {
+    if (right > left && bottom > top) p->fillRect(QRect(left, top, right - left, bottom - top), color);
+}
+
+void FillRegion(QPainter* p, const TRegion& region, const QColor& color) {
+    for (const TRect& r : region.Rects) FillBox(p, r.Left, r.Top, r.Right, r.Bottom, color);
+}
+
+// A frame w pixels wide along the inside of [l, r) x [t, b).
+void FillRing(QPainter* p, int l, int t, int r, int b, int w, const QColor& color) {
+    if (2 * w >= r - l || 2 * w >= b - t) {
+        FillBox(p, l, t, r, b, color);
+        return;
+    }
+    FillBox(p, l, t, r, t + w, color);
+    FillBox(p, l, b - w, r, b, color);
+    FillBox(p, l, t + w, l + w, b - w, color);
+    FillBox(p, r - w, t + w, r, b - w, color);
+}
+
+// A one-pixel line from (x0, y0) towards (x1, y1), the end point left out.
+void PixelLine(QPainter* p, int x0, int y0, int x1, int y1, const QColor& color) {
+    if (y0 == y1) {
+        if (x0 < x1) FillBox(p, x0, y0, x1, y0 + 1, color);
+        else if (x0 > x1) FillBox(p, x1 + 1, y0, x0 + 1, y0 + 1, color);
+        return;
+    }
+    if (x0 == x1) {
+        if (y0 < y1) FillBox(p, x0, y0, x0 + 1, y1, color);
+        else FillBox(p, x0, y1 + 1, x0 + 1, y0 + 1, color);
+        return;
+    }
+    std::vector<QPoint> points;
+    int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+    int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+    int err = dx + dy;
+    int x = x0, y = y0;
+    while (x != x1 || y != y1) {
+        points.emplace_back(x, y);
+        int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+    p->save();
+    p->setPen(QPen(color, 0));
+    p->drawPoints(points.data(), static_cast<int>(points.size()));
+    p->restore();
+}
+
+// A line with a pen w > 1 pixels wide, centred on the path and reaching half
+// its width beyond both ends (so the corners of a frame drawn of such lines close).
+void WideLine(QPainter* p, int x0, int y0, int x1, int y1, int w, const QColor& color) {
+    int before = w / 2, after = w - w / 2;
+    if (y0 == y1) {
+        FillBox(p, std::min(x0, x1) - before, y0 - before, std::max(x0, x1) + after, y0 + after, color);
+    } else if (x0 == x1) {
+        FillBox(p, x0 - before, std::min(y0, y1) - before, x0 + after, std::max(y0, y1) + after, color);
+    } else {
+        p->save();
+        p->setPen(QPen(color, w, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        p->drawLine(x0, y0, x1, y1);
+        p->restore();
+    }
+}
+
+void PenLine(TDeviceContext& dc, QPainter* p, int x0, int y0, int x1, int y1) {
+    if (dc.penStyle == PS_NULL) return;
+    QColor color = DrawColor(dc, dc.penColor);
+    if (dc.penWidth <= 1) PixelLine(p, x0, y0, x1, y1, color);
+    else WideLine(p, x0, y0, x1, y1, dc.penWidth, color);
+}
+
+// Where a figure's outline of pen width w lies for the box [l, r) x [t, b):
+// an inside-frame pen inside it, any other pen centred on its outer pixels.
+TRect OutlineBox(const TDeviceContext& dc, const TRect& box) {
+    int w = std::max(1, dc.penWidth);
+    if (dc.penStyle == PS_INSIDEFRAME || w == 1) return box;
+    int before = w / 2, after = w - w / 2 - 1;
+    return {box.Left - before, box.Top - before, box.Right + after, box.Bottom + after};
+}
+
+// ---- Stock objects ----------------------------------------------------------
+
+struct StockObjects {
+    TBrushHandle white{BS_SOLID, clWhite};
+    TBrushHandle ltgray{BS_SOLID, clSilver};
+    TBrushHandle gray{BS_SOLID, clGray};
+    TBrushHandle dkgray{BS_SOLID, 0x404040};
+    TBrushHandle black{BS_SOLID, clBlack};
+    TBrushHandle null{BS_NULL, clBlack};
+    TPenHandle whitePen{PS_SOLID, 1, clWhite};
+    TPenHandle blackPen{PS_SOLID, 1, clBlack};
+    TPenHandle nullPen{PS_NULL, 1, clBlack};
+    std::unique_ptr<TFontHandle> systemFont;
+    std::unique_ptr<TFontHandle> guiFont;
+};
+
+StockObjects& Stock() {
+    static StockObjects stock;
+    return stock;
+}
+
+HFONT StockFont(std::unique_ptr<TFontHandle>& slot) {
+    if (!slot) {
+        LOGFONT d;
+        d.lfHeight = -11;
+        d.lfFaceName = "MS Sans Serif";
+        slot = std::make_unique<TFontHandle>(d);
+    }
+    return slot.get();
+}
+
+}  // namespace
+
+HGDIOBJ GetStockObject(int index) {
+    StockObjects& s = Stock();
+    switch (index) {
+        case WHITE_BRUSH: return &s.white;
+        case LTGRAY_BRUSH: return &s.ltgray;
+        case GRAY_BRUSH: return &s.gray;
+        case DKGRAY_BRUSH: return &s.dkgray;
+        case BLACK_BRUSH: return &s.black;
+        case NULL_BRUSH: return &s.null;
+        case WHITE_PEN: return &s.whitePen;
+        case BLACK_PEN: return &s.blackPen;
+        case NULL_PEN: return &s.nullPen;
+        case SYSTEM_FONT: return StockFont(s.systemFont);
+        case DEFAULT_GUI_FONT: return StockFont(s.guiFont);
+        default: return nullptr;
+    }
+}
+
+HPEN CreatePen(int style, int width, TColor color) { return new TPenHandle(style, width, color); }
+HBRUSH CreateSolidBrush(TColor color) { return new TBrushHandle(BS_SOLID, color); }
+
+// ---- The device context -----------------------------------------------------
+
+TDeviceContext::TDeviceContext() {
+    SelectObject(this, static_cast<HPEN>(GetStockObject(BLACK_PEN)));
+    SelectObject(this, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    // The font is selected on first use: making a face needs the GUI application.
+}
+
+TDeviceContext::~TDeviceContext() { EndPainting(); }
+
+QPainter* TDeviceContext::Painter() {
+    QPainter* p = external;
+    if (p == nullptr) {
+        if (image == nullptr || image->isNull()) return nullptr;
+        if (!own_) {
+            own_ = std::make_unique<QPainter>(image);
+            own_->setRenderHint(QPainter::Antialiasing, false);
+            own_->setRenderHint(QPainter::TextAntialiasing, depth > 1);
+            clipApplied_ = false;
+        }
+        p = own_.get();
+    }
+    if (!clipApplied_) {
+        if (hasClip) {
+            QRegion region;
+            std::vector<QRect> rects;
+            rects.reserve(clip.Rects.size());
+            for (const TRect& r : clip.Rects)
+                if (!r.IsEmpty()) rects.emplace_back(r.Left, r.Top, r.Width(), r.Height());
+            region.setRects(rects.data(), static_cast<int>(rects.size()));
+            // An empty clip must still clip everything away.
+            if (rects.empty()) p->setClipRect(QRect(0, 0, 0, 0));
+            else p->setClipRegion(region);
+        } else {
+            p->setClipping(false);
+        }
+        clipApplied_ = true;
+    }
+    return p;
+}
+
+void TDeviceContext::EndPainting() {
+    if (own_) {
+        own_->end();
+        own_.reset();
+    }
+    clipApplied_ = false;
+}
+
+bool TDeviceContext::Visible(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return false;
+    if (!hasClip) return true;
+    for (const TRect& r : clip.Rects)
+        if (r.Left <= x && x < r.Right && r.Top <= y && y < r.Bottom) return true;
+    return false;
+}
+
+namespace {
+
+const std::shared_ptr<TFontFace>& FaceOf(HDC dc) {
+    if (!dc->face) SelectObject(dc, static_cast<HFONT>(GetStockObject(SYSTEM_FONT)));
+    return dc->face;
+}
+
+}  // namespace
+
+HDC GetDC(void* /*window*/) {
+    auto* dc = new TDeviceContext;
+    dc->isScreen = true;
+    dc->depth = ScreenColorDepth();
+    return dc;
+}
+
+int ReleaseDC(void* /*window*/, HDC dc) {
+    if (dc == nullptr || !dc->isScreen) return 0;
+    delete dc;
+    return 1;
+}
+
+// ---- Selection --------------------------------------------------------------
+
+HFONT SelectObject(HDC dc, HFONT font) {
+    if (dc == nullptr || font == nullptr) return nullptr;
+    HFONT previous = dc->font;
+    dc->font = font;
+    dc->face = font->Face;
+    return previous != nullptr ? previous : static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+}
+
+HPEN SelectObject(HDC dc, HPEN pen) {
+    if (dc == nullptr || pen == nullptr) return nullptr;
+    HPEN previous = dc->pen;
+    dc->pen = pen;
+    dc->penStyle = pen->Style;
+    dc->penWidth = pen->Width;
+    dc->penColor = pen->Color;
+    return previous;
+}
+
+HBRUSH SelectObject(HDC dc, HBRUSH brush) {
+    if (dc == nullptr || brush == nullptr) return nullptr;
+    HBRUSH previous = dc->brush;
+    dc->brush = brush;
+    dc->brushStyle = brush->Style;
+    dc->brushColor = brush->Color;
+    return previous;
+}
+
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
+    if (dc == nullptr || object == nullptr) return nullptr;
+    if (auto* font = dynamic_cast<HFONT>(object)) return SelectObject(dc, font);
+    if (auto* pen = dynamic_cast<HPEN>(object)) return SelectObject(dc, pen);
+    if (auto* brush = dynamic_cast<HBRUSH>(object)) return SelectObject(dc, brush);
+    if (auto* region = dynamic_cast<HRGN>(object))
+        return reinterpret_cast<HGDIOBJ>(static_cast<intptr_t>(SelectClipRgn(dc, region)));
+    return nullptr;
+}
+
+TColor SetTextColor(HDC dc, TColor color) {
+    TColor previous = dc->textColor;
+    dc->textColor = color;
+    return previous;
+}
+TColor GetTextColor(HDC dc) { return dc->textColor; }
+
+TColor SetBkColor(HDC dc, TColor color) {
+    TColor previous = dc->bkColor;
+    dc->bkColor = color;
+    return previous;
+}
+TColor GetBkColor(HDC dc) { return dc->bkColor; }
+
+int SetBkMode(HDC dc, int mode) {
+    int previous = dc->bkMode;
+    if (mode == TRANSPARENT || mode == OPAQUE) dc->bkMode = mode;
+    return previous;
+}
+int GetBkMode(HDC dc) { return dc->bkMode; }
+
+unsigned SetTextAlign(HDC dc, unsigned align) {
+    unsigned previous = dc->textAlign;
+    dc->textAlign = align;
+    return previous;
+}
+unsigned GetTextAlign(HDC dc) { return dc->textAlign; }
+
+// ---- Lines ------------------------------------------------------------------
+
+bool MoveToEx(HDC dc, int x, int y, TPoint* previous) {
+    if (dc == nullptr) return false;
+    if (previous != nullptr) *previous = dc->position;
+    dc->position = {x, y};
+    return true;
+}
+
+bool GetCurrentPositionEx(HDC dc, TPoint* position) {
+    if (dc == nullptr || position == nullptr) return false;
+    *position = dc->position;
+    return true;
+}
+
+bool LineTo(HDC dc, int x, int y) {
+    if (dc == nullptr) return false;
+    if (QPainter* p = dc->Painter()) PenLine(*dc, p, dc->position.X, dc->position.Y, x, y);
+    dc->position = {x, y};
+    return true;
+}
+
+bool Polyline(HDC dc, const TPoint* points, int count) {
+    if (dc == nullptr || points == nullptr || count < 2) return false;
+    if (QPainter* p = dc->Painter())
+        for (int i = 0; i + 1 < count; ++i) PenLine(*dc, p, points[i].X, points[i].Y, points[i + 1].X, points[i + 1].Y);
+    return true;
+}
+
+// ---- Text -------------------------------------------------------------------
+
+bool GetTextExtentPoint32(HDC dc, const char* text, int count, TSize& size) {
+    if (dc == nullptr || count < 0) return false;
+    TFontFace& face = *FaceOf(dc);
+    size.cx = face.Width(text, count);
+    size.cy = face.tm.tmHeight;
+    return true;
+}
+
+bool GetTextMetrics(HDC dc, TEXTMETRIC& metrics) {
+    if (dc == nullptr) return false;
+    metrics = FaceOf(dc)->tm;
+    return true;
+}
+
+std::string GetTextFace(HDC dc) { return dc == nullptr ? std::string() : FaceOf(dc)->family; }
+
+bool ExtTextOut(HDC dc, int x, int y, unsigned options, const TRect* rect, const char* text, int count,
+                const int* dx) {
+    if (dc == nullptr || count < 0) return false;
+    TFontFace& face = *FaceOf(dc);
+    const TEXTMETRIC& tm = face.tm;
+    int width = 0;
+    if (dx != nullptr) {
+        for (int i = 0; i < count; ++i) width += dx[i];
+    } else {
+        width = face.Width(text, count);
+    }
+
+    // The reference point: given, or the current position.
+    bool updateCP = (dc->textAlign & TA_UPDATECP) != 0;
+    if (updateCP) {
+        x = dc->position.X;
+        y = dc->position.Y;
+    }
+    int left = x;
+    switch (dc->textAlign & TA_CENTER) {
+        case TA_RIGHT: left = x - width; break;
+        case TA_CENTER: left = x - width / 2; break;
+        default: break;
+    }
+    int top = y;
+    switch (dc->textAlign & TA_BASELINE) {
+        case TA_BASELINE: top = y - tm.tmAscent; break;
+        case TA_BOTTOM: top = y - tm.tmHeight; break;
+        default: break;
+    }
+    if (updateCP) {
+        switch (dc->textAlign & TA_CENTER) {
+            case TA_RIGHT: dc->position.X = x - width; break;
+            case TA_CENTER: break;
+            default: dc->position.X = x + width; break;
+        }
+    }
+
+    QPainter* p = dc->Painter();
+    if (p == nullptr) return true;
+    bool clipped = rect != nullptr && (options & ETO_CLIPPED) != 0;
+    QColor back = DrawColor(*dc, dc->bkColor);
+    if (rect != nullptr && (options & ETO_OPAQUE) != 0) {
+        FillBox(p, rect->Left, rect->Top, rect->Right, rect->Bottom, back);
+    }
+    if (clipped) {
+        p->setClipRect(QRect(rect->Left, rect->Top, rect->Width(), rect->Height()),
+                       dc->hasClip ? Qt::IntersectClip : Qt::ReplaceClip);
+        dc->InvalidateClip();
+    }
+    if (dc->bkMode == OPAQUE && !(rect != nullptr && (options & ETO_OPAQUE) != 0))
+        FillBox(p, left, top, left + width, top + tm.tmHeight, back);
+    if (count > 0) {
+        p->setFont(dc->depth == 1 ? face.aliasedFont : face.font);
+        p->setPen(DrawColor(*dc, dc->textColor));
+        int baseline = top + tm.tmAscent;
+        QString s = ToQString(text, count, face.description.lfCharSet);
+        if (dx == nullptr) {
+            p->drawText(QPoint(left, baseline), s);
+        } else {
+            // One character at a time at the advances given (single-byte code pages).
+            int cx = left;
+            for (int i = 0; i < count && i < s.size(); ++i) {
+                p->drawText(QPoint(cx, baseline), QString(s[i]));
+                cx += dx[i];
+            }
+        }
+    }
+    if (clipped) {
+        dc->InvalidateClip();
+        dc->Painter();
+    }
+    return true;
+}
+
+bool TextOut(HDC dc, int x, int y, const char* text, int count) {
+    return ExtTextOut(dc, x, y, 0, nullptr, text, count, nullptr);
+}
+
+// ---- Figures ----------------------------------------------------------------
+
+bool Rectangle(HDC dc, int left, int top, int right, int bottom) {
+    if (dc == nullptr) return false;
+    QPainter* p = dc->Painter();
+    if (p == nullptr) return true;
+    TRect box = Normalized(left, top, right, bottom);
+    if (dc->penStyle == PS_NULL) {
+        if (dc->brushStyle != BS_NULL)
+            FillBox(p, box.Left, box.Top, box.Right - 1, box.Bottom - 1, DrawColor(*dc, dc->brushColor));
+        return true;
+    }
+    int w = std::max(1, dc->penWidth);
+    TRect outer = OutlineBox(*dc, box);
+    if (dc->brushStyle != BS_NULL)
+        FillBox(p, outer.Left + w, outer.Top + w, outer.Right - w, outer.Bottom - w, DrawColor(*dc, dc->brushColor));
+    FillRing(p, outer.Left, outer.Top, outer.Right, outer.Bottom, w, DrawColor(*dc, dc->penColor));
+    return true;
+}
+
+bool Ellipse(HDC dc, int left, int top, int right, int bottom) {
+    if (dc == nullptr) return false;
+    QPainter* p = dc->Painter();
+    if (p == nullptr) return true;
+    TRect box = Normalized(left, top, right, bottom);
+    if (dc->penStyle == PS_NULL) {
+        if (dc->brushStyle != BS_NULL) {
+            std::unique_ptr<TRegion> fill(CreateEllipticRgn(box.Left, box.Top, box.Right - 1, box.Bottom - 1));
+            FillRegion(p, *fill, DrawColor(*dc, dc->brushColor));
+        }
+        return true;
+    }
+    int w = std::max(1, dc->penWidth);
+    TRect outer = OutlineBox(*dc, box);
+    std::unique_ptr<TRegion> whole(CreateEllipticRgn(outer.Left, outer.Top, outer.Right, outer.Bottom));
+    std::unique_ptr<TRegion> inner(
+        CreateEllipticRgn(outer.Left + w, outer.Top + w, outer.Right - w, outer.Bottom - w));
+    std::unique_ptr<TRegion> ring(CreateRectRgn(0, 0, 0, 0));
+    CombineRgn(ring.get(), whole.get(), inner.get(), RGN_DIFF);
+    if (dc->brushStyle != BS_NULL) FillRegion(p, *inner, DrawColor(*dc, dc->brushColor));
+    FillRegion(p, *ring, DrawColor(*dc, dc->penColor));
+    return true;
+}
+
+bool Polygon(HDC dc, const TPoint* points, int count) {
+    if (dc == nullptr || points == nullptr || count < 2) return false;
+    QPainter* p = dc->Painter();
+    if (p == nullptr) return true;
+    if (dc->brushStyle != BS_NULL && count >= 3) {
+        std::unique_ptr<TRegion> fill(CreatePolygonRgn(points, count, ALTERNATE));
+        if (fill) FillRegion(p, *fill, DrawColor(*dc, dc->brushColor));
+    }
+    for (int i = 0; i < count; ++i) {
+        const TPoint& a = points[i];
+        const TPoint& b = points[(i + 1) % count];
+        PenLine(*dc, p, a.X, a.Y, b.X, b.Y);
+    }
+    return true;
+}
+
+int FillRect(HDC dc, const TRect& rect, HBRUSH brush) {
+    if (dc == nullptr || brush == nullptr) return 0;
+    if (brush->Style == BS_NULL) return 1;
+    if (QPainter* p = dc->Painter()) FillBox(p, rect.Left, rect.Top, rect.Right, rect.Bottom, DrawColor(*dc, brush->Color));
+    return 1;
+}
+
+int FrameRect(HDC dc, const TRect& rect, HBRUSH brush) {
+    if (dc == nullptr || brush == nullptr) return 0;
+    if (brush->Style == BS_NULL) return 1;
+    if (QPainter* p = dc->Painter())
+        FillRing(p, rect.Left, rect.Top, rect.Right, rect.Bottom, 1, DrawColor(*dc, brush->Color));
+    return 1;
+}
+
+COLORREF GetPixel(HDC dc, int x, int y) {
+    if (dc == nullptr || dc->image == nullptr || !dc->Visible(x, y)) return CLR_INVALID;
+    dc->EndPainting();
+    QRgb rgb = dc->image->pixel(x, y);
+    return static_cast<COLORREF>(qRed(rgb) | (qGreen(rgb) << 8) | (qBlue(rgb) << 16));
+}
+
+COLORREF SetPixel(HDC dc, int x, int y, TColor color) {
+    if (dc == nullptr || !dc->Visible(x, y)) return CLR_INVALID;
+    QColor c = DrawColor(*dc, color);
+    if (QPainter* p = dc->Painter()) FillBox(p, x, y, x + 1, y + 1, c);
+    return static_cast<COLORREF>(c.red() | (c.green() << 8) | (c.blue() << 16));
+}
+
+// ---- Clipping ---------------------------------------------------------------
+
+int SelectClipRgn(HDC dc, HRGN region) {
+    if (dc == nullptr) return ERROR;
+    dc->InvalidateClip();
+    if (region == nullptr) {
+        dc->hasClip = false;
+        dc->clip.Rects.clear();
+        return SIMPLEREGION;
+    }
+    dc->hasClip = true;
+    dc->clip.Rects = region->Rects;
+    return RegionKind(dc->clip);
+}
+
+int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
+    if (dc == nullptr) return ERROR;
+    TRect r = Normalized(left, top, right, bottom);
+    std::vector<TRect> rects;
+    if (!dc->hasClip) {
+        TRect s = Intersect(SurfaceOf(*dc), r);
+        if (!s.IsEmpty()) rects.push_back(s);
+    } else {
+        for (const TRect& c : dc->clip.Rects) {
+            TRect s = Intersect(c, r);
+            if (!s.IsEmpty()) rects.push_back(s);
+        }
+    }
+    dc->hasClip = true;
+    dc->clip.Rects = std::move(rects);
+    dc->InvalidateClip();
+    return RegionKind(dc->clip);
+}
+
+int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom) {
+    if (dc == nullptr) return ERROR;
+    TRect r = Normalized(left, top, right, bottom);
+    TRegion present;
+    if (dc->hasClip) present.Rects = dc->clip.Rects;
+    else present.Rects = {SurfaceOf(*dc)};
+    std::unique_ptr<TRegion> cut(CreateRectRgn(r.Left, r.Top, r.Right, r.Bottom));
+    CombineRgn(&dc->clip, &present, cut.get(), RGN_DIFF);
+    dc->hasClip = true;
+    dc->InvalidateClip();
+    return RegionKind(dc->clip);
+}
+
+int GetClipBox(HDC dc, TRect& box) {
+    box = {};
+    if (dc == nullptr) return ERROR;
+    TRect surface = SurfaceOf(*dc);
+    if (!dc->hasClip) {
+        box = surface;
+        return SIMPLEREGION;
+    }
+    TRegion visible;
+    for (const TRect& c : dc->clip.Rects) {
+        TRect s = Intersect(c, surface);
+        if (!s.IsEmpty()) visible.Rects.push_back(s);
+    }
+    if (visible.Rects.empty()) return NULLREGION;
+    GetRgnBox(&visible, box);
+    return RegionKind(visible);
+}
+
+int GetClipRgn(HDC dc, HRGN region) {
+    if (dc == nullptr || region == nullptr) return -1;
+    if (!dc->hasClip) return 0;
+    region->Rects = dc->clip.Rects;
+    return 1;
+}
+
+// ---- Device capabilities ----------------------------------------------------
+
+int GetDeviceCaps(HDC dc, int index) {
+    if (dc == nullptr) return 0;
+    int depth = dc->isScreen ? ScreenColorDepth() : dc->depth;
+    TRect surface = SurfaceOf(*dc);
+    switch (index) {
+        case DRIVERVERSION: return 0x400;
+        case TECHNOLOGY: return dc->technology;
+        case HORZSIZE: return surface.Width() * 254 / (96 * 10);
+        case VERTSIZE: return surface.Height() * 254 / (96 * 10);
+        case HORZRES: return surface.Width();
+        case VERTRES: return surface.Height();
+        case BITSPIXEL: return depth;
+        case PLANES: return 1;
+        case NUMCOLORS: return depth == 1 ? 2 : depth <= 4 ? 16 : depth <= 8 ? 20 : -1;
+        case RASTERCAPS: return depth == 8 ? RC_PALETTE : 0;
+        case LOGPIXELSX:
+        case LOGPIXELSY: return 96;
+        case SIZEPALETTE: return depth == 8 ? 256 : 0;
+        case NUMRESERVED: return depth == 8 ? 20 : 0;
+        default: return 0;
+    }
+}

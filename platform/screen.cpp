@@ -1,0 +1,62 @@
+#include "screen.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+int DepthFromEnvironment() {
+    const char* value = std::getenv("LEXIKON_SCREEN_DEPTH");
+    if (value == nullptr) return 24;
+    int bits = std::atoi(value);
+    switch (bits) {
+        case 1: case 4: case 8: case 15: case 16: case 24: case 32: return bits;
+        default: return 24;
+    }
+}
+
+int& Depth() {
+    static int depth = DepthFromEnvironment();
+    return depth;
+}
+
+}  // namespace
+
+int ScreenColorDepth() { return Depth(); }
+
+void SetScreenColorDepth(int bits) {
+    if (bits >= 1 && bits <= 32) Depth() = bits;
+}
+
+void ResetScreenColorDepth() { Depth() = DepthFromEnvironment(); }
+
+static QScreen* PrimaryScreen() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen()
+                                                                         : nullptr;
+}
+
+int ScreenWidth() {
+    QScreen* screen = PrimaryScreen();
+    return screen != nullptr ? screen->geometry().width() : 1024;
+}
+
+int ScreenHeight() {
+    QScreen* screen = PrimaryScreen();
+    return screen != nullptr ? screen->geometry().height() : 768;
+}
+
+void EnsureGuiApplication() {
+    if (QCoreApplication::instance() != nullptr) return;
+    // Without a display the application runs headless rather than failing.
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") == nullptr &&
+        std::getenv("WAYLAND_DISPLAY") == nullptr)
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "lexikon";
+    static char* argv[] = {name, nullptr};
+    // Lives until the program ends; Qt wants the object to outlast every font.
+    new QGuiApplication(argc, argv);
+}
