@@ -60,3 +60,10 @@ void EnsureGuiApplication() {
     // Lives until the program ends; Qt wants the object to outlast every font.
     new QGuiApplication(argc, argv);
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// The GUI application made above is never destroyed (fonts may be used until
+// the very end), so fontconfig's configuration is still held at exit; that is
+// no leak of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
