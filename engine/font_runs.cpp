@@ -1,0 +1,125 @@
+#include "engine/font_runs.h"
+
+#include "engine/section_list.h"
+#include "engine/text_section.h"
+#include "platform/gdi.h"
+#include "platform/sysutils.h"
+
+void TMyFont::Assign(const TFont& source) {
+    if (const auto* my = dynamic_cast<const TMyFont*>(&source)) {
+        RelativeSize = my->RelativeSize;
+        FixedPitch = my->FixedPitch;
+    }
+    TFont::Assign(source);
+}
+
+void TMyFont::SetRelativeSize(const TSectionList* document, int twelfths) {
+    RelativeSize = twelfths;
+    SetSize(MulDiv(document->FontSize, twelfths, 12));
+}
+
+void TMyFont::ApplyDocument(const TSectionList* document, TColor color) {
+    SetName(FixedPitch ? document->PreFontName : document->FontName);
+    SetCharset(document->Charset);
+    SetSize(MulDiv(document->FontSize, RelativeSize, 12));
+    SetColor(color | PaletteRelativeFlag);
+}
+
+TFontObj::TFontObj(TSection* section, int pos, std::unique_ptr<TMyFont> font)
+    : Section(section), Pos(pos), TheFont(std::move(font)) {
+    TheFont->OnChange = [this](TObject*) { ReadMetrics(); };
+    ReadMetrics();
+}
+
+TFontObj::TFontObj(TSection* section, const TFontObj& source)
+    : Section(section), Pos(source.Pos), TheFont(std::make_unique<TMyFont>()),
+      SScript(source.SScript) {
+    TheFont->Assign(*source.TheFont);
+    UrlTarget.Assign(source.UrlTarget.Url, source.UrlTarget.Target);
+    ReadMetrics();
+}
+
+TSectionList* TFontObj::Document() const { return Section ? Section->Owner : nullptr; }
+
+TColor TFontObj::LinkColor(const TSectionList* document) const {
+    if (Hover) return document->HoverColor;
+    if (Visited) return document->VisitedColor;
+    return document->HotSpotColor;
+}
+
+void TFontObj::ShowLinkState() {
+    if (const TSectionList* document = Document())
+        TheFont->SetColor(LinkColor(document) | PaletteRelativeFlag);
+}
+
+void TFontObj::SetVisited(bool value) {
+    if (Visited == value) return;
+    Visited = value;
+    ShowLinkState();
+}
+
+void TFontObj::SetHover(bool value) {
+    if (Hover == value) return;
+    Hover = value;
+    ShowLinkState();
+}
+
+void TFontObj::RefreshFont() {
+    const TSectionList* document = Document();
+    if (!document) return;
+    // A visited (or hovered) link keeps showing so after the defaults change.
+    const TColor color = GetUrl().empty() ? document->FontColor : LinkColor(document);
+    TheFont->ApplyDocument(document, color);
+}
+
+void TFontObj::ReadMetrics() {
+    HDC dc = GetDC(nullptr);
+    HFONT previous = SelectObject(dc, TheFont->Handle());
+    TEXTMETRIC tm;
+    GetTextMetrics(dc, tm);
+    if (previous) SelectObject(dc, previous);
+    ReleaseDC(nullptr, dc);
+    TextHeight = tm.tmHeight;
+    FontHeight = tm.tmHeight + tm.tmExternalLeading;
+    Descent = tm.tmDescent;
+    Overhang = tm.tmOverhang;
+}
+
+TFontList::TFontList(TSection* section, const TFontList& source) {
+    for (int i = 0; i < source.Count(); ++i) Add(new TFontObj(section, *source.Run(i)));
+}
+
+void TFontList::RefreshFonts() {
+    for (int i = 0; i < Count(); ++i) Run(i)->RefreshFont();
+}
+
+TFontObj* TFontList::RunAt(int pos, int& index) const {
+    const int n = Count();
+    for (int i = 0; i < n; ++i) {
+        if (Run(i)->Pos >= pos) {
+            index = (Run(i)->Pos > pos && i > 0) ? i - 1 : i;
+            return Run(index);
+        }
+    }
+    index = n - 1;
+    return Run(index);
+}
+
+TMyFont* TFontList::FontAt(int pos, int& overhang) const {
+    int index;
+    TFontObj* run = RunAt(pos, index);
+    overhang = run->Overhang;
+    return run->TheFont.get();
+}
+
+int TFontList::CharsToNextRun(int pos, int leng) const {
+    const int n = Count();
+    for (int i = 0; i < n; ++i) {
+        if (Run(i)->Pos >= pos) {
+            int next = i;
+            if (Run(i)->Pos == pos) ++next;
+            return next < n ? Run(next)->Pos - pos : leng - pos;
+        }
+    }
+    return leng - pos;
+}

@@ -1,0 +1,251 @@
+#include "engine/font_runs.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/section_list.h"
+#include "engine/text_section.h"
+#include "platform/gdi.h"
+#include "platform/screen.h"
+
+namespace {
+
+constexpr TColor kText = 0x101010;
+constexpr TColor kLink = clBlue;
+constexpr TColor kVisited = clPurple;
+constexpr TColor kHover = clRed;
+
+class FontRunsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnsureGuiApplication();
+        doc.SetFonts("Times New Roman", "Courier New", 12, kText, kLink, kVisited, kHover, clWhite,
+                     true);
+        font.RelativeSize = 12;
+        font.ApplyDocument(&doc, kText);
+    }
+
+    // A block with a link run, joined to the document.
+    TSection* AddLinkBlock() {
+        TUrlTarget link;
+        link.Assign("b.htm", "");
+        auto block = std::make_unique<TSection>(&doc, 0, font, &link, 1);
+        TSection* result = block.get();
+        result->AddChar('x', 0);
+        doc.AddSection(std::move(block));
+        return result;
+    }
+
+    static std::unique_ptr<TMyFont> FontOf(int twelfths) {
+        auto f = std::make_unique<TMyFont>();
+        f->RelativeSize = twelfths;
+        return f;
+    }
+
+    TSectionList doc;
+    TMyFont font;
+};
+
+TEST_F(FontRunsTest, RunAtAndCharsToNextRun) {
+    TFontList runs;
+    for (int pos : {0, 5, 10}) runs.Add(new TFontObj(nullptr, pos, FontOf(12)));
+    struct Case {
+        int pos;
+        int runIndex;
+        int charsToNext;  // with a block length of 14
+    };
+    const Case cases[] = {{0, 0, 5}, {3, 0, 2}, {4, 0, 1}, {5, 1, 5}, {7, 1, 3},
+                          {9, 1, 1}, {10, 2, 4}, {12, 2, 2}, {13, 2, 1}};
+    for (const auto& c : cases) {
+        int index = -1;
+        EXPECT_EQ(runs.RunAt(c.pos, index), runs.Run(c.runIndex)) << c.pos;
+        EXPECT_EQ(index, c.runIndex) << c.pos;
+        EXPECT_EQ(runs.CharsToNextRun(c.pos, 14), c.charsToNext) << c.pos;
+        int overhang = -1;
+        EXPECT_EQ(runs.FontAt(c.pos, overhang), runs.Run(c.runIndex)->TheFont.get());
+        EXPECT_EQ(overhang, runs.Run(c.runIndex)->Overhang);
+    }
+}
+
+TEST_F(FontRunsTest, MetricsAreThoseOfTheFontOnTheScreen) {
+    TFontObj run(nullptr, 0, std::make_unique<TMyFont>());
+    run.TheFont->Assign(font);
+    HDC dc = GetDC(nullptr);
+    HFONT previous = SelectObject(dc, run.TheFont->Handle());
+    TEXTMETRIC tm;
+    ASSERT_TRUE(GetTextMetrics(dc, tm));
+    SelectObject(dc, previous);
+    ReleaseDC(nullptr, dc);
+    EXPECT_EQ(run.TextHeight, tm.tmHeight);
+    EXPECT_EQ(run.FontHeight, tm.tmHeight + tm.tmExternalLeading);
+    EXPECT_EQ(run.Descent, tm.tmDescent);
+    EXPECT_EQ(run.Overhang, tm.tmOverhang);
+    int desc = -1;
+    EXPECT_EQ(run.GetHeight(desc), run.FontHeight);
+    EXPECT_EQ(desc, run.Descent);
+
+    // Every later change of the run's font re-reads them.
+    const int before = run.TextHeight;
+    run.TheFont->SetSize(run.TheFont->Size() * 2);
+    EXPECT_GT(run.TextHeight, before + before / 2);
+}
+
+TEST_F(FontRunsTest, AssignCopiesTheEngineFieldsOnlyFromAnEngineFont) {
+    TMyFont source;
+    source.RelativeSize = 18;
+    source.FixedPitch = true;
+    source.SetName("Arial");
+    TMyFont copy;
+    copy.Assign(source);
+    EXPECT_EQ(copy.RelativeSize, 18);
+    EXPECT_TRUE(copy.FixedPitch);
+    EXPECT_EQ(copy.Name(), "Arial");
+
+    TFont plain;
+    plain.SetName("Courier New");
+    copy.Assign(plain);
+    EXPECT_EQ(copy.RelativeSize, 18);
+    EXPECT_TRUE(copy.FixedPitch);
+    EXPECT_EQ(copy.Name(), "Courier New");
+}
+
+TEST_F(FontRunsTest, ApplyDocumentRebuildsFromTheDefaults) {
+    doc.Charset = GREEK_CHARSET;
+    struct Case {
+        bool fixedPitch;
+        int twelfths;
+        std::string name;
+        int points;
+    };
+    const Case cases[] = {{false, 12, "Times New Roman", 12}, {true, 10, "Courier New", 10},
+                          {false, 24, "Times New Roman", 24}, {false, 18, "Times New Roman", 18}};
+    for (const auto& c : cases) {
+        TMyFont f;
+        f.SetStyle({fsItalic});
+        f.FixedPitch = c.fixedPitch;
+        f.RelativeSize = c.twelfths;
+        f.ApplyDocument(&doc, clGreen);
+        EXPECT_EQ(f.Name(), c.name);
+        EXPECT_EQ(f.Size(), c.points);
+        EXPECT_EQ(f.Charset(), GREEK_CHARSET);
+        EXPECT_EQ(f.Color(), clGreen | PaletteRelativeFlag);
+        EXPECT_EQ(f.Style(), TFontStyles({fsItalic}));
+    }
+}
+
+TEST_F(FontRunsTest, SetRelativeSizeFollowsTheDefaultSize) {
+    TMyFont f;
+    f.SetRelativeSize(&doc, 9);
+    EXPECT_EQ(f.RelativeSize, 9);
+    EXPECT_EQ(f.Size(), 9);
+    doc.FontSize = 10;
+    f.SetRelativeSize(&doc, 18);
+    EXPECT_EQ(f.Size(), 15);
+}
+
+TEST_F(FontRunsTest, LinkColoursByHoverThenVisitedThenLink) {
+    // Each step sets visited (V) or hover (H) to a value; then the colour shown.
+    struct Step {
+        char which;
+        bool value;
+        TColor shown;
+    };
+    struct Case {
+        std::string name;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"visited", {{'V', true, kVisited}}},
+        {"visited while hovered keeps the hover colour",
+         {{'H', true, kHover}, {'V', true, kHover}, {'H', false, kVisited}}},
+        {"hover over a visited link", {{'V', true, kVisited}, {'H', true, kHover}}},
+        {"no longer visited", {{'V', true, kVisited}, {'V', false, kLink}}},
+    };
+    for (const auto& c : cases) {
+        TFontObj* run = AddLinkBlock()->Fonts.Run(0);
+        for (const auto& s : c.steps) {
+            if (s.which == 'V')
+                run->SetVisited(s.value);
+            else
+                run->SetHover(s.value);
+            EXPECT_EQ(run->TheFont->Color(), s.shown | PaletteRelativeFlag) << c.name;
+        }
+    }
+}
+
+TEST_F(FontRunsTest, SettingTheSameStateAgainChangesNothing) {
+    TFontObj* run = AddLinkBlock()->Fonts.Run(0);
+    run->SetVisited(true);
+    const uint32_t version = run->TheFont->Version();
+    run->SetVisited(true);
+    EXPECT_EQ(run->TheFont->Version(), version);
+    run->SetHover(false);
+    EXPECT_EQ(run->TheFont->Version(), version);
+}
+
+TEST_F(FontRunsTest, RefreshKeepsTheLinkStateColours) {
+    TSection* block = AddLinkBlock();
+    TFontObj* visited = block->Fonts.Run(0);
+    visited->SetVisited(true);
+    TSection* other = AddLinkBlock();
+    TFontObj* hovered = other->Fonts.Run(0);
+    hovered->SetHover(true);
+    TSection* plainBlock = AddLinkBlock();
+    TFontObj* link = plainBlock->Fonts.Run(0);
+    auto text = std::make_unique<TSection>(&doc, 0, font, nullptr, 1);
+    TSection* textBlock = text.get();
+    doc.AddSection(std::move(text));
+
+    const TColor newText = 0x202020, newLink = 0x00AA00, newVisited = 0x0000AA,
+                 newHover = 0xAA0000;
+    doc.SetFonts("Arial", "Courier New", 12, newText, newLink, newVisited, newHover, clWhite,
+                 true);
+    EXPECT_EQ(visited->TheFont->Color(), newVisited | PaletteRelativeFlag);
+    EXPECT_TRUE(visited->Visited);
+    EXPECT_EQ(hovered->TheFont->Color(), newHover | PaletteRelativeFlag);
+    EXPECT_EQ(link->TheFont->Color(), newLink | PaletteRelativeFlag);
+    EXPECT_EQ(textBlock->Fonts.Run(0)->TheFont->Color(), newText | PaletteRelativeFlag);
+    EXPECT_EQ(visited->TheFont->Name(), "Arial");
+}
+
+TEST_F(FontRunsTest, DefaultSizeChangeRescalesEveryRun) {
+    auto block = std::make_unique<TSection>(&doc, 0, font, nullptr, 1);
+    TSection* b = block.get();
+    b->AddChar('a', 0);
+    TMyFont big;
+    big.Assign(font);
+    big.SetRelativeSize(&doc, 18);
+    b->StartFontRun(big);
+    b->AddChar('b', 1);
+    doc.AddSection(std::move(block));
+    ASSERT_EQ(b->Fonts.Count(), 2);
+    EXPECT_EQ(b->Fonts.Run(1)->TheFont->Size(), 18);
+    const int heightBefore = b->Fonts.Run(1)->FontHeight;
+
+    doc.SetFonts("Times New Roman", "Courier New", 10, kText, kLink, kVisited, kHover, clWhite,
+                 true);
+    EXPECT_EQ(b->Fonts.Run(0)->TheFont->Size(), 10);
+    EXPECT_EQ(b->Fonts.Run(1)->TheFont->Size(), 15);
+    EXPECT_EQ(b->FirstFont->Size(), 10);
+    // The metrics follow the new size.
+    EXPECT_LT(b->Fonts.Run(1)->FontHeight, heightBefore);
+}
+
+TEST_F(FontRunsTest, CloneKeepsTheShownColourButNotTheState) {
+    TFontObj* run = AddLinkBlock()->Fonts.Run(0);
+    run->Pos = 0;
+    run->SScript = 2;
+    run->SetVisited(true);
+    TFontObj copy(nullptr, *run);
+    EXPECT_FALSE(copy.Visited);
+    EXPECT_FALSE(copy.Hover);
+    EXPECT_EQ(copy.SScript, 2);
+    EXPECT_EQ(copy.GetUrl(), "b.htm");
+    EXPECT_EQ(copy.TheFont->Color(), kVisited | PaletteRelativeFlag);
+    EXPECT_EQ(copy.FontHeight, run->FontHeight);
+    EXPECT_NE(copy.TheFont.get(), run->TheFont.get());
+}
+
+}  // namespace
