@@ -1,0 +1,335 @@
+#include "engine/text_section.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "engine/attributes.h"
+#include "engine/section_list.h"
+#include "engine/token_obj.h"
+#include "platform/sysutils.h"
+
+using namespace TextCodes;
+
+namespace {
+
+// A token's characters and positions while the blank rules edit them. The
+// common case only drops a leading character, so editing copies are made
+// only inside NOBR.
+struct TokenPiece {
+    const char* text;
+    const int* positions;
+    int length;
+
+    char First() const { return text[0]; }
+    void DropFirst() {
+        ++text;
+        ++positions;
+        --length;
+    }
+};
+
+bool IsBlank(char ch) { return ch == ' '; }
+
+// The no-break rules: a blank before or after a NoBreakChar makes it
+// redundant, and so does a second NoBreakChar; what remains becomes 160.
+void CollapseNoBreakChars(TokenPiece& piece, std::string& text, std::vector<int>& positions) {
+    std::string t(piece.text, piece.length);
+    std::vector<int> p(piece.positions, piece.positions + piece.length);
+    auto filter = [&](auto drop) {
+        std::string t2;
+        std::vector<int> p2;
+        for (size_t i = 0; i < t.size(); ++i) {
+            if (drop(t2, i)) continue;
+            t2.push_back(t[i]);
+            p2.push_back(p[i]);
+        }
+        t.swap(t2);
+        p.swap(p2);
+    };
+    // A blank followed by NoBreakChar: the NoBreakChar goes (checked against
+    // what is kept, so a chain after one blank goes entirely).
+    filter([&](const std::string& kept, size_t i) {
+        return t[i] == NoBreakChar && !kept.empty() && IsBlank(kept.back());
+    });
+    // Two NoBreakChar in a row: the first goes.
+    filter([&](const std::string&, size_t i) {
+        return t[i] == NoBreakChar && i + 1 < t.size() && t[i + 1] == NoBreakChar;
+    });
+    // NoBreakChar followed by a blank: the NoBreakChar goes.
+    filter([&](const std::string&, size_t i) {
+        return t[i] == NoBreakChar && i + 1 < t.size() && IsBlank(t[i + 1]);
+    });
+    std::replace(t.begin(), t.end(), NoBreakChar, NoBreakSpace);
+    text.swap(t);
+    positions.swap(p);
+    piece = {text.data(), positions.data(), static_cast<int>(text.size())};
+}
+
+}  // namespace
+
+TSection::TSection(TSectionList* document, int level, const TMyFont& font,
+                   const TUrlTarget* urlTarget, int justify)
+    : TSectionBase(document) {
+    document->BuildState.CurrentScript = 0;
+    auto f = std::make_unique<TMyFont>();
+    f->Assign(font);
+    f->SetStyle(f->Style() + document->BuildState.CurrentStyle);
+    FirstFont = std::make_unique<TMyFont>();
+    FirstFont->Assign(*f);
+    auto* run = new TFontObj(this, 0, std::move(f));
+    if (urlTarget && !urlTarget->Url.empty()) {
+        run->UrlTarget.Assign(urlTarget->Url, urlTarget->Target);
+        if (document->LinkList) document->LinkList->Add(run);
+    }
+    Fonts.Add(run);
+    ListLevel = level;
+    Indent = level * IndentManagerBasic::ListIndent;
+    Justify = static_cast<uint8_t>(justify);
+}
+
+TSection::TSection(TSectionList* owner, const TSection& source)
+    : TSectionBase(owner, source),
+      BuffSize(source.BuffSize),
+      Fonts(this, source.Fonts),
+      Images(owner, source.Images),
+      ListLevel(source.ListLevel),
+      Indent(source.Indent),
+      ListNumber(source.ListNumber),
+      FirstFont(std::make_unique<TMyFont>()),
+      ListType(source.ListType),
+      Justify(source.Justify),
+      ClearAttr(source.ClearAttr),
+      keepsPositions_(false) {
+    CursorCount = source.CursorCount;
+    if (BuffSize > 0) {
+        Buff.reset(new char[BuffSize]);
+        std::memcpy(Buff.get(), source.Buff.get(), CursorCount);
+    }
+    for (int i = 0; i < source.FormControls.Count(); ++i)
+        FormControls.Add(source.FormControls.Items(i));
+    FirstFont->Assign(*source.FirstFont);
+}
+
+TSection::~TSection() {
+    // Link runs leave the document's link list with their block, so a block
+    // dropped before the document is cleared leaves nothing dangling.
+    TSectionList* document = Owner;
+    if (document && document->LinkList && document->LinkList->Count() > 0) {
+        for (int i = 0; i < Fonts.Count(); ++i) {
+            TFontObj* run = Fonts.Run(i);
+            if (!run->GetUrl().empty()) document->LinkList->Remove(run);
+            if (document->ActiveLink == run) document->ActiveLink = nullptr;
+        }
+    }
+}
+
+std::unique_ptr<TSectionBase> TSection::CreateClone(TSectionList* owner) const {
+    return std::make_unique<TSection>(owner, *this);
+}
+
+bool TSection::NoBreakMode() const { return Owner && Owner->BuildState.NoBreakMode; }
+
+void TSection::SetClear(const TAttributeList& attributes) {
+    TAttribute* a = nullptr;
+    if (!attributes.Find(AttrClear, a)) return;
+    const std::string value = LowerCase(a->Text.substr(0, 15));
+    if (value == "left")
+        ClearAttr = 1;
+    else if (value == "right")
+        ClearAttr = 2;
+    else
+        ClearAttr = 3;
+}
+
+void TSection::AddChar(char ch, int sourcePos) {
+    TokenObj token;
+    token.AddChar(ch, sourcePos);
+    AddTokenObj(token);
+}
+
+bool TSection::OnlyFloats() const {
+    const int n = Length();
+    if (n == 0) return false;
+    for (int i = 0; i < n; ++i) {
+        const char ch = Buff[i];
+        if (ch != ObjectChar && ch != NoBreakObjectChar) return false;
+        const TFloatingObj* obj = Images.ObjectAt(i);
+        if (!obj || !obj->IsFloat()) return false;
+    }
+    return true;
+}
+
+void TSection::AddTokenObj(const TokenObj& token) {
+    TokenPiece piece{token.Text().data(), token.Positions(), token.Length()};
+    // 1. An empty token.
+    if (piece.length == 0) return;
+    const int len = Length();
+    const char last = len > 0 ? Buff[len - 1] : 0;
+    std::string editedText;
+    std::vector<int> editedPositions;
+    if (!NoBreakMode()) {
+        // 2. A blank never follows the block's start or another blank.
+        if ((len == 0 || IsBlank(last)) && IsBlank(piece.First())) piece.DropFirst();
+    } else {
+        // 3a. Nor does a no-break blank.
+        if ((len == 0 || last == NoBreakChar || IsBlank(last) || last == NoBreakSpace) &&
+            piece.First() == NoBreakChar)
+            piece.DropFirst();
+        // 3b-e.
+        if (piece.length > 0) CollapseNoBreakChars(piece, editedText, editedPositions);
+    }
+    // 4. Floating objects do not count as text: a blank after them is leading.
+    if (piece.length > 0 && (IsBlank(piece.First()) || piece.First() == NoBreakSpace) &&
+        OnlyFloats())
+        piece.DropFirst();
+    if (piece.length == 0) return;
+    // 5, 6.
+    AppendChars(piece.text, piece.positions, piece.length);
+}
+
+void TSection::AppendChars(const char* text, const int* positions, int n) {
+    const int len = Length();
+    const int newLength = len + n;
+    if (newLength + 1 > BuffSize) GrowBuffer(newLength + 100);
+    std::memcpy(Buff.get() + len, text, n);
+    if (SourcePositions) std::memcpy(SourcePositions.get() + len, positions, n * sizeof(int));
+    CursorCount = newLength;
+}
+
+void TSection::GrowBuffer(int size) {
+    if (size <= BuffSize) return;
+    std::unique_ptr<char[]> buff(new char[size]);
+    if (Buff) std::memcpy(buff.get(), Buff.get(), Length());
+    Buff = std::move(buff);
+    // Positions are kept only while the block is built; a print copy has none.
+    if (keepsPositions_) {
+        std::unique_ptr<int[]> positions(new int[size]);
+        if (SourcePositions)
+            std::memcpy(positions.get(), SourcePositions.get(), Length() * sizeof(int));
+        SourcePositions = std::move(positions);
+    }
+    BuffSize = size;
+}
+
+void TSection::AddPlaceholderIfEmpty(int sourcePos) {
+    if (Length() > 0) return;
+    // A letter first, so that the blank rule cannot drop it.
+    AddChar('X', sourcePos);
+    Buff[Length() - 1] = ' ';
+}
+
+void TSection::StartFontRun(const TMyFont& font) {
+    TSectionList* document = Owner;
+    TFontObj* last = Fonts.Run(Fonts.Count() - 1);
+    TFontObj* run = last;
+    if (last->Pos == Length()) {
+        // The run has no character yet: it simply takes the new font.
+        last->TheFont->Assign(font);
+    } else {
+        auto f = std::make_unique<TMyFont>();
+        f->Assign(font);
+        run = new TFontObj(this, Length(), std::move(f));
+        // A link continues across font changes.
+        run->UrlTarget.Assign(last->UrlTarget.Url, last->UrlTarget.Target);
+        Fonts.Add(run);
+    }
+    const TBuildState& state = document->BuildState;
+    run->TheFont->SetStyle(run->TheFont->Style() + state.CurrentStyle);
+    run->SScript = state.CurrentScript;
+    if (state.CurrentScript == 1 || state.CurrentScript == 2)
+        run->TheFont->SetRelativeSize(document, MulDiv(run->TheFont->RelativeSize, 3, 4));
+}
+
+void TSection::SetLink(THtmlSymbol sy, const TMyFont& font, const TUrlTarget* urlTarget) {
+    const int runsBefore = Fonts.Count();
+    StartFontRun(font);
+    TFontObj* run = Fonts.Run(Fonts.Count() - 1);
+    run->UrlTarget.Clear();
+    if (sy == AttrHref && urlTarget) {
+        run->UrlTarget.Assign(urlTarget->Url, urlTarget->Target);
+        TList* links = Owner->LinkList.get();
+        // A reused run may already be listed (a link that received no text).
+        const bool reused = Fonts.Count() == runsBefore;
+        if (links && (!reused || links->IndexOf(run) < 0)) links->Add(run);
+    }
+}
+
+void TSection::AddObjectChar(char normal, char noBreak, int sourcePos) {
+    AddChar(NoBreakMode() ? noBreak : normal, sourcePos);
+}
+
+TImageObj* TSection::AddImage(const TAttributeList* attributes, TCell* cell, int sourcePos) {
+    auto* image = new TImageObj(Length(), attributes);
+    image->Cell = cell;
+    Images.Add(image);
+    AddObjectChar(ObjectChar, NoBreakObjectChar, sourcePos);
+    return image;
+}
+
+void TSection::AddPanel(const TAttributeList* attributes, TCell* cell, int sourcePos) {
+    Images.Add(new TPanelObj(Owner, Length(), attributes, cell));
+    AddObjectChar(ObjectChar, NoBreakObjectChar, sourcePos);
+}
+
+TFormControlObj* TSection::AddFormControl(THtmlSymbol sy, const TAttributeList* attributes,
+                                          TCell* cell, int sourcePos) {
+    TSectionList* document = Owner;
+    const int pos = Length();
+    TAttribute* a = nullptr;
+    TFormControlObj* control = nullptr;
+    std::string type;
+    if (sy == TagInput) {
+        if (attributes && attributes->Find(AttrType, a)) type = LowerCase(a->Text.substr(0, 20));
+        if (type == "submit" || type == "reset" || type == "button")
+            control = new TButtonFormControlObj(document, pos, attributes, type);
+        else if (type == "radio")
+            control = new TRadioButtonFormControlObj(document, pos, attributes, cell);
+        else if (type == "checkbox")
+            control = new TCheckBoxFormControlObj(document, pos, attributes);
+        else if (type == "hidden")
+            control = new THiddenFormControlObj(document, pos, attributes);
+        else if (type == "image")
+            control = new TImageFormControlObj(document, pos, attributes);
+        else
+            control = new TEditFormControlObj(document, pos, attributes, type);
+    } else if (sy == TagSelect) {
+        const bool multiple = attributes && attributes->Find(AttrMultiple, a);
+        const bool tall = attributes && attributes->Find(AttrSize, a) && a->Value > 1;
+        if (multiple || tall)
+            control = new TListBoxFormControlObj(document, pos, attributes);
+        else
+            control = new TComboFormControlObj(document, pos, attributes);
+    } else {
+        control = new TTextAreaFormControlObj(document, pos, attributes);
+    }
+    if (type == "image") {
+        // The image is what is drawn and clicked.
+        TImageObj* image = AddImage(attributes, cell, sourcePos);
+        image->FormControl = static_cast<TImageFormControlObj*>(control);
+        static_cast<TImageFormControlObj*>(control)->MyImage = image;
+    } else if (type != "hidden") {
+        FormControls.Add(control);
+        AddObjectChar(FormControlChar, NoBreakFormControlChar, sourcePos);
+    }
+    return control;
+}
+
+void TSection::FinishText() {
+    const int n = Length();
+    if (n == 0) return;
+    Buff[n] = '\0';
+    if (!SourcePositions) return;
+    SourceIndex = std::make_unique<TFreeList>();
+    for (int i = 0; i < n; ++i)
+        if (i == 0 || SourcePositions[i] != SourcePositions[i - 1] + 1)
+            SourceIndex->Add(new IndexObj(i, SourcePositions[i]));
+    SourcePositions.reset();
+    keepsPositions_ = false;
+}
+
+void TSection::RefreshFonts() {
+    Fonts.RefreshFonts();
+    FirstFont->ApplyDocument(Owner, Owner->FontColor);
+    ApplyDocumentSettings();
+}

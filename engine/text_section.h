@@ -1,0 +1,126 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/floating_objects.h"
+#include "engine/font_runs.h"
+#include "engine/form_controls.h"
+#include "engine/html_symbols.h"
+#include "engine/section_base.h"
+
+class TAttributeList;
+class TokenObj;
+class TUrlTarget;
+
+// The codes that stand in a block's text for something other than a letter.
+namespace TextCodes {
+constexpr char FormControlChar = 2;
+constexpr char ObjectChar = 4;
+// A blank read inside NOBR; only inside tokens, never stored.
+constexpr char NoBreakChar = 5;
+// The same objects inside NOBR, where they are no line-break opportunity.
+constexpr char NoBreakFormControlChar = 6;
+constexpr char NoBreakObjectChar = 7;
+// The stored form of a blank inside NOBR.
+constexpr char NoBreakSpace = static_cast<char>(160);
+}  // namespace TextCodes
+
+// One entry of a block's source index: from character TextPos on, character
+// TextPos + k came from source position SourcePos + k, up to the next entry.
+class IndexObj : public TObject {
+public:
+    IndexObj(int textPos, int sourcePos) : TextPos(textPos), SourcePos(sourcePos) {}
+    int TextPos;
+    int SourcePos;
+};
+
+// The text block: one paragraph, heading, list item, cell paragraph or line of
+// preformatted text. Its characters share one buffer with the source position
+// of each; font runs, images, panels and form controls stand at positions in
+// it. This is how a block is filled; line layout, painting and the queries are
+// separate jobs.
+class TSection : public TSectionBase {
+public:
+    // font is the builder's current font (copied); urlTarget its open link or nil.
+    TSection(TSectionList* document, int level, const TMyFont& font, const TUrlTarget* urlTarget,
+             int justify);
+    // The copy for printing and preview; it has no source index.
+    TSection(TSectionList* owner, const TSection& source);
+    ~TSection() override;
+
+    std::unique_ptr<TSectionBase> CreateClone(TSectionList* owner) const override;
+    void RefreshFonts() override;
+
+    virtual void AddChar(char ch, int sourcePos);
+    // Appends a token with the blank rules of running text. The token itself
+    // is left as it is.
+    virtual void AddTokenObj(const TokenObj& token);
+
+    // CLEAR of a BR tag.
+    void SetClear(const TAttributeList& attributes);
+    // An empty block that must keep a line and a height gets one blank.
+    void AddPlaceholderIfEmpty(int sourcePos);
+    // The builder's current font changed.
+    void StartFontRun(const TMyFont& font);
+    // An anchor begins (sy AttrHref) or ends (TagAEnd).
+    void SetLink(THtmlSymbol sy, const TMyFont& font, const TUrlTarget* urlTarget);
+    TImageObj* AddImage(const TAttributeList* attributes, TCell* cell, int sourcePos);
+    void AddPanel(const TAttributeList* attributes, TCell* cell, int sourcePos);
+    // The control belongs to its form; hidden inputs add no character.
+    TFormControlObj* AddFormControl(THtmlSymbol sy, const TAttributeList* attributes, TCell* cell,
+                                    int sourcePos);
+    // Called when the block joins its cell: terminates the text and turns the
+    // per-character source positions into the compact index.
+    void FinishText();
+    IndexObj* GetIndexObj(int i) const { return static_cast<IndexObj*>(SourceIndex->Items(i)); }
+    void GrowBuffer(int size);
+
+    // The number of characters.
+    int Length() const { return CursorCount; }
+    const char* Text() const { return Buff.get(); }
+    TSectionList* Document() const { return Owner; }
+    // While the block is built: the source position of character i.
+    bool HasSourcePositions() const { return SourcePositions != nullptr; }
+    int SourcePosition(int i) const { return SourcePositions[i]; }
+
+    // The characters; NUL-terminated once FinishText has run.
+    std::unique_ptr<char[]> Buff;
+    // One per character while the block is built; released by FinishText.
+    std::unique_ptr<int[]> SourcePositions;
+    // Capacity of Buff and SourcePositions.
+    int BuffSize = 0;
+    TFontList Fonts;
+    TImageObjList Images;
+    TFormControlList FormControls;
+    // Built by FinishText; none in a print copy.
+    std::unique_ptr<TFreeList> SourceIndex;
+    int ListLevel = 0;
+    int Indent = 0;
+    int ListNumber = 0;
+    // The lines of the last layout.
+    TFreeList Lines;
+    // The font the block started with (list markers are drawn with it).
+    std::unique_ptr<TMyFont> FirstFont;
+    // 0 none, 1 numbered item, 2 bulleted item, 3 definition item.
+    uint8_t ListType = 0;
+    // 1 left, 2 centre, 3 right.
+    uint8_t Justify = 1;
+    // Pending CLEAR: 0 none, 1 left, 2 right, 3 all.
+    uint8_t ClearAttr = 0;
+    int LeftEdgeAtTop = 0;
+
+protected:
+    // Appends n characters with their source positions, growing the buffer
+    // by 100 beyond what is needed.
+    void AppendChars(const char* text, const int* positions, int n);
+    bool NoBreakMode() const;
+
+private:
+    // The block holds nothing but floating images and panels.
+    bool OnlyFloats() const;
+    void AddObjectChar(char normal, char noBreak, int sourcePos);
+
+    // Source positions are recorded: a block being built, not a print copy.
+    bool keepsPositions_ = true;
+};
