@@ -11,3 +11,14 @@ void TokenObj::AppendToken(const TokenObj& other) {
     text_.append(other.text_);
     std::copy_n(other.positions_.data(), otherLength, positions_.data() + oldLength);
 }
+
+void TokenObj::AddRun(const char* chars, int count, int firstPosition, int positionStep) {
+    const int oldLength = Length();
+    const int newLength = oldLength + count;
+    int capacity = Capacity();
+    while (newLength > capacity) capacity += 50;
+    if (capacity != Capacity()) Grow(capacity);
+    text_.append(chars, static_cast<size_t>(count));
+    int* positions = positions_.data() + oldLength;
+    for (int i = 0; i < count; ++i) positions[i] = firstPosition + i * positionStep;
+}

@@ -27,6 +27,9 @@ public:
         if (length > Capacity()) Grow(Capacity() + 50);
         positions_[length - 1] = position;
     }
+    // Appends count characters at once, the first at firstPosition and each
+    // next positionStep further on; grows as count calls of AddChar would.
+    void AddRun(const char* chars, int count, int firstPosition, int positionStep);
     void AppendToken(const TokenObj& other);
     void Clear() { text_.clear(); }
 

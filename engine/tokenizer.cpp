@@ -3,6 +3,8 @@
 
 #include "engine/tokenizer.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <limits>
 
 #include "engine/html_vocabulary.h"
@@ -288,8 +290,29 @@ bool HtmlReader::ReadText() {
             SkipBlanks();
         } else {
             token.AddChar(static_cast<char>(ch), SourcePosition);
+            TakePlainRun();
             ReadCharSkipComments();
         }
     }
     return token.Length() > 0;
+}
+
+// Most of a document is ordinary characters between blanks, tags and
+// references. Each would become current and go into the token unchanged, with
+// no line end to fold and no construct to skip, so a run of them is taken
+// straight from the source in one step.
+void HtmlReader::TakePlainRun() {
+    TokenObj& token = ParserToken;
+    const int room = MaxTextRun - token.Length();
+    if (room <= 0) return;
+    const unsigned char* const begin = read_;
+    const unsigned char* const stop = begin + std::min<ptrdiff_t>(room, end_ - begin);
+    const unsigned char* p = begin;
+    while (p < stop && *p > ' ' && *p != '&' && *p != '<') ++p;
+    const int count = static_cast<int>(p - begin);
+    if (count == 0) return;
+    token.AddRun(reinterpret_cast<const char*>(begin), count, SourcePosition + positionStep_,
+                 positionStep_);
+    SourcePosition += count * positionStep_;
+    read_ = p;
 }

@@ -133,6 +133,7 @@ private:
     bool ReadTag();
     void ReadEntity(EntityRead& result);
     bool ReadText();
+    void TakePlainRun();
     bool ReadAttribute(AttributeRead& attribute);
     bool ReadAttributeName(AttributeRead& attribute);
     bool ReadQuotedValue(AttributeRead& attribute);
