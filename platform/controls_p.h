@@ -1,0 +1,95 @@
+#pragma once
+
+// The toolkit side of the controls: one widget per control, whose events are
+// turned into the control's events. Never included above platform/.
+
+#include <QCursor>
+#include <QEvent>
+#include <QScrollBar>
+#include <QWidget>
+
+#include <functional>
+
+#include "controls.h"
+
+namespace platform_detail {
+
+enum WindowKind { PlainWindow = 0, ScrollBarWindow = 1 };
+
+struct ControlWindow;
+
+// The widget's way back to its control; nulled when the control goes (the
+// widget may outlive it for the rest of the event it is handling).
+class WindowLink {
+public:
+    ControlWindow* link = nullptr;
+};
+
+// Count of widget events being handled: a widget must not be deleted inside
+// its own event, so a control that goes then leaves its widget to Qt's deleteLater.
+int& WidgetEventDepth();
+
+struct ControlWindow {
+    ControlWindow(TControl* control, int kind);
+    ~ControlWindow();
+
+    // True when the event was handled for the control and Qt's own handling
+    // must not run.
+    bool Event(QWidget* widget, QEvent* event);
+    // Called for Tab after KeyDown left the key as it was.
+    std::function<void(bool next)> moveFocus;
+
+    TControl* control;
+    int kind;
+    QWidget* widget = nullptr;
+};
+
+// The widget class of every control: a plain widget or a scroll bar.
+template <typename Base>
+class BridgeWidget : public Base, public WindowLink {
+public:
+    using Base::Base;
+
+protected:
+    bool event(QEvent* e) override {
+        ++WidgetEventDepth();
+        bool handled = false;
+        if (link != nullptr) {
+            if (e->type() == QEvent::KeyPress) {
+                // Tab reaches the control first; only an unhandled Tab moves the focus.
+                link->moveFocus = [this](bool next) { this->focusNextPrevChild(next); };
+            }
+            handled = link->Event(this, e);
+        }
+        if (!handled) handled = Base::event(e);
+        --WidgetEventDepth();
+        return handled;
+    }
+};
+
+// The scroll bar widget tells its control when a press or a key ended.
+class ScrollBarWidget : public BridgeWidget<QScrollBar> {
+public:
+    using BridgeWidget<QScrollBar>::BridgeWidget;
+    std::function<void(bool thumbWasDown)> onRelease;
+    std::function<void()> onKeyDone;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+};
+
+// The control behind a widget of the layer, or nullptr.
+TControl* ControlOf(QWidget* widget);
+// The shape for a cursor id (standard, or custom from Screen's table).
+QCursor CursorFor(TCursor cursor);
+// Modifier and button state of a Qt event in the class library's terms.
+TShiftState ShiftOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
+// The virtual key code of a Qt key, 0 for keys without one.
+uint16_t VirtualKeyOf(int qtKey);
+int QtKeyOf(uint16_t virtualKey);
+// The handle registry: a new handle for the control; the control behind a handle.
+HWND RegisterHandle(TWinControl* control);
+void UnregisterHandle(HWND handle);
+
+}  // namespace platform_detail

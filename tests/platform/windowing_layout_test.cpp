@@ -1,0 +1,145 @@
+#include "windowing_test_util.h"
+
+namespace {
+
+struct ChildSpec {
+    TAlign align;
+    int left, top, width, height;
+    bool visible = true;
+};
+
+struct AlignCase {
+    const char* name;
+    TBorderStyle border;
+    std::vector<ChildSpec> children;
+    std::vector<TRect> expected;  // bounds after alignment, in the order of the children
+};
+
+class Alignment : public WindowingTest, public ::testing::WithParamInterface<AlignCase> {};
+
+TEST_P(Alignment, PlacesChildrenAsTheClassLibraryDoes) {
+    const AlignCase& c = GetParam();
+    host->SetBorderStyle(c.border);
+    std::vector<TPanel*> panels;
+    // All children arrive before the first alignment, as when a form is read.
+    host->DisableAlign();
+    for (const ChildSpec& s : c.children) {
+        auto* p = new TPanel(host);
+        p->SetBounds(s.left, s.top, s.width, s.height);
+        p->SetVisible(s.visible);
+        p->SetParent(host);
+        p->SetAlign(s.align);
+        panels.push_back(p);
+    }
+    host->EnableAlign();
+    for (size_t i = 0; i < panels.size(); ++i) {
+        const TRect b = panels[i]->BoundsRect();
+        const TRect& e = c.expected[i];
+        EXPECT_EQ(std::make_tuple(b.Left, b.Top, b.Right, b.Bottom), std::make_tuple(e.Left, e.Top, e.Right, e.Bottom))
+            << c.name << ": child " << i;
+    }
+}
+
+// The host is 400 x 300.
+INSTANTIATE_TEST_SUITE_P(
+    Windowing, Alignment,
+    ::testing::Values(
+        AlignCase{"client fills all", bsNone, {{alClient, 5, 5, 10, 10}}, {Rect(0, 0, 400, 300)}},
+        AlignCase{"client inside a single border", bsSingle, {{alClient, 5, 5, 10, 10}}, {Rect(1, 1, 399, 299)}},
+        AlignCase{"top, bottom, then client between",
+                  bsNone,
+                  {{alClient, 0, 0, 10, 10}, {alTop, 0, 0, 10, 20}, {alBottom, 0, 0, 10, 30}},
+                  {Rect(0, 20, 400, 270), Rect(0, 0, 400, 20), Rect(0, 270, 400, 300)}},
+        AlignCase{"left and right take the height that top and bottom leave",
+                  bsNone,
+                  {{alLeft, 0, 0, 40, 5}, {alRight, 0, 0, 17, 5}, {alTop, 0, 0, 5, 10}, {alClient, 0, 0, 1, 1}},
+                  {Rect(0, 10, 40, 300), Rect(383, 10, 400, 300), Rect(0, 0, 400, 10), Rect(40, 10, 383, 300)}},
+        AlignCase{"two tops stack in the order of their Top",
+                  bsNone,
+                  {{alTop, 0, 50, 10, 20}, {alTop, 0, 10, 10, 30}},
+                  {Rect(0, 30, 400, 50), Rect(0, 0, 400, 30)}},
+        AlignCase{"an invisible child takes no room",
+                  bsNone,
+                  {{alTop, 0, 0, 10, 20, false}, {alClient, 0, 0, 10, 10}},
+                  {Rect(0, 0, 10, 20), Rect(0, 0, 400, 300)}},
+        AlignCase{"alNone keeps its bounds", bsNone, {{alNone, 7, 8, 9, 10}}, {Rect(7, 8, 16, 18)}}),
+    [](const ::testing::TestParamInfo<AlignCase>& info) { return "case" + std::to_string(info.index); });
+
+using Bounds = WindowingTest;
+
+TEST_F(Bounds, ResizeOfTheParentRealignsAndRaisesOnResizeOnceForEachSizedControl) {
+    auto* client = new TPanel(host);
+    client->SetParent(host);
+    client->SetAlign(alClient);
+    int hostResizes = 0;
+    int clientResizes = 0;
+    int clientWidthSeen = -1;
+    host->OnResize = [&](TObject*) { ++hostResizes; };
+    client->OnResize = [&](TObject*) {
+        ++clientResizes;
+        clientWidthSeen = client->Width();
+    };
+    host->SetBounds(0, 0, 250, 300);
+    EXPECT_EQ(hostResizes, 1);
+    EXPECT_EQ(clientResizes, 1);
+    EXPECT_EQ(clientWidthSeen, 250);
+    host->SetBounds(10, 10, 250, 300);  // a move is no resize
+    EXPECT_EQ(hostResizes, 1);
+    host->SetWidth(-5);
+    EXPECT_EQ(host->Width(), 0);
+}
+
+TEST_F(Bounds, AResizeOfAShownWindowReachesTheControl) {
+    ShowHost();
+    int resizes = 0;
+    host->OnResize = [&](TObject*) { ++resizes; };
+    host->SetBounds(0, 0, 320, 200);
+    Application->ProcessMessages();
+    EXPECT_EQ(resizes, 1);
+    EXPECT_EQ(host->ClientWidth(), 320);
+    EXPECT_EQ(host->ClientHeight(), 200);
+}
+
+TEST_F(Bounds, PanelClientAreaLiesInsideBorderBevelsAndBorderWidth) {
+    host->SetBorderStyle(bsSingle);
+    host->SetBevelOuter(bvRaised);
+    host->SetBevelInner(bvLowered);
+    host->SetBevelWidth(2);
+    host->SetBorderWidth(3);
+    const TRect r = host->ClientRect();
+    EXPECT_EQ(r.Left, 1 + 2 + 2 + 3);
+    EXPECT_EQ(r.Right, 400 - 8);
+    EXPECT_EQ(host->ClientHeight(), 300 - 16);
+}
+
+TEST_F(Bounds, VisibilityFollowsTheParent) {
+    auto* child = new TPanel(host);
+    child->SetParent(host);
+    EXPECT_FALSE(child->Showing());  // the host is not shown yet
+    ShowHost();
+    EXPECT_TRUE(child->Showing());
+    child->Hide();
+    EXPECT_FALSE(child->Showing());
+    EXPECT_FALSE(child->Visible());
+}
+
+TEST_F(Bounds, ParentColorAndParentFontFollowTheParentUntilSetThemselves) {
+    auto* child = new TPanel(host);
+    child->SetParent(host);
+    host->SetColor(clRed);
+    EXPECT_EQ(child->Color(), clRed);
+    child->SetColor(clBlue);
+    EXPECT_FALSE(child->ParentColor());
+    host->SetColor(clGreen);
+    EXPECT_EQ(child->Color(), clBlue);
+
+    host->Font().SetName("Arial");
+    EXPECT_EQ(child->Font().Name(), "Arial");
+    EXPECT_TRUE(child->ParentFont());
+    child->Font().SetSize(20);
+    EXPECT_FALSE(child->ParentFont());
+    host->Font().SetName("Courier New");
+    EXPECT_EQ(child->Font().Name(), "Arial");
+}
+
+}  // namespace
