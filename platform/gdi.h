@@ -88,6 +88,7 @@ enum {
     BLACK_PEN = 7,
     NULL_PEN = 8,
     SYSTEM_FONT = 13,
+    DEFAULT_PALETTE = 15,  // the 20 static colours
     DEFAULT_GUI_FONT = 17
 };
 HGDIOBJ GetStockObject(int index);
@@ -243,3 +244,7 @@ enum {
 enum { DT_RASDISPLAY = 1, DT_RASPRINTER = 2 };
 enum { RC_PALETTE = 0x0100 };
 int GetDeviceCaps(HDC dc, int index);
+
+// Bitmaps, raster operations, DIBs and palettes.
+#include "gdi_bitmap.h"
+#include "palette.h"
