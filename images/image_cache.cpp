@@ -94,3 +94,18 @@ void TStringBitmapList::Clear() {
     for (int i = list_.Count() - 1; i >= 0; --i) delete Items(i);
     list_.Clear();
 }
+
+namespace {
+std::unique_ptr<TStringBitmapList>& CacheInstance() {
+    static std::unique_ptr<TStringBitmapList> cache;
+    return cache;
+}
+}  // namespace
+
+TStringBitmapList& ImageCache() {
+    auto& cache = CacheInstance();
+    if (!cache) cache = std::make_unique<TStringBitmapList>();
+    return *cache;
+}
+
+void FreeImageCache() { CacheInstance().reset(); }

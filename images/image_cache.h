@@ -91,3 +91,9 @@ private:
     void DeleteEntry(int index);
     TStringList list_;
 };
+
+// The one cache of the program, made on first use with limit 4. FreeImageCache
+// frees it with every image and mask still cached (program end, and tests that
+// want a fresh one).
+TStringBitmapList& ImageCache();
+void FreeImageCache();
