@@ -127,16 +127,19 @@ bool IsMouseButton(Qt::MouseButton b) {
 }
 
 TWinControl* CapturedControl = nullptr;
+// The control whose OnEnter came last without its OnExit.
+TWinControl* EnteredControl = nullptr;
 
 }  // namespace
 
 bool ControlWindow::Event(QWidget* w, QEvent* e) {
     TControl* c = control;
     auto* wc = static_cast<TWinControl*>(c);
-    const bool input = kind == PlainWindow;
+    // A disabled window gets no input: Qt's own handling drops it.
+    const bool input = kind == PlainWindow && w->isEnabled();
     switch (e->type()) {
         case QEvent::Paint: {
-            if (!input) return false;
+            if (kind != PlainWindow) return false;
             auto* pe = static_cast<QPaintEvent*>(e);
             QPainter painter(w);
             TDeviceContext dc;
@@ -191,10 +194,13 @@ bool ControlWindow::Event(QWidget* w, QEvent* e) {
             const int delta = we->angleDelta().y();
             const QPoint g = we->globalPosition().toPoint();
             const TShiftState shift = ShiftOf(we->modifiers(), we->buttons());
-            bool handled = false;
-            EnterComponent(c, [&] { handled = c->DoMouseWheel(shift, delta, Point(g.x(), g.y())); });
-            // An unhandled turn goes on to the parent, as in the window system.
-            e->setAccepted(handled);
+            // An unhandled turn goes on to the parents, as in the window system.
+            // One entry for the whole chain: the parents stay while it runs.
+            EnterComponent(c, [&] {
+                for (TControl* target = c; target != nullptr; target = target->Parent())
+                    if (target->InState(csDestroying) || target->DoMouseWheel(shift, delta, Point(g.x(), g.y())))
+                        break;
+            });
             return true;
         }
         case QEvent::KeyPress:
@@ -227,12 +233,21 @@ bool ControlWindow::Event(QWidget* w, QEvent* e) {
         case QEvent::FocusIn:
         case QEvent::FocusOut: {
             auto* fe = static_cast<QFocusEvent*>(e);
-            // Switching between windows is no focus change inside the program.
-            if (fe->reason() == Qt::ActiveWindowFocusReason || fe->reason() == Qt::PopupFocusReason) return false;
-            if (e->type() == QEvent::FocusIn)
+            if (e->type() == QEvent::FocusIn) {
+                if (EnteredControl == wc) return false;
+                // The focus went from one control to another: the old one exits first.
+                TWinControl* old = EnteredControl;
+                EnteredControl = wc;
+                if (old != nullptr) EnterComponent(old, [&] { old->DoExit(); });
                 EnterComponent(c, [&] { wc->DoEnter(); });
-            else
+            } else {
+                // Switching to another program keeps the focused control entered.
+                if (fe->reason() == Qt::ActiveWindowFocusReason || fe->reason() == Qt::PopupFocusReason)
+                    return false;
+                if (EnteredControl != wc) return false;
+                EnteredControl = nullptr;
                 EnterComponent(c, [&] { wc->DoExit(); });
+            }
             return false;
         }
         case QEvent::Enter:
@@ -279,6 +294,7 @@ TControl::TControl(TComponent* AOwner, int kind)
 TControl::~TControl() {
     Destroying();
     if (CapturedControl == this) CapturedControl = nullptr;
+    if (EnteredControl == this) EnteredControl = nullptr;
     if (parent_ != nullptr) parent_->RemoveControl(this);
     font_->OnChange = nullptr;
 }
@@ -394,7 +410,13 @@ void TControl::SetCursor(TCursor value) {
         window_->widget->setCursor(CursorFor(value));
 }
 
-void TControl::Invalidate() { window_->widget->update(); }
+void TControl::Invalidate() {
+    // Children included: a control's paint is expected to bring its children
+    // up to date too, and Qt does not repaint opaque children for their parent.
+    window_->widget->update();
+    if (auto* wc = dynamic_cast<TWinControl*>(this))
+        for (TControl* child : wc->controls_) child->Invalidate();
+}
 
 void TControl::Update() {
     QWidget* w = window_->widget;
@@ -733,14 +755,17 @@ bool ScrollWindow(HWND window, int dx, int dy, const TRect* rect, const TRect*) 
 HWND SetCapture(HWND window) {
     HWND previous = GetCapture();
     TWinControl* c = FindControl(window);
-    if (CapturedControl != nullptr && CapturedControl != c) CapturedControl->Window()->widget->releaseMouse();
+    if (CapturedControl != nullptr && CapturedControl != c) ReleaseCapture();
     CapturedControl = c;
-    if (c != nullptr && c->Window()->widget->isVisible()) c->Window()->widget->grabMouse();
+    // Offscreen there is no pointer to grab; the layer's own routing is enough there.
+    if (c != nullptr && c->Window()->widget->isVisible() && QGuiApplication::platformName() != "offscreen")
+        c->Window()->widget->grabMouse();
     return previous;
 }
 
 bool ReleaseCapture() {
-    if (CapturedControl != nullptr) CapturedControl->Window()->widget->releaseMouse();
+    if (CapturedControl != nullptr && QWidget::mouseGrabber() == CapturedControl->Window()->widget)
+        CapturedControl->Window()->widget->releaseMouse();
     CapturedControl = nullptr;
     return true;
 }

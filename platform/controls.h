@@ -126,8 +126,9 @@ public:
     bool ShowHint() const { return showHint_; }
     void SetShowHint(bool value) { showHint_ = value; }
 
-    // Invalidate marks all of the control (children included) for painting;
-    // Update paints what is marked now; Repaint does both.
+    // Invalidate marks all of the control for painting, and its children
+    // with it (a parent that repaints needs no PaintWindow of its own to bring
+    // its children along); Update paints what is marked now; Repaint does both.
     virtual void Invalidate();
     void Update();
     virtual void Repaint();

@@ -1,0 +1,84 @@
+#include "windowing_test_util.h"
+
+namespace {
+
+class Painting : public WindowingTest {
+protected:
+    void SetUp() override {
+        WindowingTest::SetUp();
+        host->SetColor(clWhite);
+        panel = new TPanel(host);
+        panel->SetParent(host);
+        panel->SetBevelOuter(bvNone);
+        panel->SetBounds(10, 10, 100, 60);
+        ShowHost();
+    }
+    TPanel* panel = nullptr;
+};
+
+TEST_F(Painting, APanelShowsItsColourOrItsParentsColour) {
+    EXPECT_EQ(test_input::ShownPixel(panel, 50, 30), clWhite);  // ParentColor
+    panel->SetColor(clRed);
+    EXPECT_EQ(test_input::ShownPixel(panel, 50, 30), clRed);
+    EXPECT_EQ(test_input::ShownPixel(host, 5, 5), clWhite);
+}
+
+TEST_F(Painting, BorderAndBevelsAreDrawnInsideTheColour) {
+    panel->SetColor(clSilver);
+    panel->SetBorderStyle(bsSingle);
+    panel->SetBevelOuter(bvRaised);
+    EXPECT_EQ(test_input::ShownPixel(panel, 0, 0), ColorToRGB(clWindowFrame));
+    EXPECT_EQ(test_input::ShownPixel(panel, 1, 1), ColorToRGB(clBtnHighlight));
+    EXPECT_EQ(test_input::ShownPixel(panel, 98, 58), ColorToRGB(clBtnShadow));
+    EXPECT_EQ(test_input::ShownPixel(panel, 50, 30), clSilver);
+}
+
+TEST_F(Painting, OnPaintDrawsOnTheCanvasInPanelCoordinates) {
+    panel->OnPaint = [this](TObject* sender) {
+        EXPECT_EQ(sender, panel);
+        TCanvas& c = panel->Canvas();
+        c.Brush().SetColor(clBlue);
+        c.FillRect(Rect(20, 10, 30, 20));
+    };
+    panel->Invalidate();
+    EXPECT_EQ(test_input::ShownPixel(panel, 25, 15), clBlue);
+    EXPECT_EQ(test_input::ShownPixel(panel, 35, 15), clWhite);
+}
+
+TEST_F(Painting, OutsidePaintTheCanvasMeasures) {
+    panel->Canvas().Font().SetName("Arial");
+    panel->Canvas().Font().SetSize(12);
+    EXPECT_GT(panel->Canvas().TextWidth("Lexikon"), 0);
+    EXPECT_GT(panel->Canvas().TextHeight("Lexikon"), 0);
+}
+
+TEST_F(Painting, UpdatePaintsWhatIsMarkedAndScrollWindowMarksOnlyTheUncoveredStrip) {
+    std::vector<TRect> painted;
+    panel->OnPaint = [&](TObject*) { painted.push_back(panel->Canvas().ClipRect()); };
+    panel->Repaint();
+    ASSERT_FALSE(painted.empty());
+    painted.clear();
+    panel->Update();  // nothing marked: nothing painted
+    EXPECT_TRUE(painted.empty());
+
+    ASSERT_TRUE(ScrollWindow(panel->Handle(), 0, -16));
+    panel->Update();
+    ASSERT_FALSE(painted.empty());
+    TRect all = painted[0];
+    for (const TRect& r : painted) {
+        all.Left = std::min(all.Left, r.Left);
+        all.Top = std::min(all.Top, r.Top);
+        all.Right = std::max(all.Right, r.Right);
+        all.Bottom = std::max(all.Bottom, r.Bottom);
+    }
+    EXPECT_EQ(std::make_tuple(all.Left, all.Top, all.Right, all.Bottom), std::make_tuple(0, 44, 100, 60));
+}
+
+TEST_F(Painting, InvalidateOfTheParentRepaintsTheChildren) {
+    int paints = 0;
+    panel->OnPaint = [&](TObject*) { ++paints; };
+    host->Repaint();
+    EXPECT_GE(paints, 1);
+}
+
+}  // namespace
