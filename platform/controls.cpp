@@ -134,6 +134,8 @@ TWinControl* EnteredControl = nullptr;
 
 bool ControlWindow::Event(QWidget* w, QEvent* e) {
     TControl* c = control;
+    // A control not yet made, or on its way out, takes no events.
+    if (!ready || c->InState(csDestroying)) return false;
     auto* wc = static_cast<TWinControl*>(c);
     // A disabled window gets no input: Qt's own handling drops it.
     const bool input = kind == PlainWindow && w->isEnabled();
@@ -496,6 +498,7 @@ TWinControl::TWinControl(TComponent* AOwner) : TWinControl(AOwner, PlainWindow) 
 
 TWinControl::TWinControl(TComponent* AOwner, int kind) : TControl(AOwner, kind) {
     handle_ = RegisterHandle(this);
+    Window()->ready = true;
 }
 
 TWinControl::~TWinControl() {

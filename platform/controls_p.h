@@ -41,6 +41,8 @@ struct ControlWindow {
 
     TControl* control;
     int kind;
+    // Set once the control is built to the TWinControl level; events before are Qt's.
+    bool ready = false;
     QWidget* widget = nullptr;
 };
 
