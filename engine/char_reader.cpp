@@ -58,8 +58,7 @@ unsigned char HtmlReader::ReadSourceCharAtEnd() {
     return EofChar;
 }
 
-unsigned char HtmlReader::PeekSourceChar() {
-    if (read_ < end_) return *read_;
+unsigned char HtmlReader::PeekSourceCharAtEnd() {
     if (SourceKind == skInclude) {
         LeaveInclude();
         return PeekSourceChar();

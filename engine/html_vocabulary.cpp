@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 
 constexpr TagNameRow TagNames[68] = {
     // Tags with end tags.
@@ -241,14 +240,20 @@ constexpr NameIndex<N> BuildIndex(const Row (&rows)[N], std::string_view Row::*n
     return index;
 }
 
+// Names are a few characters long; a plain loop beats a call to memcmp.
+inline bool SameChars(const char* a, const char* b, int length) {
+    for (int i = 0; i < length; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 template <size_t N, typename Row>
 int FindInIndex(const NameIndex<N>& index, const Row (&rows)[N], std::string_view Row::*name,
                 const char* text, int length) {
     if (length <= 0) return -1;
     for (int row = index.Head[NameHash(text, length)]; row >= 0; row = index.Next[row]) {
         const std::string_view candidate = rows[row].*name;
-        if (static_cast<int>(candidate.size()) == length &&
-            std::memcmp(candidate.data(), text, static_cast<size_t>(length)) == 0)
+        if (static_cast<int>(candidate.size()) == length && SameChars(candidate.data(), text, length))
             return row;
     }
     return -1;

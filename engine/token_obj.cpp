@@ -20,5 +20,12 @@ void TokenObj::AddRun(const char* chars, int count, int firstPosition, int posit
     if (capacity != Capacity()) Grow(capacity);
     text_.append(chars, static_cast<size_t>(count));
     int* positions = positions_.data() + oldLength;
-    for (int i = 0; i < count; ++i) positions[i] = firstPosition + i * positionStep;
+    // Document text counts up by one, include text stays put; either loop vectorizes.
+    if (positionStep == 1) {
+        for (int i = 0; i < count; ++i) positions[i] = firstPosition + i;
+    } else if (positionStep == 0) {
+        std::fill_n(positions, count, firstPosition);
+    } else {
+        for (int i = 0; i < count; ++i) positions[i] = firstPosition + i * positionStep;
+    }
 }

@@ -18,6 +18,14 @@ constexpr int MaxEntityDigits = 5;
 constexpr int MaxEntityName = 6;
 
 bool IsUpperLetter(unsigned char ch) { return ch >= 'A' && ch <= 'Z'; }
+bool IsLetter(unsigned char ch) { return IsUpperLetter(ch & ~0x20); }
+char UpperOf(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32) : ch; }
+
+void AppendUpper(std::string& text, std::string_view chars) {
+    const size_t from = text.size();
+    text.append(chars);
+    for (size_t i = from; i < text.size(); ++i) text[i] = UpperOf(text[i]);
+}
 bool IsDigit(unsigned char ch) { return ch >= '0' && ch <= '9'; }
 bool IsLetterOrDigit(unsigned char ch) {
     return IsDigit(ch) || (ch >= 'a' && ch <= 'z') || IsUpperLetter(ch);
@@ -95,6 +103,8 @@ bool HtmlReader::ReadTag() {
     int length = 0;
     while (IsUpperLetter(CurrentCharUpper)) {
         if (length < MaxTagName) name[length++] = static_cast<char>(CurrentCharUpper);
+        for (char ch : TakeOrdinary(IsLetter))
+            if (length < MaxTagName) name[length++] = UpperOf(ch);
         ReadCharSkipComments();
     }
     THtmlSymbol symbol = SymUnknownTag;
@@ -108,11 +118,31 @@ bool HtmlReader::ReadTag() {
         ReadCharSkipComments();
     }
 
+    // The list is refilled in place: the attribute objects of earlier tags are
+    // given the new contents, which spares an allocation per attribute.
     const bool keep = IsAttributeTag(symbol);
-    if (keep) TagAttributes.Clear();
+    int kept = 0;
     AttributeRead& attribute = tagAttribute_;
     while (ReadAttribute(attribute)) {
-        if (keep) TagAttributes.Add(new TAttribute(attribute.Symbol, attribute.Value, attribute.Text));
+        if (!keep) continue;
+        if (kept == TagAttributes.Count()) {
+            if (spareAttributes_.empty()) {
+                TagAttributes.Add(new TAttribute(SymUnknownAttr, 0, std::string()));
+            } else {
+                TagAttributes.Add(spareAttributes_.back().release());
+                spareAttributes_.pop_back();
+            }
+        }
+        TAttribute* target = TagAttributes.Items(kept++);
+        target->Symbol = attribute.Symbol;
+        target->Value = attribute.Value;
+        target->Text = attribute.Text;
+    }
+    if (keep) {
+        for (int last = TagAttributes.Count() - 1; last >= kept; --last) {
+            spareAttributes_.emplace_back(TagAttributes.Items(last));
+            TagAttributes.Delete(last);
+        }
     }
 
     while (CurrentChar != '>' && CurrentChar != EofChar) ReadCharSkipComments();
@@ -145,6 +175,8 @@ bool HtmlReader::ReadAttributeName(AttributeRead& attribute) {
     attribute.Name.clear();
     while (IsUpperLetter(CurrentCharUpper) || CurrentChar == '-') {
         attribute.Name += static_cast<char>(CurrentCharUpper);
+        AppendUpper(attribute.Name,
+                    TakeOrdinary([](unsigned char c) { return IsLetter(c) || c == '-'; }));
         ReadCharSkipComments();
     }
     return true;
@@ -165,6 +197,9 @@ bool HtmlReader::ReadQuotedValue(AttributeRead& attribute) {
             text.append(reinterpret_cast<const char*>(entity.Chars), entity.Length);
         } else {
             text += static_cast<char>(CurrentChar);
+            text += TakeOrdinary([quote](unsigned char c) {
+                return c >= ' ' && c != quote && c != '&' && c != '<';
+            });
             ReadCharSkipComments();
         }
     }
@@ -194,6 +229,9 @@ bool HtmlReader::ReadNumber(AttributeRead& attribute) {
     while (CurrentChar != ' ' && CurrentChar != '\r' && CurrentChar != EofChar &&
            CurrentChar != '%' && CurrentChar != '>') {
         text += static_cast<char>(CurrentCharUpper);
+        AppendUpper(text, TakeOrdinary([](unsigned char c) {
+                        return c > ' ' && c != '%' && c != '>' && c != '<';
+                    }));
         ReadCharSkipComments();
     }
     SkipBlanks();
@@ -211,6 +249,7 @@ void HtmlReader::ReadUnquotedValue(AttributeRead& attribute) {
     while (CurrentChar != ' ' && CurrentChar != '\r' && CurrentChar != EofChar &&
            CurrentChar != '>') {
         text += static_cast<char>(CurrentChar);
+        text += TakeOrdinary([](unsigned char c) { return c > ' ' && c != '>' && c != '<'; });
         ReadCharSkipComments();
     }
 }
@@ -297,10 +336,11 @@ bool HtmlReader::ReadText() {
     return token.Length() > 0;
 }
 
-// Most of a document is ordinary characters between blanks, tags and
-// references. Each would become current and go into the token unchanged, with
-// no line end to fold and no construct to skip, so a run of them is taken
-// straight from the source in one step.
+// Most of a document is ordinary characters between tags and references.
+// Each would become current and go into the token unchanged, with no line end
+// to fold and no construct to skip, so a run of them is taken straight from
+// the source in one step. A single blank between two such characters is
+// ordinary too (a run of one blank collapses to itself), except inside NOBR.
 void HtmlReader::TakePlainRun() {
     TokenObj& token = ParserToken;
     const int room = MaxTextRun - token.Length();
@@ -308,7 +348,20 @@ void HtmlReader::TakePlainRun() {
     const unsigned char* const begin = read_;
     const unsigned char* const stop = begin + std::min<ptrdiff_t>(room, end_ - begin);
     const unsigned char* p = begin;
-    while (p < stop && *p > ' ' && *p != '&' && *p != '<') ++p;
+    const auto ordinary = [](unsigned char ch) { return ch > ' ' && ch != '&' && ch != '<'; };
+    if (PreMode) {
+        while (p < stop && (ordinary(*p) || *p == ' ')) ++p;
+    } else if (NoBreakMode) {
+        while (p < stop && ordinary(*p)) ++p;
+    } else {
+        for (;;) {
+            while (p < stop && ordinary(*p)) ++p;
+            if (p + 1 < stop && *p == ' ' && ordinary(p[1]))
+                p += 2;
+            else
+                break;
+        }
+    }
     const int count = static_cast<int>(p - begin);
     if (count == 0) return;
     token.AddRun(reinterpret_cast<const char*>(begin), count, SourcePosition + positionStep_,

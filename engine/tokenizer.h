@@ -4,6 +4,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/attributes.h"
 #include "engine/html_symbols.h"
@@ -73,7 +75,7 @@ public:
     inline void ReadChar();
     // The raw bytes, unfolded: the next byte (consumed or not), EofChar at the end.
     inline unsigned char ReadSourceChar();
-    unsigned char PeekSourceChar();
+    inline unsigned char PeekSourceChar();
 
     // Reader state, as the builder reads and sets it.
     TSourceKind SourceKind = skBuffer;
@@ -121,6 +123,7 @@ private:
 
     // Character layer, the parts off the common path.
     unsigned char ReadSourceCharAtEnd();
+    unsigned char PeekSourceCharAtEnd();
     unsigned char FoldControlChar(unsigned char ch);
     void SkipConstructs();
     void SkipComment();
@@ -134,6 +137,12 @@ private:
     void ReadEntity(EntityRead& result);
     bool ReadText();
     void TakePlainRun();
+    // Consumes the raw bytes after the current character while ordinary(byte)
+    // holds, as ReadChar would one by one; ordinary must refuse every byte
+    // that ReadChar changes or that may open a construct (below " ", "<").
+    // Answers the bytes taken; the caller then reads the next character.
+    template <typename Ordinary>
+    std::string_view TakeOrdinary(Ordinary ordinary);
     bool ReadAttribute(AttributeRead& attribute);
     bool ReadAttributeName(AttributeRead& attribute);
     bool ReadQuotedValue(AttributeRead& attribute);
@@ -152,6 +161,8 @@ private:
     // is an error and "<!" opens nothing further.
     bool inConstruct_ = false;
     AttributeRead tagAttribute_;
+    // Attribute objects of earlier tags, kept for reuse by the next ones.
+    std::vector<std::unique_ptr<TAttribute>> spareAttributes_;
 };
 
 inline unsigned char HtmlReader::ReadSourceChar() {
@@ -160,6 +171,12 @@ inline unsigned char HtmlReader::ReadSourceChar() {
         return *read_++;
     }
     return ReadSourceCharAtEnd();
+}
+
+inline unsigned char HtmlReader::PeekSourceChar() {
+    if (read_ < end_) [[likely]]
+        return *read_;
+    return PeekSourceCharAtEnd();
 }
 
 inline void HtmlReader::ReadChar() {
@@ -174,11 +191,23 @@ inline void HtmlReader::ReadChar() {
 
 inline void HtmlReader::ReadCharSkipComments() {
     ReadChar();
-    if (CurrentChar == '<') [[unlikely]]
+    // Only "<!" opens a construct; most "<" open tags and need no call.
+    if (CurrentChar == '<' && PeekSourceChar() == '!') [[unlikely]]
         SkipConstructs();
 }
 
 inline void HtmlReader::SkipBlanks() {
     // Tabs are blanks already.
     while (CurrentChar == ' ' || CurrentChar == '\r') ReadCharSkipComments();
+}
+
+template <typename Ordinary>
+std::string_view HtmlReader::TakeOrdinary(Ordinary ordinary) {
+    const unsigned char* const begin = read_;
+    const unsigned char* p = begin;
+    while (p < end_ && ordinary(*p)) ++p;
+    const auto count = static_cast<int32_t>(p - begin);
+    SourcePosition += count * positionStep_;
+    read_ = p;
+    return {reinterpret_cast<const char*>(begin), static_cast<size_t>(count)};
 }

@@ -13,8 +13,11 @@ std::string SymbolName(THtmlSymbol symbol, int headingLevel) {
     if (symbol == SymUnknownTag) return "<?>";
     for (const TagNameRow& row : TagNames) {
         std::string level = (row.Symbol == TagH && headingLevel) ? std::to_string(headingLevel) : "";
-        if (row.Symbol == symbol) return "<" + std::string(row.Name) + level + ">";
-        if (row.EndSymbol == symbol) return "</" + std::string(row.Name) + level + ">";
+        if (row.Symbol == symbol || row.EndSymbol == symbol) {
+            std::string out(row.Symbol == symbol ? "<" : "</");
+            out.append(row.Name).append(level).append(">");
+            return out;
+        }
     }
     return "symbol " + std::to_string(symbol);
 }
@@ -49,7 +52,7 @@ std::string PositionList(const TokenObj& token) {
         if (!out.empty()) out += ",";
         out += std::to_string(token.Position(i));
         if (j - i >= 2) {
-            out += "-" + std::to_string(token.Position(j));
+            out.append("-").append(std::to_string(token.Position(j)));
             i = j + 1;
         } else {
             ++i;
