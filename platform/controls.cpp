@@ -132,6 +132,20 @@ TWinControl* EnteredControl = nullptr;
 
 }  // namespace
 
+namespace {
+
+// The application's hint is the one of the control under the mouse, or of
+// the nearest parent that has one; of "short|long" hints, the long part.
+void ShowHintOf(TControl* control) {
+    TControl* c = control;
+    while (c != nullptr && c->Hint().empty()) c = c->Parent();
+    std::string hint = c != nullptr ? c->Hint() : std::string();
+    if (const size_t bar = hint.find('|'); bar != std::string::npos) hint.erase(0, bar + 1);
+    EnterComponent(control, [&] { Application->SetHint(hint); });
+}
+
+}  // namespace
+
 bool ControlWindow::Event(QWidget* w, QEvent* e) {
     TControl* c = control;
     // A control not yet made, or on its way out, takes no events.
@@ -187,6 +201,7 @@ bool ControlWindow::Event(QWidget* w, QEvent* e) {
             auto* me = static_cast<QMouseEvent*>(e);
             const TShiftState shift = ShiftOf(me->modifiers(), me->buttons());
             const QPoint p = me->position().toPoint();
+            ShowHintOf(c);
             EnterComponent(c, [&] { c->MouseMove(shift, p.x(), p.y()); });
             return true;
         }
@@ -194,6 +209,7 @@ bool ControlWindow::Event(QWidget* w, QEvent* e) {
             if (!input) return false;
             auto* we = static_cast<QWheelEvent*>(e);
             const int delta = we->angleDelta().y();
+            if (delta == 0) return true;  // a sideways turn: the program knows no such wheel
             const QPoint g = we->globalPosition().toPoint();
             const TShiftState shift = ShiftOf(we->modifiers(), we->buttons());
             // An unhandled turn goes on to the parents, as in the window system.
@@ -253,7 +269,7 @@ bool ControlWindow::Event(QWidget* w, QEvent* e) {
             return false;
         }
         case QEvent::Enter:
-            if (!c->hint_.empty() || c->showHint_) Application->SetHint(c->hint_);
+            ShowHintOf(c);
             return false;
         case QEvent::Resize: {
             // Only a top-level window is sized from outside (by the window system).

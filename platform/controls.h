@@ -120,7 +120,8 @@ public:
     TCursor Cursor() const { return cursor_; }
     void SetCursor(TCursor value);
 
-    // The hint becomes Application's Hint while the mouse is over the control.
+    // The hint becomes Application's Hint while the mouse is over the control
+    // (a control without one shows its parent's); of "short|long", the long part.
     const std::string& Hint() const { return hint_; }
     void SetHint(const std::string& value) { hint_ = value; }
     bool ShowHint() const { return showHint_; }

@@ -85,7 +85,6 @@ void TScrollBar::SetParams(int APosition, int AMin, int AMax) {
     const bool moved = p != position_;
     position_ = p;
     if (rangeChanged || moved) Apply();
-    if (moved && OnChange) OnChange(this);
 }
 
 void TScrollBar::Apply() {

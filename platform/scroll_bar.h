@@ -46,7 +46,6 @@ public:
     int MaxPosition() const;
 
     TScrollEvent OnScroll;
-    TNotifyEvent OnChange;
 
 protected:
     // Raises OnScroll; a bar of its own overrides it.

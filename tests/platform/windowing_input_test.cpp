@@ -282,3 +282,25 @@ TEST_F(Cursors, ScreenCursorOverridesEveryWindowUntilDefault) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MouseInput, TheHintOfTheControlUnderTheMouseBecomesTheApplicationsHint) {
+    int changes = 0;
+    Application->OnHint = [&](TObject*) { ++changes; };
+    host->SetHint("host hint");
+    test_input::MouseMove(panel, 1, 1);
+    EXPECT_EQ(Application->Hint(), "host hint");  // the panel has none of its own
+    panel->SetHint("Zoom|Zoom the page in or out");
+    test_input::MouseMove(panel, 2, 2);
+    test_input::MouseMove(panel, 3, 3);
+    EXPECT_EQ(Application->Hint(), "Zoom the page in or out");
+    EXPECT_EQ(changes, 2);
+    host->SetHint("");
+    panel->SetHint("");
+    test_input::MouseMove(panel, 1, 1);
+    EXPECT_EQ(Application->Hint(), "");
+    Application->OnHint = nullptr;
+}
+
+}  // namespace
