@@ -329,6 +329,11 @@ void TControl::SetParent(TWinControl* parent) {
     if (parent == parent_) return;
     if (parent_ != nullptr) parent_->RemoveControl(this);
     if (parent != nullptr) parent->InsertControl(this);
+    // The first parent makes the control's window, which learns its size.
+    if (!windowMade_ && parent_ != nullptr) {
+        windowMade_ = true;
+        SizeChanged();
+    }
 }
 
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
@@ -349,7 +354,9 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
 void TControl::SizeChanged() {
     if (InState(csDestroying)) return;
     if (auto* wc = dynamic_cast<TWinControl*>(this)) wc->Realign();
-    EnterComponent(this, [this] { Resize(); });
+    // As WM_SIZE, Resize needs a window: a control gets one with its parent (or
+    // when shown on its own), so sizes set while it is being built raise nothing.
+    if (windowMade_) EnterComponent(this, [this] { Resize(); });
 }
 
 void TControl::SetAlign(TAlign value) {
@@ -366,7 +373,14 @@ void TControl::ApplyVisibility() {
 }
 
 void TControl::SetVisible(bool value) {
-    if (value && parent_ == nullptr) shownAlone_ = true;
+    if (value && parent_ == nullptr && !shownAlone_) {
+        shownAlone_ = true;
+        ApplyVisibility();
+        if (!windowMade_) {
+            windowMade_ = true;
+            SizeChanged();
+        }
+    }
     if (value == visible_) {
         ApplyVisibility();
         return;

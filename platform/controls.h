@@ -20,9 +20,12 @@
 // Application->HandleException, and a control freed (Free) inside its own
 // handler is released after the handler has returned.
 //
-// Geometry is the control's own: SetBounds takes effect at once, aligned
-// children are placed at once and Resize (OnResize) runs before SetBounds
-// returns, whether the control is on screen or not.
+// Geometry is the control's own: SetBounds takes effect at once and aligned
+// children are placed at once, on screen or not. Resize (OnResize, the size
+// message) needs a window, which a control gets with its first parent (or when
+// a control without a parent is shown): from then on it runs before SetBounds
+// returns, and once when the window is made. Sizes set while a control is
+// being built therefore call no overridden Resize.
 
 class TWinControl;
 
@@ -194,6 +197,7 @@ private:
     TAlign align_ = alNone;
     bool visible_ = true;
     bool shownAlone_ = false;
+    bool windowMade_ = false;
     bool enabled_ = true;
     TColor color_ = clBtnFace;
     bool parentColor_ = true;

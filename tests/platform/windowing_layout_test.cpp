@@ -68,25 +68,52 @@ INSTANTIATE_TEST_SUITE_P(
 using Bounds = WindowingTest;
 
 TEST_F(Bounds, ResizeOfTheParentRealignsAndRaisesOnResizeOnceForEachSizedControl) {
-    auto* client = new TPanel(host);
-    client->SetParent(host);
+    auto* parent = new TPanel(host);
+    parent->SetBevelOuter(bvNone);
+    parent->SetParent(host);
+    auto* client = new TPanel(parent);
+    client->SetParent(parent);
     client->SetAlign(alClient);
-    int hostResizes = 0;
+    int parentResizes = 0;
     int clientResizes = 0;
     int clientWidthSeen = -1;
-    host->OnResize = [&](TObject*) { ++hostResizes; };
+    parent->OnResize = [&](TObject*) { ++parentResizes; };
     client->OnResize = [&](TObject*) {
         ++clientResizes;
         clientWidthSeen = client->Width();
     };
-    host->SetBounds(0, 0, 250, 300);
-    EXPECT_EQ(hostResizes, 1);
+    parent->SetBounds(0, 0, 250, 300);
+    EXPECT_EQ(parentResizes, 1);
     EXPECT_EQ(clientResizes, 1);
     EXPECT_EQ(clientWidthSeen, 250);
-    host->SetBounds(10, 10, 250, 300);  // a move is no resize
+    parent->SetBounds(10, 10, 250, 300);  // a move is no resize
+    EXPECT_EQ(parentResizes, 1);
+    parent->SetWidth(-5);
+    EXPECT_EQ(parent->Width(), 0);
+}
+
+// A control learns its size through its window; one that has none yet (being
+// built, not placed anywhere) raises nothing, and hears of its size once when
+// it gets a parent.
+TEST_F(Bounds, ResizeWaitsForTheWindow) {
+    auto* loose = new TPanel(host);
+    int resizes = 0;
+    loose->OnResize = [&](TObject*) { ++resizes; };
+    loose->SetBounds(0, 0, 150, 150);
+    loose->SetWidth(160);
+    EXPECT_EQ(resizes, 0);
+    loose->SetParent(host);
+    EXPECT_EQ(resizes, 1);
+    loose->SetParent(nullptr);
+    loose->SetParent(host);  // the window was made before
+    EXPECT_EQ(resizes, 1);
+
+    int hostResizes = 0;
+    host->OnResize = [&](TObject*) { ++hostResizes; };
+    host->SetWidth(390);
+    EXPECT_EQ(hostResizes, 0);
+    ShowHost();  // shown on its own: a top-level window
     EXPECT_EQ(hostResizes, 1);
-    host->SetWidth(-5);
-    EXPECT_EQ(host->Width(), 0);
 }
 
 TEST_F(Bounds, AResizeOfAShownWindowReachesTheControl) {
