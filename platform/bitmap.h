@@ -127,8 +127,6 @@ private:
     int depth_ = 24;
     HDC dc_ = nullptr;
     HBITMAP handle_ = nullptr;  // owned
-    struct Image;
-    std::unique_ptr<Image> image_;
     TPixelFormat pixelFormat_ = pfDevice;
     std::unique_ptr<TPaletteHandle> palette_;
     std::unique_ptr<TCanvas> canvas_;

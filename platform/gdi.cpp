@@ -21,7 +21,7 @@ namespace {
 
 // The colour a DC really puts down: a 1-bit surface knows only black and white.
 QColor DrawColor(const TDeviceContext& dc, TColor color) {
-    QColor c = ToQColor(color);
+    QColor c = QColor(ResolveColor(dc, color));
     if (dc.depth == 1) return c.red() + c.green() + c.blue() >= 3 * 128 ? Qt::white : Qt::black;
     return c;
 }
@@ -147,6 +147,7 @@ struct StockObjects {
     TPenHandle whitePen{PS_SOLID, 1, clWhite};
     TPenHandle blackPen{PS_SOLID, 1, clBlack};
     TPenHandle nullPen{PS_NULL, 1, clBlack};
+    TPaletteHandle defaultPalette{StaticSystemColors()};
     std::unique_ptr<TFontHandle> systemFont;
     std::unique_ptr<TFontHandle> guiFont;
 };
@@ -182,6 +183,7 @@ HGDIOBJ GetStockObject(int index) {
         case NULL_PEN: return &s.nullPen;
         case SYSTEM_FONT: return StockFont(s.systemFont);
         case DEFAULT_GUI_FONT: return StockFont(s.guiFont);
+        case DEFAULT_PALETTE: return &s.defaultPalette;
         default: return nullptr;
     }
 }
@@ -197,11 +199,15 @@ TDeviceContext::TDeviceContext() {
     // The font is selected on first use: making a face needs the GUI application.
 }
 
-TDeviceContext::~TDeviceContext() { EndPainting(); }
+TDeviceContext::~TDeviceContext() {
+    EndPainting();
+    Attach(nullptr);
+}
 
 QPainter* TDeviceContext::Painter() {
     QPainter* p = external;
     if (p == nullptr) {
+        if (bitmap != nullptr) bitmap->BeginPainting(this);
         if (image == nullptr || image->isNull()) return nullptr;
         if (!own_) {
             own_ = std::make_unique<QPainter>(image);
@@ -235,6 +241,7 @@ void TDeviceContext::EndPainting() {
         own_->end();
         own_.reset();
     }
+    if (bitmap != nullptr && bitmap->painting == this) bitmap->painting = nullptr;
     clipApplied_ = false;
 }
 
@@ -302,6 +309,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     if (auto* font = dynamic_cast<HFONT>(object)) return SelectObject(dc, font);
     if (auto* pen = dynamic_cast<HPEN>(object)) return SelectObject(dc, pen);
     if (auto* brush = dynamic_cast<HBRUSH>(object)) return SelectObject(dc, brush);
+    if (auto* bitmap = dynamic_cast<HBITMAP>(object)) return SelectObject(dc, bitmap);
     if (auto* region = dynamic_cast<HRGN>(object))
         return reinterpret_cast<HGDIOBJ>(static_cast<intptr_t>(SelectClipRgn(dc, region)));
     return nullptr;
@@ -539,7 +547,7 @@ int FrameRect(HDC dc, const TRect& rect, HBRUSH brush) {
 COLORREF GetPixel(HDC dc, int x, int y) {
     if (dc == nullptr || dc->image == nullptr || !dc->Visible(x, y)) return CLR_INVALID;
     dc->EndPainting();
-    QRgb rgb = dc->image->pixel(x, y);
+    QRgb rgb = dc->bitmap != nullptr ? dc->bitmap->Read().pixel(x, y) : dc->image->pixel(x, y);
     return static_cast<COLORREF>(qRed(rgb) | (qGreen(rgb) << 8) | (qBlue(rgb) << 16));
 }
 

@@ -16,8 +16,12 @@
 #include <string_view>
 #include <unordered_map>
 
+#include <vector>
+
 #include "bitmap.h"
 #include "gdi.h"
+#include "gdi_bitmap.h"
+#include "palette.h"
 #include "region.h"
 
 // Bytes of the charset's code page as a QString (ASCII without a detour).
@@ -85,6 +89,22 @@ public:
     bool hasClip = false;
     TRegion clip;
 
+    // Bitmaps and palettes: the bitmap whose pixels image points to (a
+    // memory DC's selection, or a TBitmap's own), the depth the DC was made
+    // for, the selected palette (nullptr: the stock one) and what realizing
+    // recorded.
+    TBitmapHandle* bitmap = nullptr;
+    bool isMemory = false;
+    int baseDepth = 24;
+    HPALETTE palette = nullptr;
+    bool paletteBackground = false;
+    HPALETTE realizedPalette = nullptr;
+    int realizeCount = 0;
+    int stretchMode = BLACKONWHITE;
+
+    // Points the DC at a bitmap (or at none): image, size and depth follow it.
+    void Attach(TBitmapHandle* handle);
+
     // The painter to draw with, clip applied; nullptr when there is no surface.
     QPainter* Painter();
     // Ends the own painter, so the image may be read, copied or replaced.
@@ -98,6 +118,73 @@ private:
     std::unique_ptr<QPainter> own_;
     bool clipApplied_ = false;
 };
+
+// The Qt side of a bitmap handle: 32-bit pixels, and for device-independent
+// bitmaps rows in their format besides. Whichever was written last is the
+// truth: rows written through ScanLine reach the pixels before the next
+// drawing or reading; drawing makes the rows stale until they are asked for.
+class TBitmapHandle : public TGdiObject {
+public:
+    TBitmapHandle(int width, int height, int bitsPixel);
+    ~TBitmapHandle() override;
+
+    int width = 0;
+    int height = 0;
+    int bitsPixel = 24;  // 1: monochrome
+    QImage image;        // Format_RGB32, null when empty
+
+    // Row format: 0 none (device-dependent), else 1, 4, 8, 15, 16, 24 or 32.
+    int rowBits = 0;
+    int64_t rowBytes = 0;
+    std::vector<uint8_t> rows;      // top-down
+    std::vector<QRgb> colorTable;   // 2 ^ rowBits entries for 8 bits or fewer
+    bool rowsValid = false;
+    bool rowsDirty = false;
+
+    std::vector<TDeviceContext*> selectedIn;  // DCs whose image is ours
+    TDeviceContext* painting = nullptr;       // the DC with a painter on us
+
+    // The pixels up to date (rows flushed, any painter ended; a bitmap of 8
+    // bits or fewer is brought onto its colour table).
+    const QImage& Read();
+    // The pixels up to date for writing; the rows become stale.
+    QImage& Write();
+    // A DC is about to paint on us: other painters end, rows are flushed.
+    void BeginPainting(TDeviceContext* dc);
+    // Row y, valid; marked written.
+    uint8_t* Row(int y);
+    // Switches the row format (0: none), converting the pixels.
+    void SetRowFormat(int bits, const std::vector<QRgb>& table);
+    // Replaces the colour table of rows of 8 bits or fewer, keeping the indices.
+    void SetColorTable(const std::vector<QRgb>& table);
+    // Pixels of a new size, the old ones kept where they remain, new ones white.
+    void Resize(int newWidth, int newHeight);
+
+    void DeriveRows();
+    void FlushRows();
+};
+
+// Rows of DIB formats to and from 32-bit pixels. bits: 1, 4, 8 (indices into
+// table; an index beyond it reads black), 15 (5-5-5), 16 (5-6-5), 24, 32.
+void DecodeDibRow(const uint8_t* in, int width, int bits, const std::vector<QRgb>& table, QRgb* out);
+// The nearest entry of a table, with a cache of the colours seen.
+class TNearestColor {
+public:
+    explicit TNearestColor(const std::vector<QRgb>& table) : table_(table) {}
+    int Index(QRgb color);
+
+private:
+    const std::vector<QRgb>& table_;
+    std::unordered_map<QRgb, int> cache_;
+};
+void EncodeDibRow(const QRgb* in, int width, int bits, TNearestColor* nearest, uint8_t* out);
+// The standard table of a depth: black and white, the 16 VGA colours, or the
+// 256 entries of the system palette.
+std::vector<QRgb> DefaultColorTable(int bits);
+std::vector<QRgb> ColorTableOf(HPALETTE palette, int bits);
+// A colour as the DC puts it down: resolved, and a palette-relative colour on
+// an 8-bit DC mapped to its palette's nearest entry.
+QRgb ResolveColor(const TDeviceContext& dc, TColor color);
 
 // The Qt side of a bitmap.
 struct TBitmapAccess {

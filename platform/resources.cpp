@@ -1,0 +1,105 @@
+#include "resources.h"
+
+#include <QFile>
+#include <QString>
+
+#include <cctype>
+#include <map>
+#include <sstream>
+
+#include "qt_bridge_p.h"
+#include "screen.h"
+#include "screen_cursors.h"
+
+HINSTANCE HInstance = nullptr;
+
+namespace {
+
+// A picture of resources/: a first line "bitmap W H BITS" or "cursor W H X Y",
+// comment lines "# ...", for bitmaps a legend of lines "C RRGGBB", then H
+// rows of W characters. Cursors use '.' transparent, '#' black, 'o' white.
+struct TextPicture {
+    std::string kind;
+    int width = 0, height = 0, bits = 0, hotX = 0, hotY = 0;
+    std::map<char, QRgb> legend;
+    std::vector<std::string> rows;
+};
+
+std::string FileName(const TResourceName& name, const char* prefix) {
+    std::string id = name.Name.empty() ? std::to_string(name.Id) : name.Name;
+    for (char& c : id) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return std::string(":/resources/") + prefix + id + ".txt";
+}
+
+bool ReadPicture(const std::string& path, TextPicture& picture) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    std::istringstream in(file.readAll().toStdString());
+    std::string line;
+    if (!std::getline(in, line)) return false;
+    std::istringstream head(line);
+    head >> picture.kind >> picture.width >> picture.height;
+    if (picture.kind == "bitmap") head >> picture.bits;
+    else head >> picture.hotX >> picture.hotY;
+    if (!head || picture.width <= 0 || picture.height <= 0 || picture.width > 64 || picture.height > 64) return false;
+    while (std::getline(in, line)) {
+        if (line.size() == 8 && line[1] == ' ' && picture.kind == "bitmap") {
+            picture.legend[line[0]] = 0xFF000000u | std::stoul(line.substr(2), nullptr, 16);
+        } else if (line.rfind("# ", 0) == 0 && static_cast<int>(line.size()) != picture.width) {
+            continue;
+        } else if (static_cast<int>(line.size()) == picture.width) {
+            picture.rows.push_back(line);
+        }
+    }
+    return static_cast<int>(picture.rows.size()) == picture.height;
+}
+
+}  // namespace
+
+HBITMAP LoadBitmap(HINSTANCE /*instance*/, const TResourceName& name) {
+    TextPicture picture;
+    if (!ReadPicture(FileName(name, "bitmap_"), picture) || picture.kind != "bitmap") return nullptr;
+    bool mono = picture.bits == 1;
+    auto* bitmap = new TBitmapHandle(picture.width, picture.height, mono ? 1 : ScreenColorDepth());
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            auto found = picture.legend.find(picture.rows[size_t(y)][size_t(x)]);
+            bitmap->image.setPixel(x, y, found != picture.legend.end() ? found->second : qRgb(0, 0, 0));
+        }
+    return bitmap;
+}
+
+bool LoadCursorPicture(const TResourceName& name, TCursorPicture& cursor) {
+    TextPicture picture;
+    if (!ReadPicture(FileName(name, "cursor_"), picture) || picture.kind != "cursor") return false;
+    cursor.Width = picture.width;
+    cursor.Height = picture.height;
+    cursor.HotSpotX = picture.hotX;
+    cursor.HotSpotY = picture.hotY;
+    int stride = (picture.width + 31) / 32 * 4;
+    cursor.AndPlane.assign(size_t(stride) * picture.height, 0);
+    cursor.XorPlane.assign(size_t(stride) * picture.height, 0);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            char c = picture.rows[size_t(y)][size_t(x)];
+            unsigned char bit = static_cast<unsigned char>(0x80 >> (x % 8));
+            size_t at = size_t(y) * stride + x / 8;
+            if (c == '.') cursor.AndPlane[at] |= bit;
+            else if (c == 'o') cursor.XorPlane[at] |= bit;
+        }
+    return true;
+}
+
+HCURSOR LoadCursor(HINSTANCE /*instance*/, const TResourceName& name) {
+    TCursorPicture picture;
+    if (!LoadCursorPicture(name, picture)) return nullptr;
+    // CreateCursor takes rows of whole bytes.
+    int stride = (picture.Width + 31) / 32 * 4, bytes = (picture.Width + 7) / 8;
+    std::vector<unsigned char> andPlane, xorPlane;
+    for (int y = 0; y < picture.Height; ++y) {
+        andPlane.insert(andPlane.end(), picture.AndPlane.begin() + y * stride, picture.AndPlane.begin() + y * stride + bytes);
+        xorPlane.insert(xorPlane.end(), picture.XorPlane.begin() + y * stride, picture.XorPlane.begin() + y * stride + bytes);
+    }
+    return CreateCursor(picture.HotSpotX, picture.HotSpotY, picture.Width, picture.Height, andPlane.data(),
+                        xorPlane.data());
+}
