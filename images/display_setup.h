@@ -9,8 +9,8 @@
 
 // What the image code knows about the screen, set up once at program start:
 // the colour depth class, the shared palette of palette screens, the
-// placeholder pictures and the custom cursors. The image cache is set up by
-// its own module (image_cache.h).
+// placeholder pictures and the custom cursors; the image cache (image_cache.h)
+// is made and freed with them.
 
 // The depth classes every image path decides by: 4 (4 bits or fewer), 8 (a
 // palette screen) or 24 (more than 8 bits) for a depth of bits x planes
@@ -35,7 +35,8 @@ struct TDisplayGlobals {
 // the placeholder bitmaps and registers cursors 1 to 5 with Screen. Running it
 // again (tests, after SetScreenColorDepth) frees the previous state first.
 void InitDisplayGlobals();
-// Program end: palette, then the three bitmaps, then the delayed stream.
+// Program end: palette, the three bitmaps, the image cache with every image
+// in it, then the delayed stream.
 void FreeDisplayGlobals();
 // The state; InitDisplayGlobals runs on first use when it has not yet.
 TDisplayGlobals& DisplayGlobals();
@@ -54,4 +55,4 @@ std::unique_ptr<TPaletteHandle> BuildDisplayPalette(HDC dc);
 std::unique_ptr<TPaletteHandle> ClonePalette(HPALETTE palette);
 
 // The custom cursor numbers the viewers use.
-enum { crHandPoint = 1, crIBeamCursor = 2, crUpDown = 3, crUpOnly = 4, crDownOnly = 5 };
+enum { crLinkHand = 1, crTextIBeam = 2, crPanUpDown = 3, crPanUpOnly = 4, crPanDownOnly = 5 };
