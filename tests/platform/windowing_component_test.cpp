@@ -133,3 +133,64 @@ TEST_F(ComponentRelease, FreeingTheParentFreesItsChildControls) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr UINT WM_STEP = WM_USER + 102;
+
+// A panel that runs a message loop inside its mouse handler, as the viewer's
+// auto-scroll does, and whose posted step message frees it.
+class LoopingPanel : public ProbePanel {
+public:
+    LoopingPanel(TComponent* owner, bool& gone, bool& survived)
+        : ProbePanel(owner, gone), goneFlag(gone), survivedLoop(survived) {}
+    bool& goneFlag;
+    bool stepped = false;
+    bool& survivedLoop;
+
+    void WndProc(TMessage& m) override {
+        if (m.Msg == WM_STEP) {
+            stepped = true;
+            Free();  // the mouse handler below is still running
+            return;
+        }
+        ProbePanel::WndProc(m);
+    }
+
+protected:
+    void MouseDown(TMouseButton, TShiftState, int, int) override {
+        PostMessage(Handle(), WM_STEP, 0, 0);
+        for (int i = 0; i < 4; ++i) Application->ProcessMessages();
+        // Still here (ASan would object otherwise), marked as going.
+        survivedLoop = stepped && InState(csDestroying) && !goneFlag;
+    }
+};
+
+TEST_F(ComponentRelease, AControlFreedInsideANestedLoopOfItsHandlerWaitsForTheOuterHandler) {
+    bool gone = false;
+    bool survived = false;
+    auto* panel = new LoopingPanel(nullptr, gone, survived);
+    panel->SetParent(host);
+    // MouseDown runs the loop; the step message frees the panel inside it.
+    test_input::MouseDown(panel, mbLeft, 1, 1);
+    EXPECT_TRUE(survived);
+    EXPECT_TRUE(gone);
+}
+
+class TerminatingPanel : public TPanel {
+public:
+    using TPanel::TPanel;
+    void WndProc(TMessage& m) override {
+        if (m.Msg == WM_CLOSE) Application->Terminate();
+        TPanel::WndProc(m);
+    }
+};
+
+TEST_F(ComponentRelease, TerminateEndsRun) {
+    auto* panel = new TerminatingPanel(host);
+    PostMessage(panel->Handle(), WM_CLOSE, 0, 0);
+    Application->Run();  // waits for messages until the posted one terminates it
+    EXPECT_TRUE(Application->Terminated());
+}
+
+}  // namespace

@@ -1,5 +1,7 @@
 #include "windowing_test_util.h"
 
+#include <QGuiApplication>
+
 #include "platform/messages.h"
 #include "platform/timer.h"
 
@@ -165,6 +167,8 @@ TEST_F(Messages, MessageBoxesAreAnsweredByTheHook) {
 }
 
 TEST_F(Messages, HeadlessWithoutAHookTheFirstButtonAnswers) {
+    // On a display the box would wait for a person.
+    if (QGuiApplication::platformName() != "offscreen") GTEST_SKIP();
     EXPECT_EQ(MessageDlg("x", mtConfirmation, {mbNo, mbYes, mbCancel}, 0), mrYes);
     EXPECT_EQ(MessageDlg("x", mtConfirmation, {mbNo, mbCancel}, 0), mrNo);
 }
