@@ -7,23 +7,34 @@
 
 #include "application.h"
 #include "component_p.h"
+#include "controls_p.h"
 
 struct TTimer::Impl {
-    QTimer timer;
+    // Parentless, and let go with deleteLater when the timer is freed inside its own tick.
+    QTimer* timer = new QTimer();
 };
 
 TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) {
     TApplication::Initialize();
     impl_ = std::make_unique<Impl>();
-    QObject::connect(&impl_->timer, &QTimer::timeout, &impl_->timer, [this] {
+    QObject::connect(impl_->timer, &QTimer::timeout, impl_->timer, [this] {
+        // Counts as a toolkit event: a timer freed in OnTimer must not delete
+        // the QTimer that is still emitting.
+        ++platform_detail::WidgetEventDepth();
         platform_detail::EnterComponent(this, [this] { Timer(); });
+        --platform_detail::WidgetEventDepth();
     });
     UpdateTimer();
 }
 
 TTimer::~TTimer() {
     Destroying();
-    impl_->timer.stop();
+    impl_->timer->stop();
+    impl_->timer->disconnect();
+    if (platform_detail::WidgetEventDepth() > 0)
+        impl_->timer->deleteLater();
+    else
+        delete impl_->timer;
 }
 
 void TTimer::SetEnabled(bool value) {
@@ -41,9 +52,9 @@ void TTimer::Timer() {
 }
 
 void TTimer::UpdateTimer() {
-    impl_->timer.stop();
+    impl_->timer->stop();
     if (enabled_ && interval_ > 0 && !InState(csDestroying))
-        impl_->timer.start(static_cast<int>(std::min<unsigned>(interval_, 0x7FFFFFFF)));
+        impl_->timer->start(static_cast<int>(std::min<unsigned>(interval_, 0x7FFFFFFF)));
 }
 
 namespace {
