@@ -351,6 +351,8 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
     return new TBitmapHandle(width, height, depth == 1 ? 1 : depth);
 }
 
+bool DeleteObject(HBITMAP bitmap) { return DeleteObject(static_cast<HGDIOBJ>(bitmap)); }
+
 int GetObject(HBITMAP bitmap, int size, BITMAP* description) {
     if (bitmap == nullptr || description == nullptr || size < static_cast<int>(sizeof(BITMAP))) return 0;
     BITMAP b;

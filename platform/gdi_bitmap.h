@@ -50,6 +50,8 @@ HBITMAP CreateBitmap(int width, int height, int planes, int bitsPixel, const voi
 // A bitmap like the DC's surface: monochrome when the DC is a memory DC with a
 // monochrome bitmap selected, else in colour at the DC's depth. Black.
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
+// Frees a bitmap (the handle type is opaque here, so it has an overload of its own).
+bool DeleteObject(HBITMAP bitmap);
 // Fills the description of a bitmap; answers the bytes written, 0 for no bitmap.
 int GetObject(HBITMAP bitmap, int size, BITMAP* description);
 
