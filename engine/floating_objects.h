@@ -71,6 +71,8 @@ public:
     // The document root; nil in a print copy.
     TSectionList* Document = nullptr;
     std::string Alt;
+    // Set by the last painting; the document hides panels not drawn.
+    bool Drawn = false;
 
 private:
     TPanelObj() = default;

@@ -50,6 +50,13 @@ public:
     // Check boxes and radio buttons sit on the baseline.
     bool OnBaseline = false;
     bool Shown = false;
+    // The platform control and its size as the text layout measures it; the
+    // controls come with the forms work, until then there is none.
+    bool HasControl = false;
+    int ControlWidth = 0;
+    int ControlHeight = 0;
+    // Set by the last painting; the document hides controls not drawn.
+    bool Drawn = false;
 };
 
 class TEditFormControlObj : public TFormControlObj {

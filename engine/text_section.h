@@ -2,12 +2,14 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/floating_objects.h"
 #include "engine/font_runs.h"
 #include "engine/form_controls.h"
 #include "engine/html_symbols.h"
 #include "engine/section_base.h"
+#include "platform/gdi.h"
 
 class TAttributeList;
 class TokenObj;
@@ -35,6 +37,37 @@ public:
     int SourcePos;
 };
 
+// One line of a text block, as the last layout left it. The lines' heights,
+// SpaceBefore + LineHt + SpaceAfter each, add up to the block's SectionHeight.
+class LineRec : public TObject {
+public:
+    // The line's first character (an index into the block's Buff).
+    int Start = 0;
+    // Extra height above the text: images and controls taller than the text.
+    int SpaceBefore = 0;
+    // Extra height below the text: images aligned to the top or the middle.
+    int SpaceAfter = 0;
+    // The largest FontHeight of the runs on the line; 0 for a line of objects.
+    int LineHt = 0;
+    // How far the line's content may reach when painted: more than the line
+    // when floats start on it.
+    int LineImgHt = 0;
+    // Characters of the line; 0 for the spacer line of a CLEAR.
+    int Ln = 0;
+    // The largest Descent of the runs on the line.
+    int Descent = 0;
+    // X of the first character relative to the cell's left edge, aligned.
+    int LineIndent = 0;
+    // Canvas X of the line's start and canvas Y of its text's top at the last
+    // painting; the hit tests answer for what is on the screen.
+    int DrawX = 0;
+    int DrawY = 0;
+};
+
+// The text of a list marker: a letter, a Roman numeral (up to 20) or the
+// number, by the item's numbering type; without the period.
+std::string ListMarkerText(char numType, int number);
+
 // The text block: one paragraph, heading, list item, cell paragraph or line of
 // preformatted text. Its characters share one buffer with the source position
 // of each; font runs, images, panels and form controls stand at positions in
@@ -51,6 +84,36 @@ public:
 
     std::unique_ptr<TSectionBase> CreateClone(TSectionList* owner) const override;
     void RefreshFonts() override;
+
+    // Line breaking at the width the cell's indents leave, around floats.
+    int Layout(TCanvas* canvas, int y, IndentManager& indents, int& maxWidth,
+               int& cursor) override;
+    int Draw(TCanvas* canvas, const TRect& clipRect, IndentManager& indents, int x,
+             int y) override;
+    void GetWidthRange(TCanvas* canvas, int& min, int& max) override;
+
+    // The kinds derived from the text block answer these. A preformatted line
+    // is never broken and paints clipped, without script offsets; a list item
+    // tells how its marker is numbered and whether its bullet is left out.
+    virtual bool IsPreformatted() const { return false; }
+    virtual char ListNumType() const { return '1'; }
+    virtual bool IsPlainItem() const { return false; }
+
+    // The measuring that layout, painting and the hit tests share; start is an
+    // index into Buff. Width of count characters with their objects (floats
+    // add nothing); stripTrailing leaves trailing blanks out, keeping one
+    // character.
+    int TextWidth(TCanvas* canvas, int start, int count, bool stripTrailing);
+    // How many of max characters from start fit width. Floats met before any
+    // other content are registered in indents at y now (their height goes to
+    // maxImgHt); later ones are collected in floats for below the line.
+    int FitCharsToWidth(TCanvas* canvas, int width, int start, int max, int y,
+                        IndentManager& indents, int& maxImgHt,
+                        std::vector<TFloatingObj*>& floats);
+    // How many of max characters from start lie left of x.
+    int CharIndexAtX(TCanvas* canvas, int x, int start, int max);
+    const LineRec* Line(int index) const { return static_cast<LineRec*>(Lines.Items(index)); }
+    LineRec* Line(int index) { return static_cast<LineRec*>(Lines.Items(index)); }
 
     virtual void AddChar(char ch, int sourcePos);
     // Appends a token with the blank rules of running text. The token itself
@@ -117,6 +180,22 @@ protected:
     bool NoBreakMode() const;
 
 private:
+    struct LayoutPass;
+    struct PaintPass;
+    void FinishLine(LayoutPass& pass, int n);
+    int ClearSpace(const IndentManager& indents, int y) const;
+    void DrawLine(PaintPass& pass, int index);
+    void DrawListMarker(PaintPass& pass, const LineRec& line);
+    void DrawTextRuns(PaintPass& pass, LineRec& line);
+    bool SelectionRun(const PaintPass& pass, int pos, int& count) const;
+    // The object standing at text position pos, or nil.
+    TFloatingObj* ObjectAt(int pos) const;
+    TFormControlObj* ControlAt(int pos) const;
+    // Characters from pos to the next run start, object or control.
+    int CharsToNextBoundary(int pos) const;
+    // Width of a piece of one run, less its overhang.
+    int PieceWidth(HDC dc, const TFontObj& run, int pos, int count) const;
+
     // The block holds nothing but floating images and panels.
     bool OnlyFloats() const;
     void AddObjectChar(char normal, char noBreak, int sourcePos);

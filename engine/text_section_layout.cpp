@@ -1,0 +1,475 @@
+// Line breaking and layout of a text block: the measuring of text with its
+// objects, the fitting of characters to a width, the break rules, the line
+// records, alignment, CLEAR, floats and the block's width range.
+
+#include <algorithm>
+
+#include "engine/drawing_functions.h"
+#include "engine/indent_manager_floats.h"
+#include "engine/section_list.h"
+#include "engine/text_section.h"
+#include "platform/canvas.h"
+
+using namespace TextCodes;
+
+namespace {
+
+// "None" for the distance to the next object or control.
+constexpr int NoObjectDistance = 9999;
+// The line width of a preformatted block: it is never broken.
+constexpr int PreformattedWidth = 32000;
+
+bool IsObjectCode(char ch) { return ch == ObjectChar || ch == NoBreakObjectChar; }
+bool IsControlCode(char ch) { return ch == FormControlChar || ch == NoBreakFormControlChar; }
+// A blank, a control or an object outside NOBR; 160 and the NOBR codes never are.
+bool IsBreakOpportunity(char ch) { return ch == ' ' || ch == FormControlChar || ch == ObjectChar; }
+
+// Restores the DC's font when a measuring or painting pass ends, so the
+// canvas finds the font it believes is selected.
+class FontSelection {
+public:
+    explicit FontSelection(HDC dc) : dc_(dc) {}
+    ~FontSelection() {
+        if (previous_) SelectObject(dc_, previous_);
+    }
+    FontSelection(const FontSelection&) = delete;
+    FontSelection& operator=(const FontSelection&) = delete;
+    void Select(TMyFont& font) {
+        HFONT h = font.Handle();
+        if (h == current_) return;
+        HFONT old = SelectObject(dc_, h);
+        if (!previous_) previous_ = old;
+        current_ = h;
+    }
+
+private:
+    HDC dc_;
+    HFONT previous_ = nullptr;
+    HFONT current_ = nullptr;
+};
+
+}  // namespace
+
+// What one Layout carries from line to line.
+struct TSection::LayoutPass {
+    TCanvas* canvas;
+    IndentManager& indents;
+    int& maxWidth;
+    // The next character to place and the Y of the next line's top.
+    int p = 0;
+    int y = 0;
+    // Height of floats registered at the current line's start.
+    int maxImgHt = 0;
+    // Floats met inside the current line, registered below it.
+    std::vector<TFloatingObj*> floats;
+};
+
+// ---- Look-ups ---------------------------------------------------------------
+
+TFloatingObj* TSection::ObjectAt(int pos) const {
+    if (pos < 0 || pos >= Length() || !IsObjectCode(Buff[pos])) return nullptr;
+    return Images.ObjectAt(pos);
+}
+
+TFormControlObj* TSection::ControlAt(int pos) const {
+    if (pos < 0 || pos >= Length() || !IsControlCode(Buff[pos])) return nullptr;
+    for (int i = 0; i < FormControls.Count(); ++i)
+        if (FormControls.Control(i)->Pos == pos) return FormControls.Control(i);
+    return nullptr;
+}
+
+int TSection::CharsToNextBoundary(int pos) const {
+    int n = Fonts.CharsToNextRun(pos, Length());
+    int toObject = NoObjectDistance;
+    for (int i = 0; i < Images.Count(); ++i) {
+        const int d = Images.Object(i)->Pos - pos;
+        if (d >= 0 && d < toObject) toObject = d;
+    }
+    int toControl = NoObjectDistance;
+    for (int i = 0; i < FormControls.Count(); ++i) {
+        const int d = FormControls.Control(i)->Pos - pos;
+        if (d >= 0 && d < toControl) toControl = d;
+    }
+    n = std::min({n, toObject, toControl});
+    // A boundary at pos itself is the object being looked at; text goes on.
+    return std::max(1, n);
+}
+
+int TSection::PieceWidth(HDC dc, const TFontObj& run, int pos, int count) const {
+    if (count <= 0) return 0;
+    return TextExtentWidth(dc, Buff.get() + pos, count) - run.Overhang;
+}
+
+// ---- Measuring --------------------------------------------------------------
+
+int TSection::TextWidth(TCanvas* canvas, int start, int count, bool stripTrailing) {
+    // 1.
+    if (stripTrailing)
+        while (count > 1 && Buff[start + count - 1] == ' ') --count;
+    // 2.
+    HDC dc = canvas->Handle();
+    FontSelection fonts(dc);
+    int sum = 0;
+    int p = start;
+    const int end = start + count;
+    while (p < end) {
+        if (TFloatingObj* obj = ObjectAt(p)) {
+            if (!obj->IsFloat()) sum += obj->ObjWidth;
+            ++p;
+        } else if (TFormControlObj* control = ControlAt(p)) {
+            sum += control->ControlWidth;
+            ++p;
+        } else {
+            int index;
+            TFontObj* run = Fonts.RunAt(p, index);
+            fonts.Select(*run->TheFont);
+            const int n = std::min(CharsToNextBoundary(p), end - p);
+            sum += PieceWidth(dc, *run, p, n);
+            p += n;
+        }
+    }
+    return sum;
+}
+
+namespace {
+
+// The largest c in 0..length whose width fits avail, by binary search over
+// text extents: a line costs a logarithmic number of measurements per run.
+template <class Width>
+int FitCount(int length, int avail, Width width) {
+    int low = 0;
+    int high = length - 1;
+    while (low <= high) {
+        const int mid = (low + high) / 2;
+        if (width(mid + 1) <= avail)
+            low = mid + 1;
+        else
+            high = mid - 1;
+    }
+    return low;
+}
+
+}  // namespace
+
+int TSection::FitCharsToWidth(TCanvas* canvas, int width, int start, int max, int y,
+                              IndentManager& indents, int& maxImgHt,
+                              std::vector<TFloatingObj*>& floats) {
+    // 1.
+    maxImgHt = 0;
+    int result = 0;
+    int xx = 0;
+    bool first = true;
+    HDC dc = canvas->Handle();
+    FontSelection fonts(dc);
+    int p = start;
+    // 2.
+    while (true) {
+        int count;
+        bool isText = false;
+        bool textFitsWhole = true;
+        int textWidth = 0;
+        if (TFloatingObj* obj = ObjectAt(p)) {
+            // a.
+            if (obj->IsFloat()) {
+                if (first) {
+                    indents.AddImageFloat(y, obj);
+                    xx += obj->ObjWidth + obj->HSpace;
+                    maxImgHt = std::max(maxImgHt, obj->ObjHeight);
+                } else {
+                    floats.push_back(obj);
+                }
+            } else {
+                xx += obj->ObjWidth;
+                first = false;
+            }
+            if (xx > width) return result;
+            count = 1;
+        } else if (TFormControlObj* control = ControlAt(p)) {
+            // b.
+            xx += control->ControlWidth;
+            first = false;
+            if (xx > width) return result;
+            count = 1;
+        } else {
+            // c.
+            isText = true;
+            int index;
+            TFontObj* run = Fonts.RunAt(p, index);
+            fonts.Select(*run->TheFont);
+            const int l = std::min(CharsToNextBoundary(p), max - result);
+            const int avail = width - xx;
+            count = FitCount(l, avail, [&](int c) { return PieceWidth(dc, *run, p, c); });
+            textFitsWhole = count == l;
+            if (count > 0) textWidth = PieceWidth(dc, *run, p, count);
+        }
+        // d.
+        if (result + count >= max) return max;
+        // e.
+        result += count;
+        if (!textFitsWhole) return result;
+        if (isText) {
+            xx += textWidth;
+            first = false;
+        }
+        // f.
+        p += count;
+    }
+}
+
+int TSection::CharIndexAtX(TCanvas* canvas, int x, int start, int max) {
+    int result = 0;
+    int xx = 0;
+    HDC dc = canvas->Handle();
+    FontSelection fonts(dc);
+    int p = start;
+    while (result < max) {
+        if (TFloatingObj* obj = ObjectAt(p)) {
+            if (!obj->IsFloat()) {
+                xx += obj->ObjWidth;
+                if (xx > x) return result;
+            }
+            ++result;
+            ++p;
+        } else if (TFormControlObj* control = ControlAt(p)) {
+            xx += control->ControlWidth;
+            if (xx > x) return result;
+            ++result;
+            ++p;
+        } else {
+            int index;
+            TFontObj* run = Fonts.RunAt(p, index);
+            fonts.Select(*run->TheFont);
+            const int l = std::min(CharsToNextBoundary(p), max - result);
+            const int c = FitCount(l, x - xx, [&](int n) { return PieceWidth(dc, *run, p, n); });
+            result += c;
+            if (c < l) return result;
+            xx += PieceWidth(dc, *run, p, c);
+            p += c;
+        }
+    }
+    return max;
+}
+
+// ---- Layout -----------------------------------------------------------------
+
+int TSection::ClearSpace(const IndentManager& indents, int y) const {
+    if (ClearAttr == 0) return 0;
+    // FloatBottoms answers the lowest float's bottom plus one, hence the - 1.
+    int bl, br;
+    indents.FloatBottoms(bl, br);
+    const int left = std::max(0, bl - y - 1);
+    const int right = std::max(0, br - y - 1);
+    switch (ClearAttr) {
+        case 1: return left;
+        case 2: return right;
+        default: return std::max(left, right);
+    }
+}
+
+int TSection::Layout(TCanvas* canvas, int y, IndentManager& indents, int& maxWidth, int& cursor) {
+    // 1.
+    YPosition = y;
+    FirstCursor = cursor;
+    SectionHeight = 0;
+    Lines.Clear();
+    indents.SetListLevel(y, ListLevel);
+    // 2.
+    if (Length() == 0) {
+        const int h = ClearSpace(indents, y);
+        SectionHeight = DrawHeight = h;
+        maxWidth = 0;
+        return h;
+    }
+    // 3.
+    LeftEdgeAtTop = indents.LeftEdgeAt(y);
+    maxWidth = indents.Width;
+    // 4. Images and panels are sized by their own work; here they count with
+    // the size they have.
+    for (int i = 0; i < Images.Count(); ++i)
+        maxWidth = std::max(maxWidth, Images.Object(i)->ObjWidth + Indent);
+    for (int i = 0; i < FormControls.Count(); ++i) {
+        const TFormControlObj* control = FormControls.Control(i);
+        if (control->HasControl) maxWidth = std::max(maxWidth, control->ControlWidth + Indent);
+    }
+    // 5.
+    LayoutPass pass{canvas, indents, maxWidth, 0, y, 0, {}};
+    const int last = Length() - 1;
+    while (true) {
+        // a.
+        const int n = last - pass.p + 1;
+        if (n <= 0) break;
+        // b. A pending CLEAR moves the first line below the floats.
+        if (Lines.Count() == 0) {
+            const int h = ClearSpace(indents, pass.y);
+            if (h > 0) {
+                auto* spacer = new LineRec;
+                spacer->LineHt = h;
+                spacer->LineImgHt = h;
+                spacer->Start = pass.p;
+                spacer->LineIndent = indents.LeftEdgeAt(pass.y);
+                Lines.Add(spacer);
+                SectionHeight += h;
+                pass.y += h;
+            }
+        }
+        // c.
+        const int width = IsPreformatted()
+                              ? PreformattedWidth
+                              : indents.RightEdgeAt(pass.y) - indents.LeftEdgeAt(pass.y);
+        // d. Every line holds at least one character.
+        const int c = std::max(1, FitCharsToWidth(canvas, width, pass.p, n, pass.y, indents,
+                                                  pass.maxImgHt, pass.floats));
+        // e.
+        if (c >= n) {
+            FinishLine(pass, n);
+            break;
+        }
+        const int p = pass.p;
+        int t = p + c - 1;
+        if (Buff[t] == ' ') {
+            // f. Break after the last fitting blank, taking the following ones along.
+            while (t < last && Buff[t + 1] == ' ') ++t;
+            FinishLine(pass, t - p + 1);
+            if (t >= last) break;
+        } else if (Buff[t + 1] == FormControlChar || Buff[t + 1] == ObjectChar) {
+            // g. The line breaks before the object.
+            FinishLine(pass, c);
+        } else {
+            // h. Back to the last break opportunity.
+            int b = t;
+            while (b > p && !IsBreakOpportunity(Buff[b])) --b;
+            if (b > p) {
+                FinishLine(pass, b - p + 1);
+            } else {
+                // i. No opportunity: the word overflows, whole, with its blanks.
+                while (t < last && !IsBreakOpportunity(Buff[t + 1])) ++t;
+                while (t < last && Buff[t + 1] == ' ') ++t;
+                maxWidth = std::max(maxWidth, TextWidth(canvas, p, t - p + 1, true));
+                FinishLine(pass, t - p + 1);
+                if (t >= last) break;
+            }
+        }
+    }
+    // 6.
+    cursor = FirstCursor + Length();
+    // 7. A list item grows over a float inside its indent.
+    if (ListLevel > 0)
+        SectionHeight = std::max(SectionHeight, indents.BottomInsideLevel() - YPosition);
+    // 8.
+    DrawHeight = std::max(SectionHeight, indents.LowestFloatBottom() - YPosition);
+    // 9.
+    return SectionHeight;
+}
+
+void TSection::FinishLine(LayoutPass& pass, int n) {
+    auto* line = new LineRec;
+    const int p = pass.p;
+    IndentManager& indents = pass.indents;
+    // 1. The text height from the runs the line touches.
+    bool onlyObjects = true;
+    for (int i = p; i < p + n; ++i)
+        if (!IsObjectCode(Buff[i]) && !IsControlCode(Buff[i])) {
+            onlyObjects = false;
+            break;
+        }
+    int d = 0;
+    if (!onlyObjects) {
+        int index;
+        Fonts.RunAt(p, index);
+        for (int i = index; i < Fonts.Count(); ++i) {
+            const TFontObj* run = Fonts.Run(i);
+            if (i > index && run->Pos >= p + n) break;
+            line->LineHt = std::max(line->LineHt, run->FontHeight);
+            line->Descent = std::max(line->Descent, run->Descent);
+            d = run->Descent;
+        }
+    }
+    const int t = line->LineHt;
+    int before = 0;
+    int after = 0;
+    for (int i = p; i < p + n; ++i) {
+        if (TFloatingObj* obj = ObjectAt(i)) {
+            // 2. Objects taller than the text make room above or below it.
+            const int h = obj->ObjHeight;
+            switch (obj->ObjAlign) {
+                case TFloatingObj::AlignTop: after = std::max(after, h - t); break;
+                case TFloatingObj::AlignMiddle: {
+                    const int half = (h - t) / 2;
+                    after = std::max(after, half);
+                    before = std::max(before, h - t - half);
+                    break;
+                }
+                case TFloatingObj::AlignBottom: before = std::max(before, h - (t - d)); break;
+                default: break;
+            }
+        } else if (TFormControlObj* control = ControlAt(i)) {
+            // 3.
+            const int h = control->ControlHeight;
+            before = std::max(before, control->OnBaseline ? h - (t - d) : h - t);
+            control->YPosition = pass.y;
+        }
+    }
+    // 4.
+    line->Start = p;
+    line->Ln = n;
+    // 5. Alignment. A right-aligned line wider than the room still starts at
+    // the left edge, as a centred one does: it must not start left of its cell.
+    const int l = indents.LeftEdgeAt(pass.y);
+    const int r = indents.RightEdgeAt(pass.y);
+    if (Justify == 2 || Justify == 3) {
+        const int w = TextWidth(pass.canvas, p, n, true);
+        line->LineIndent = Justify == 2 ? std::max(l, (r + l - w) / 2) : std::max(l, r - w - 1);
+    } else {
+        line->LineIndent = l;
+    }
+    // 6.
+    line->SpaceBefore = before;
+    line->SpaceAfter = after;
+    Lines.Add(line);
+    pass.p += n;
+    // 7.
+    const int h = before + t + after;
+    SectionHeight += h;
+    pass.y += h;
+    // 8. Floats met inside the line go below it.
+    line->LineImgHt = std::max(h, pass.maxImgHt);
+    for (TFloatingObj* obj : pass.floats) {
+        indents.AddImageFloat(pass.y, obj);
+        line->LineImgHt = std::max(line->LineImgHt, h + obj->ObjHeight);
+    }
+    pass.floats.clear();
+    pass.maxImgHt = 0;
+}
+
+// ---- Width range ------------------------------------------------------------
+
+void TSection::GetWidthRange(TCanvas* canvas, int& min, int& max) {
+    // 1.
+    min = 0;
+    max = 0;
+    const int len = Length();
+    if (!Buff || len == 0) return;
+    // 2. Floats stand beside the text: their widths add to both figures.
+    int floatTotal = 0;
+    for (int i = 0; i < Images.Count(); ++i) {
+        const TFloatingObj* obj = Images.Object(i);
+        if (obj->IsFloat())
+            floatTotal += obj->ObjWidth + obj->HSpace;
+        else
+            min = std::max(min, obj->ObjWidth);
+    }
+    // 3.
+    max = floatTotal + TextWidth(canvas, 0, len, false) + Indent;
+    // 4. The widest word.
+    int i = 0;
+    while (i < len && Buff[i] == ' ') ++i;
+    while (i < len) {
+        int j = i;
+        while (j < len && Buff[j] != ' ' && Buff[j] != ObjectChar) ++j;
+        if (j > i) min = std::max(min, TextWidth(canvas, i, j - i, false));
+        i = j;
+        while (i < len && (Buff[i] == ' ' || Buff[i] == ObjectChar)) ++i;
+    }
+    // 5.
+    min += floatTotal + Indent;
+}
