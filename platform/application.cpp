@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
-
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -124,11 +123,16 @@ struct ButtonInfo {
 };
 // In the order a headless run picks its answer.
 constexpr ButtonInfo kButtons[] = {
-    {mbOK, mrOk, QMessageBox::Ok},           {mbYes, mrYes, QMessageBox::Yes},
-    {mbRetry, mrRetry, QMessageBox::Retry},  {mbAbort, mrAbort, QMessageBox::Abort},
-    {mbIgnore, mrIgnore, QMessageBox::Ignore}, {mbAll, mrAll, QMessageBox::YesToAll},
-    {mbYesToAll, mrYesToAll, QMessageBox::YesToAll}, {mbNo, mrNo, QMessageBox::No},
-    {mbNoToAll, mrNoToAll, QMessageBox::NoToAll}, {mbCancel, mrCancel, QMessageBox::Cancel},
+    {mbOK, mrOk, QMessageBox::Ok},
+    {mbYes, mrYes, QMessageBox::Yes},
+    {mbRetry, mrRetry, QMessageBox::Retry},
+    {mbAbort, mrAbort, QMessageBox::Abort},
+    {mbIgnore, mrIgnore, QMessageBox::Ignore},
+    {mbAll, mrAll, QMessageBox::YesToAll},
+    {mbYesToAll, mrYesToAll, QMessageBox::YesToAll},
+    {mbNo, mrNo, QMessageBox::No},
+    {mbNoToAll, mrNoToAll, QMessageBox::NoToAll},
+    {mbCancel, mrCancel, QMessageBox::Cancel},
     {mbHelp, mrNone, QMessageBox::Help},
 };
 
@@ -141,7 +145,8 @@ int Ask(const TMessageBoxRequest& request) {
     if (Hook()) return Hook()(request);
     TApplication::Initialize();
     if (Headless()) {
-        std::fprintf(stderr, "%s: %s\n", AnsiToUtf8(request.Caption).c_str(), AnsiToUtf8(request.Text).c_str());
+        std::fprintf(stderr, "%s: %s\n", AnsiToUtf8(request.Caption).c_str(),
+                     AnsiToUtf8(request.Text).c_str());
         for (const ButtonInfo& b : kButtons)
             if (request.Buttons.Contains(b.button)) return b.result;
         return mrOk;
@@ -150,11 +155,20 @@ int Ask(const TMessageBoxRequest& request) {
     box.setWindowTitle(QString::fromStdString(AnsiToUtf8(request.Caption)));
     box.setText(QString::fromStdString(AnsiToUtf8(request.Text)));
     switch (request.Type) {
-        case mtWarning: box.setIcon(QMessageBox::Warning); break;
-        case mtError: box.setIcon(QMessageBox::Critical); break;
-        case mtInformation: box.setIcon(QMessageBox::Information); break;
-        case mtConfirmation: box.setIcon(QMessageBox::Question); break;
-        case mtCustom: break;
+        case mtWarning:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case mtError:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case mtInformation:
+            box.setIcon(QMessageBox::Information);
+            break;
+        case mtConfirmation:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case mtCustom:
+            break;
     }
     std::vector<std::pair<QAbstractButton*, int>> answers;
     for (const ButtonInfo& b : kButtons)
@@ -164,12 +178,15 @@ int Ask(const TMessageBoxRequest& request) {
     for (auto& [button, result] : answers)
         if (box.clickedButton() == button) return result;
     // Closed without a button: the answer of Escape.
-    return request.Buttons.Contains(mbCancel) ? mrCancel : (request.Buttons.Contains(mbNo) ? mrNo : mrOk);
+    return request.Buttons.Contains(mbCancel) ? mrCancel
+                                              : (request.Buttons.Contains(mbNo) ? mrNo : mrOk);
 }
 
 }  // namespace
 
-void SetMessageBoxHook(TMessageBoxHook hook) { Hook() = std::move(hook); }
+void SetMessageBoxHook(TMessageBoxHook hook) {
+    Hook() = std::move(hook);
+}
 
 int MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int) {
     static const char* const captions[] = {"Warning", "Error", "Information", "Confirm", ""};
@@ -195,19 +212,41 @@ int TApplication::MessageBox(const std::string& Text, const std::string& Caption
     request.Text = Text;
     request.Caption = Caption;
     switch (Flags & 0xF0) {
-        case MB_ICONHAND: request.Type = mtError; break;
-        case MB_ICONQUESTION: request.Type = mtConfirmation; break;
-        case MB_ICONEXCLAMATION: request.Type = mtWarning; break;
-        case MB_ICONASTERISK: request.Type = mtInformation; break;
-        default: request.Type = mtCustom; break;
+        case MB_ICONHAND:
+            request.Type = mtError;
+            break;
+        case MB_ICONQUESTION:
+            request.Type = mtConfirmation;
+            break;
+        case MB_ICONEXCLAMATION:
+            request.Type = mtWarning;
+            break;
+        case MB_ICONASTERISK:
+            request.Type = mtInformation;
+            break;
+        default:
+            request.Type = mtCustom;
+            break;
     }
     switch (Flags & 0x0F) {
-        case MB_OKCANCEL: request.Buttons = {mbOK, mbCancel}; break;
-        case MB_ABORTRETRYIGNORE: request.Buttons = {mbAbort, mbRetry, mbIgnore}; break;
-        case MB_YESNOCANCEL: request.Buttons = {mbYes, mbNo, mbCancel}; break;
-        case MB_YESNO: request.Buttons = {mbYes, mbNo}; break;
-        case MB_RETRYCANCEL: request.Buttons = {mbRetry, mbCancel}; break;
-        default: request.Buttons = {mbOK}; break;
+        case MB_OKCANCEL:
+            request.Buttons = {mbOK, mbCancel};
+            break;
+        case MB_ABORTRETRYIGNORE:
+            request.Buttons = {mbAbort, mbRetry, mbIgnore};
+            break;
+        case MB_YESNOCANCEL:
+            request.Buttons = {mbYes, mbNo, mbCancel};
+            break;
+        case MB_YESNO:
+            request.Buttons = {mbYes, mbNo};
+            break;
+        case MB_RETRYCANCEL:
+            request.Buttons = {mbRetry, mbCancel};
+            break;
+        default:
+            request.Buttons = {mbOK};
+            break;
     }
     return Ask(request);
 }

@@ -14,7 +14,7 @@
 using TExceptionEvent = std::function<void(TObject* Sender, Exception& E)>;
 
 class TApplication : public TComponent {
-public:
+  public:
     TApplication();
     ~TApplication() override;
 
@@ -52,7 +52,7 @@ public:
     // The window system's message box: flags MB_* of buttons and icon; answers ID*.
     int MessageBox(const std::string& Text, const std::string& Caption, unsigned Flags);
 
-private:
+  private:
     bool terminated_ = false;
     std::string hint_;
     bool showHint_ = true;
@@ -63,7 +63,19 @@ extern TApplication* Application;
 // ---- Message boxes ------------------------------------------------------------
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
-enum TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp };
+enum TMsgDlgBtn {
+    mbYes,
+    mbNo,
+    mbOK,
+    mbCancel,
+    mbAbort,
+    mbRetry,
+    mbIgnore,
+    mbAll,
+    mbNoToAll,
+    mbYesToAll,
+    mbHelp
+};
 using TMsgDlgButtons = TSet<TMsgDlgBtn>;
 
 // Modal results; the message box IDs have the same values.

@@ -54,7 +54,9 @@ void ReleasePending() {
 
 }  // namespace
 
-EntryGuard::EntryGuard(TComponent* target) : index_(Entries().size()) { Entries().push_back(target); }
+EntryGuard::EntryGuard(TComponent* target) : index_(Entries().size()) {
+    Entries().push_back(target);
+}
 
 EntryGuard::~EntryGuard() {
     Entries().resize(index_);
@@ -66,21 +68,27 @@ bool EntryGuard::Alive() const {
     return t != nullptr && !t->InState(csDestroying);
 }
 
-int EntryDepth() { return static_cast<int>(Entries().size()); }
+int EntryDepth() {
+    return static_cast<int>(Entries().size());
+}
 
 void ForgetComponent(TComponent* component) {
     std::replace(Entries().begin(), Entries().end(), component, static_cast<TComponent*>(nullptr));
     std::erase(Pending(), component);
 }
 
-bool FreeMustWait(TComponent* component) { return Busy(component); }
+bool FreeMustWait(TComponent* component) {
+    return Busy(component);
+}
 
 void DeferFree(TComponent* component) {
     if (std::find(Pending().begin(), Pending().end(), component) == Pending().end())
         Pending().push_back(component);
 }
 
-void RouteCurrentException(TComponent* sender) { Application->HandleException(sender); }
+void RouteCurrentException(TComponent* sender) {
+    Application->HandleException(sender);
+}
 
 }  // namespace platform_detail
 
@@ -109,7 +117,9 @@ void TComponent::RemoveComponent(TComponent* component) {
     component->owner_ = nullptr;
 }
 
-void TComponent::Destroying() { SetState(csDestroying, true); }
+void TComponent::Destroying() {
+    SetState(csDestroying, true);
+}
 
 void TComponent::SetState(TComponentStateItem state, bool on) {
     if (on)

@@ -20,7 +20,7 @@ using TNotifyEvent = std::function<void(TObject* Sender)>;
 enum TComponentStateItem { csLoading, csDesigning, csDestroying };
 
 class TComponent : public TObject {
-public:
+  public:
     explicit TComponent(TComponent* AOwner);
     ~TComponent() override;
 
@@ -49,10 +49,10 @@ public:
     // its owner: a busy child keeps its parent's release waiting too.
     virtual TComponent* ParentComponent() const { return nullptr; }
 
-protected:
+  protected:
     void SetState(TComponentStateItem state, bool on);
 
-private:
+  private:
     TComponent* owner_ = nullptr;
     std::vector<TComponent*> components_;
     std::string name_;

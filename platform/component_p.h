@@ -12,7 +12,7 @@
 namespace platform_detail {
 
 class EntryGuard {
-public:
+  public:
     explicit EntryGuard(TComponent* target);
     ~EntryGuard();
     EntryGuard(const EntryGuard&) = delete;
@@ -20,7 +20,7 @@ public:
     // False when the target is gone or going: the event is then dropped.
     bool Alive() const;
 
-private:
+  private:
     size_t index_;
 };
 

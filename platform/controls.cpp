@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QWheelEvent>
-
 #include <algorithm>
 
 #include "application.h"
@@ -83,22 +82,23 @@ struct KeyPair {
     uint16_t vk;
 };
 constexpr KeyPair kKeys[] = {
-    {Qt::Key_Backspace, VK_BACK}, {Qt::Key_Tab, VK_TAB},        {Qt::Key_Backtab, VK_TAB},
-    {Qt::Key_Clear, VK_CLEAR},    {Qt::Key_Return, VK_RETURN},  {Qt::Key_Enter, VK_RETURN},
-    {Qt::Key_Shift, VK_SHIFT},    {Qt::Key_Control, VK_CONTROL}, {Qt::Key_Alt, VK_MENU},
+    {Qt::Key_Backspace, VK_BACK}, {Qt::Key_Tab, VK_TAB},          {Qt::Key_Backtab, VK_TAB},
+    {Qt::Key_Clear, VK_CLEAR},    {Qt::Key_Return, VK_RETURN},    {Qt::Key_Enter, VK_RETURN},
+    {Qt::Key_Shift, VK_SHIFT},    {Qt::Key_Control, VK_CONTROL},  {Qt::Key_Alt, VK_MENU},
     {Qt::Key_Pause, VK_PAUSE},    {Qt::Key_CapsLock, VK_CAPITAL}, {Qt::Key_Escape, VK_ESCAPE},
-    {Qt::Key_Space, VK_SPACE},    {Qt::Key_PageUp, VK_PRIOR},   {Qt::Key_PageDown, VK_NEXT},
-    {Qt::Key_End, VK_END},        {Qt::Key_Home, VK_HOME},      {Qt::Key_Left, VK_LEFT},
-    {Qt::Key_Up, VK_UP},          {Qt::Key_Right, VK_RIGHT},    {Qt::Key_Down, VK_DOWN},
-    {Qt::Key_Print, VK_SNAPSHOT}, {Qt::Key_Insert, VK_INSERT},  {Qt::Key_Delete, VK_DELETE},
-    {Qt::Key_Help, VK_HELP},      {Qt::Key_NumLock, VK_NUMLOCK}, {Qt::Key_ScrollLock, VK_SCROLL},
+    {Qt::Key_Space, VK_SPACE},    {Qt::Key_PageUp, VK_PRIOR},     {Qt::Key_PageDown, VK_NEXT},
+    {Qt::Key_End, VK_END},        {Qt::Key_Home, VK_HOME},        {Qt::Key_Left, VK_LEFT},
+    {Qt::Key_Up, VK_UP},          {Qt::Key_Right, VK_RIGHT},      {Qt::Key_Down, VK_DOWN},
+    {Qt::Key_Print, VK_SNAPSHOT}, {Qt::Key_Insert, VK_INSERT},    {Qt::Key_Delete, VK_DELETE},
+    {Qt::Key_Help, VK_HELP},      {Qt::Key_NumLock, VK_NUMLOCK},  {Qt::Key_ScrollLock, VK_SCROLL},
 };
 }  // namespace
 
 uint16_t VirtualKeyOf(int qtKey) {
     if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
         return static_cast<uint16_t>(qtKey);  // the same ASCII codes
-    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return static_cast<uint16_t>(VK_F1 + (qtKey - Qt::Key_F1));
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24)
+        return static_cast<uint16_t>(VK_F1 + (qtKey - Qt::Key_F1));
     for (const KeyPair& k : kKeys)
         if (k.qt == qtKey) return k.vk;
     return 0;
@@ -116,9 +116,12 @@ namespace {
 
 TMouseButton ButtonOf(Qt::MouseButton b) {
     switch (b) {
-        case Qt::RightButton: return mbRight;
-        case Qt::MiddleButton: return mbMiddle;
-        default: return mbLeft;
+        case Qt::RightButton:
+            return mbRight;
+        case Qt::MiddleButton:
+            return mbMiddle;
+        default:
+            return mbLeft;
     }
 }
 
@@ -216,7 +219,8 @@ bool ControlWindow::Event(QWidget* w, QEvent* e) {
             // One entry for the whole chain: the parents stay while it runs.
             EnterComponent(c, [&] {
                 for (TControl* target = c; target != nullptr; target = target->Parent())
-                    if (target->InState(csDestroying) || target->DoMouseWheel(shift, delta, Point(g.x(), g.y())))
+                    if (target->InState(csDestroying) ||
+                        target->DoMouseWheel(shift, delta, Point(g.x(), g.y())))
                         break;
             });
             return true;
@@ -260,7 +264,8 @@ bool ControlWindow::Event(QWidget* w, QEvent* e) {
                 EnterComponent(c, [&] { wc->DoEnter(); });
             } else {
                 // Switching to another program keeps the focused control entered.
-                if (fe->reason() == Qt::ActiveWindowFocusReason || fe->reason() == Qt::PopupFocusReason)
+                if (fe->reason() == Qt::ActiveWindowFocusReason ||
+                    fe->reason() == Qt::PopupFocusReason)
                     return false;
                 if (EnteredControl != wc) return false;
                 EnteredControl = nullptr;
@@ -305,7 +310,9 @@ using namespace platform_detail;
 // ---- TControl ---------------------------------------------------------------
 
 TControl::TControl(TComponent* AOwner, int kind)
-    : TComponent(AOwner), window_(std::make_unique<ControlWindow>(this, kind)), font_(std::make_unique<TFont>()) {
+    : TComponent(AOwner),
+      window_(std::make_unique<ControlWindow>(this, kind)),
+      font_(std::make_unique<TFont>()) {
     font_->OnChange = [this](TObject*) { FontChanged(); };
 }
 
@@ -317,7 +324,9 @@ TControl::~TControl() {
     font_->OnChange = nullptr;
 }
 
-TComponent* TControl::ParentComponent() const { return parent_; }
+TComponent* TControl::ParentComponent() const {
+    return parent_;
+}
 
 void TControl::Destroying() {
     const bool first = !InState(csDestroying);
@@ -390,7 +399,9 @@ void TControl::SetVisible(bool value) {
     if (parent_ != nullptr) parent_->RequestAlign();
 }
 
-bool TControl::Showing() const { return window_->widget->isVisible(); }
+bool TControl::Showing() const {
+    return window_->widget->isVisible();
+}
 
 void TControl::SetEnabled(bool value) {
     if (value == enabled_) return;
@@ -398,7 +409,9 @@ void TControl::SetEnabled(bool value) {
     window_->widget->setEnabled(value);
 }
 
-TColor TControl::Color() const { return parentColor_ && parent_ != nullptr ? parent_->Color() : color_; }
+TColor TControl::Color() const {
+    return parentColor_ && parent_ != nullptr ? parent_->Color() : color_;
+}
 
 void TControl::SetColor(TColor value) {
     if (!parentColor_ && value == color_) return;
@@ -472,7 +485,9 @@ TPoint TControl::ScreenToClient(TPoint point) const {
     return Point(p.x(), p.y());
 }
 
-bool TControl::MouseCapture() const { return CapturedControl == this; }
+bool TControl::MouseCapture() const {
+    return CapturedControl == this;
+}
 
 void TControl::SetMouseCapture(bool value) {
     auto* wc = dynamic_cast<TWinControl*>(this);
@@ -483,7 +498,9 @@ void TControl::SetMouseCapture(bool value) {
         ReleaseCapture();
 }
 
-void TControl::WndProc(TMessage& Message) { Message.Result = 0; }
+void TControl::WndProc(TMessage& Message) {
+    Message.Result = 0;
+}
 
 void TControl::Resize() {
     if (OnResize) OnResize(this);
@@ -545,7 +562,8 @@ void TWinControl::InsertControl(TControl* control) {
     controls_.push_back(control);
     control->parent_ = this;
     control->window_->widget->setParent(window_->widget);
-    control->window_->widget->setGeometry(control->left_, control->top_, control->width_, control->height_);
+    control->window_->widget->setGeometry(control->left_, control->top_, control->width_,
+                                          control->height_);
     control->ParentFontChanged();
     control->ApplyVisibility();
     if (control->align_ != alNone) RequestAlign();
@@ -568,7 +586,9 @@ void TWinControl::SetTabStop(bool value) {
     window_->widget->setFocusPolicy(value ? Qt::TabFocus : Qt::NoFocus);
 }
 
-bool TWinControl::Focused() const { return window_->widget->hasFocus(); }
+bool TWinControl::Focused() const {
+    return window_->widget->hasFocus();
+}
 
 bool TWinControl::CanFocus() const {
     for (const TControl* c = this; c != nullptr; c = c->Parent())
@@ -578,7 +598,8 @@ bool TWinControl::CanFocus() const {
 
 void TWinControl::SetFocus() {
     QWidget* w = window_->widget;
-    if (QWidget* top = w->window(); top->isVisible() && !top->isActiveWindow()) top->activateWindow();
+    if (QWidget* top = w->window(); top->isVisible() && !top->isActiveWindow())
+        top->activateWindow();
     w->setFocus(Qt::OtherFocusReason);
 }
 
@@ -607,11 +628,16 @@ void TWinControl::AlignControls(TControl*, TRect& rect) {
         // Stacked in the order of their place along the edge they cling to.
         std::stable_sort(list.begin(), list.end(), [a](TControl* x, TControl* y) {
             switch (a) {
-                case alTop: return x->top_ < y->top_;
-                case alBottom: return x->top_ + x->height_ > y->top_ + y->height_;
-                case alLeft: return x->left_ < y->left_;
-                case alRight: return x->left_ + x->width_ > y->left_ + y->width_;
-                default: return false;
+                case alTop:
+                    return x->top_ < y->top_;
+                case alBottom:
+                    return x->top_ + x->height_ > y->top_ + y->height_;
+                case alLeft:
+                    return x->left_ < y->left_;
+                case alRight:
+                    return x->left_ + x->width_ > y->left_ + y->width_;
+                default:
+                    return false;
             }
         });
         for (TControl* c : list) {
@@ -671,7 +697,8 @@ void TWinControl::PaintWindow(HDC dc) {
 
 // ---- TCustomPanel -----------------------------------------------------------
 
-TCustomPanel::TCustomPanel(TComponent* AOwner) : TWinControl(AOwner), canvas_(std::make_unique<TCanvas>()) {
+TCustomPanel::TCustomPanel(TComponent* AOwner)
+    : TWinControl(AOwner), canvas_(std::make_unique<TCanvas>()) {
     measureDC_ = GetDC(nullptr);
     canvas_->SetHandle(measureDC_);
     SetBounds(0, 0, 185, 41);
@@ -791,7 +818,8 @@ HWND SetCapture(HWND window) {
     if (CapturedControl != nullptr && CapturedControl != c) ReleaseCapture();
     CapturedControl = c;
     // Offscreen there is no pointer to grab; the layer's own routing is enough there.
-    if (c != nullptr && c->Window()->widget->isVisible() && QGuiApplication::platformName() != "offscreen")
+    if (c != nullptr && c->Window()->widget->isVisible() &&
+        QGuiApplication::platformName() != "offscreen")
         c->Window()->widget->grabMouse();
     return previous;
 }
@@ -803,7 +831,9 @@ bool ReleaseCapture() {
     return true;
 }
 
-HWND GetCapture() { return CapturedControl != nullptr ? CapturedControl->Handle() : nullptr; }
+HWND GetCapture() {
+    return CapturedControl != nullptr ? CapturedControl->Handle() : nullptr;
+}
 
 namespace {
 std::function<TPoint()>& CursorPosSource() {
@@ -822,4 +852,6 @@ bool GetCursorPos(TPoint& point) {
     return true;
 }
 
-void SetCursorPosSource(std::function<TPoint()> source) { CursorPosSource() = std::move(source); }
+void SetCursorPosSource(std::function<TPoint()> source) {
+    CursorPosSource() = std::move(source);
+}

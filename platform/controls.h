@@ -55,20 +55,21 @@ constexpr TCursor crHelp = -20;
 constexpr TCursor crHandPoint = -21;
 constexpr TCursor crSizeAll = -22;
 
-using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseEvent =
+    std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
 using TKeyEvent = std::function<void(TObject* Sender, uint16_t& Key, TShiftState Shift)>;
 using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
 // WheelDelta is 120 per notch, positive away from the user; MousePos in screen coordinates.
-using TMouseWheelEvent =
-    std::function<void(TObject* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled)>;
+using TMouseWheelEvent = std::function<void(TObject* Sender, TShiftState Shift, int WheelDelta,
+                                            TPoint MousePos, bool& Handled)>;
 
 namespace platform_detail {
 struct ControlWindow;
 }
 
 class TControl : public TComponent {
-public:
+  public:
     ~TControl() override;
 
     TWinControl* Parent() const { return parent_; }
@@ -162,7 +163,7 @@ public:
     // The window behind the control (inside the layer only).
     platform_detail::ControlWindow* Window() const { return window_.get(); }
 
-protected:
+  protected:
     // kind: which toolkit window the control owns (platform_detail::WindowKind).
     TControl(TComponent* AOwner, int kind);
 
@@ -180,7 +181,7 @@ protected:
     // Answers whether the wheel was handled; unhandled turns go to the parent.
     virtual bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos);
 
-private:
+  private:
     friend struct platform_detail::ControlWindow;
     friend class TWinControl;
     void ParentFontChanged();
@@ -212,7 +213,7 @@ private:
 
 // A control with children, the keyboard focus and a window handle for messages.
 class TWinControl : public TControl {
-public:
+  public:
     explicit TWinControl(TComponent* AOwner);
     // Frees the child controls still inside it, last first.
     ~TWinControl() override;
@@ -246,7 +247,7 @@ public:
     TKeyEvent OnKeyUp;
     TKeyPressEvent OnKeyPress;
 
-protected:
+  protected:
     TWinControl(TComponent* AOwner, int kind);
 
     // The class library's alignment: within Rect (the client area), controls
@@ -265,7 +266,7 @@ protected:
     // valid only during the call.
     virtual void PaintWindow(HDC dc);
 
-private:
+  private:
     friend class TControl;
     friend struct platform_detail::ControlWindow;
     void InsertControl(TControl* control);
@@ -288,7 +289,7 @@ enum TBorderStyle { bsNone, bsSingle };
 // a panel that paints all of itself overrides Paint. Outside painting, the
 // canvas measures (text widths, metrics) but draws nowhere.
 class TCustomPanel : public TWinControl {
-public:
+  public:
     explicit TCustomPanel(TComponent* AOwner);
     ~TCustomPanel() override;
 
@@ -318,11 +319,11 @@ public:
     // Raised by the default Paint with the canvas ready to draw.
     TNotifyEvent OnPaint;
 
-protected:
+  protected:
     virtual void Paint();
     void PaintWindow(HDC dc) override;
 
-private:
+  private:
     void Frame3D(TRect& rect, TColor topLeft, TColor bottomRight, int width);
     std::unique_ptr<TCanvas> canvas_;
     HDC measureDC_ = nullptr;
@@ -337,13 +338,14 @@ private:
 };
 
 class TPanel : public TCustomPanel {
-public:
+  public:
     using TCustomPanel::TCustomPanel;
 };
 
 // Moves the window's contents (and its children) by dx, dy, within rect when
 // given; the uncovered strip is marked for painting. clip is not used.
-bool ScrollWindow(HWND window, int dx, int dy, const TRect* rect = nullptr, const TRect* clip = nullptr);
+bool ScrollWindow(HWND window, int dx, int dy, const TRect* rect = nullptr,
+                  const TRect* clip = nullptr);
 
 // The control a handle names, nullptr when it has gone.
 TWinControl* FindControl(HWND window);

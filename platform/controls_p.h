@@ -7,7 +7,6 @@
 #include <QEvent>
 #include <QScrollBar>
 #include <QWidget>
-
 #include <functional>
 
 #include "controls.h"
@@ -21,7 +20,7 @@ struct ControlWindow;
 // The widget's way back to its control; nulled when the control goes (the
 // widget may outlive it for the rest of the event it is handling).
 class WindowLink {
-public:
+  public:
     ControlWindow* link = nullptr;
 };
 
@@ -49,10 +48,10 @@ struct ControlWindow {
 // The widget class of every control: a plain widget or a scroll bar.
 template <typename Base>
 class BridgeWidget : public Base, public WindowLink {
-public:
+  public:
     using Base::Base;
 
-protected:
+  protected:
     bool event(QEvent* e) override {
         ++WidgetEventDepth();
         bool handled = false;
@@ -71,12 +70,12 @@ protected:
 
 // The scroll bar widget tells its control when a press or a key ended.
 class ScrollBarWidget : public BridgeWidget<QScrollBar> {
-public:
+  public:
     using BridgeWidget<QScrollBar>::BridgeWidget;
     std::function<void(bool thumbWasDown)> onRelease;
     std::function<void()> onKeyDone;
 
-protected:
+  protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 };

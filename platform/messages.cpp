@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
-
 #include <unordered_map>
 
 #include "application.h"
@@ -28,8 +27,9 @@ HandleTable& Handles() {
 const QEvent::Type PostedMessageType = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 class PostedMessage : public QEvent {
-public:
-    PostedMessage(HWND target, const TMessage& message) : QEvent(PostedMessageType), target(target), message(message) {}
+  public:
+    PostedMessage(HWND target, const TMessage& message)
+        : QEvent(PostedMessageType), target(target), message(message) {}
     HWND target;
     TMessage message;
 };
@@ -40,7 +40,7 @@ void Deliver(TWinControl* control, TMessage& message) {
 
 // One receiver for every posted message keeps them in the order of posting.
 class MessageQueue : public QObject {
-public:
+  public:
     bool event(QEvent* e) override {
         if (e->type() != PostedMessageType) return QObject::event(e);
         auto* pm = static_cast<PostedMessage*>(e);
@@ -67,7 +67,9 @@ HWND RegisterHandle(TWinControl* control) {
     return reinterpret_cast<HWND>(id);
 }
 
-void UnregisterHandle(HWND handle) { Handles().controls.erase(reinterpret_cast<uintptr_t>(handle)); }
+void UnregisterHandle(HWND handle) {
+    Handles().controls.erase(reinterpret_cast<uintptr_t>(handle));
+}
 
 }  // namespace platform_detail
 
@@ -77,7 +79,9 @@ TWinControl* FindControl(HWND window) {
     return it != controls.end() ? it->second : nullptr;
 }
 
-bool IsWindow(HWND window) { return FindControl(window) != nullptr; }
+bool IsWindow(HWND window) {
+    return FindControl(window) != nullptr;
+}
 
 bool PostMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (!IsWindow(window)) return false;
@@ -85,7 +89,8 @@ bool PostMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
     m.Msg = msg;
     m.WParam = wParam;
     m.LParam = lParam;
-    QCoreApplication::postEvent(platform_detail::Queue(), new platform_detail::PostedMessage(window, m));
+    QCoreApplication::postEvent(platform_detail::Queue(),
+                                new platform_detail::PostedMessage(window, m));
     return true;
 }
 

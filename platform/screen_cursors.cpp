@@ -10,13 +10,14 @@
 #include "screen.h"
 
 class TCursorHandle {
-public:
+  public:
     QCursor cursor;
 };
 
 TScreen* Screen = new TScreen();
 
-HCURSOR CreateCursor(int xHotSpot, int yHotSpot, int width, int height, const void* andPlane, const void* xorPlane) {
+HCURSOR CreateCursor(int xHotSpot, int yHotSpot, int width, int height, const void* andPlane,
+                     const void* xorPlane) {
     if (width <= 0 || height <= 0 || andPlane == nullptr || xorPlane == nullptr) return nullptr;
     TApplication::Initialize();
     const auto* andBits = static_cast<const unsigned char*>(andPlane);
@@ -42,7 +43,8 @@ HCURSOR CreateCursor(int xHotSpot, int yHotSpot, int width, int height, const vo
         }
     }
     auto* handle = new TCursorHandle;
-    handle->cursor = QCursor(QBitmap::fromImage(bits), QBitmap::fromImage(mask), xHotSpot, yHotSpot);
+    handle->cursor =
+        QCursor(QBitmap::fromImage(bits), QBitmap::fromImage(mask), xHotSpot, yHotSpot);
     return handle;
 }
 
@@ -86,30 +88,53 @@ TWinControl* TScreen::ActiveControl() const {
     return dynamic_cast<TWinControl*>(platform_detail::ControlOf(QApplication::focusWidget()));
 }
 
-int TScreen::Width() const { return ScreenWidth(); }
+int TScreen::Width() const {
+    return ScreenWidth();
+}
 
-int TScreen::Height() const { return ScreenHeight(); }
+int TScreen::Height() const {
+    return ScreenHeight();
+}
 
 QCursor platform_detail::CursorFor(TCursor id) {
     switch (id) {
-        case crNone: return QCursor(Qt::BlankCursor);
-        case crCross: return QCursor(Qt::CrossCursor);
-        case crIBeam: return QCursor(Qt::IBeamCursor);
-        case crSizeNESW: return QCursor(Qt::SizeBDiagCursor);
-        case crSizeNS: return QCursor(Qt::SizeVerCursor);
-        case crSizeNWSE: return QCursor(Qt::SizeFDiagCursor);
-        case crSizeWE: return QCursor(Qt::SizeHorCursor);
-        case crUpArrow: return QCursor(Qt::UpArrowCursor);
-        case crHourGlass: return QCursor(Qt::WaitCursor);
-        case crDrag: return QCursor(Qt::DragCopyCursor);
-        case crNoDrop: case crNo: return QCursor(Qt::ForbiddenCursor);
-        case crHSplit: return QCursor(Qt::SplitHCursor);
-        case crVSplit: return QCursor(Qt::SplitVCursor);
-        case crAppStart: return QCursor(Qt::BusyCursor);
-        case crHelp: return QCursor(Qt::WhatsThisCursor);
-        case crHandPoint: return QCursor(Qt::PointingHandCursor);
-        case crSizeAll: return QCursor(Qt::SizeAllCursor);
-        default: break;
+        case crNone:
+            return QCursor(Qt::BlankCursor);
+        case crCross:
+            return QCursor(Qt::CrossCursor);
+        case crIBeam:
+            return QCursor(Qt::IBeamCursor);
+        case crSizeNESW:
+            return QCursor(Qt::SizeBDiagCursor);
+        case crSizeNS:
+            return QCursor(Qt::SizeVerCursor);
+        case crSizeNWSE:
+            return QCursor(Qt::SizeFDiagCursor);
+        case crSizeWE:
+            return QCursor(Qt::SizeHorCursor);
+        case crUpArrow:
+            return QCursor(Qt::UpArrowCursor);
+        case crHourGlass:
+            return QCursor(Qt::WaitCursor);
+        case crDrag:
+            return QCursor(Qt::DragCopyCursor);
+        case crNoDrop:
+        case crNo:
+            return QCursor(Qt::ForbiddenCursor);
+        case crHSplit:
+            return QCursor(Qt::SplitHCursor);
+        case crVSplit:
+            return QCursor(Qt::SplitVCursor);
+        case crAppStart:
+            return QCursor(Qt::BusyCursor);
+        case crHelp:
+            return QCursor(Qt::WhatsThisCursor);
+        case crHandPoint:
+            return QCursor(Qt::PointingHandCursor);
+        case crSizeAll:
+            return QCursor(Qt::SizeAllCursor);
+        default:
+            break;
     }
     if (id > 0)
         if (HCURSOR c = Screen->Cursors(id)) return c->cursor;

@@ -17,11 +17,12 @@ using HCURSOR = TCursorHandle*;
 // whole bytes, most significant bit first, as the window system takes them:
 // AND 1 / XOR 0 transparent, 0/0 black, 0/1 white, 1/1 the inverted screen
 // (shown black here). The hot spot is the pixel that points.
-HCURSOR CreateCursor(int xHotSpot, int yHotSpot, int width, int height, const void* andPlane, const void* xorPlane);
+HCURSOR CreateCursor(int xHotSpot, int yHotSpot, int width, int height, const void* andPlane,
+                     const void* xorPlane);
 bool DestroyCursor(HCURSOR cursor);
 
 class TScreen : public TComponent {
-public:
+  public:
     TScreen();
     ~TScreen() override;
 
@@ -44,7 +45,7 @@ public:
     // Logical resolution: 96, as every size in the program assumes.
     int PixelsPerInch() const { return 96; }
 
-private:
+  private:
     TCursor cursor_ = crDefault;
     std::map<TCursor, HCURSOR> cursors_;
 };

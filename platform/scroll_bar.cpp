@@ -1,7 +1,6 @@
 #include "scroll_bar.h"
 
 #include <QScrollBar>
-
 #include <algorithm>
 #include <limits>
 
@@ -11,7 +10,9 @@
 using namespace platform_detail;
 
 namespace {
-QScrollBar* Bar(const TScrollBar* bar) { return static_cast<QScrollBar*>(bar->Window()->widget); }
+QScrollBar* Bar(const TScrollBar* bar) {
+    return static_cast<QScrollBar*>(bar->Window()->widget);
+}
 }  // namespace
 
 TScrollBar::TScrollBar(TComponent* AOwner) : TWinControl(AOwner, ScrollBarWindow) {
@@ -21,14 +22,29 @@ TScrollBar::TScrollBar(TComponent* AOwner) : TWinControl(AOwner, ScrollBarWindow
         if (applying_) return;
         TScrollCode code;
         switch (action) {
-            case QAbstractSlider::SliderSingleStepSub: code = scLineUp; break;
-            case QAbstractSlider::SliderSingleStepAdd: code = scLineDown; break;
-            case QAbstractSlider::SliderPageStepSub: code = scPageUp; break;
-            case QAbstractSlider::SliderPageStepAdd: code = scPageDown; break;
-            case QAbstractSlider::SliderToMinimum: code = scTop; break;
-            case QAbstractSlider::SliderToMaximum: code = scBottom; break;
-            case QAbstractSlider::SliderMove: code = scTrack; break;
-            default: return;
+            case QAbstractSlider::SliderSingleStepSub:
+                code = scLineUp;
+                break;
+            case QAbstractSlider::SliderSingleStepAdd:
+                code = scLineDown;
+                break;
+            case QAbstractSlider::SliderPageStepSub:
+                code = scPageUp;
+                break;
+            case QAbstractSlider::SliderPageStepAdd:
+                code = scPageDown;
+                break;
+            case QAbstractSlider::SliderToMinimum:
+                code = scTop;
+                break;
+            case QAbstractSlider::SliderToMaximum:
+                code = scBottom;
+                break;
+            case QAbstractSlider::SliderMove:
+                code = scTrack;
+                break;
+            default:
+                return;
         }
         const int track = bar->sliderPosition();
         EnterComponent(this, [&] {
@@ -103,15 +119,30 @@ void TScrollBar::UserScroll(TScrollCode code, int trackPos) {
         // The class library's rule: the position the code leads to, inside the range.
         int64_t pos = position_;
         switch (code) {
-            case scLineUp: pos -= smallChange_; break;
-            case scLineDown: pos += smallChange_; break;
-            case scPageUp: pos -= largeChange_; break;
-            case scPageDown: pos += largeChange_; break;
+            case scLineUp:
+                pos -= smallChange_;
+                break;
+            case scLineDown:
+                pos += smallChange_;
+                break;
+            case scPageUp:
+                pos -= largeChange_;
+                break;
+            case scPageDown:
+                pos += largeChange_;
+                break;
             case scPosition:
-            case scTrack: pos = trackPos; break;
-            case scTop: pos = min_; break;
-            case scBottom: pos = max_; break;
-            case scEndScroll: break;
+            case scTrack:
+                pos = trackPos;
+                break;
+            case scTop:
+                pos = min_;
+                break;
+            case scBottom:
+                pos = max_;
+                break;
+            case scEndScroll:
+                break;
         }
         int scrollPos = static_cast<int>(std::clamp<int64_t>(pos, min_, MaxPosition()));
         Scroll(code, scrollPos);

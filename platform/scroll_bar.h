@@ -13,12 +13,22 @@
 // ScrollPos. Setting Position from the program raises nothing.
 
 enum TScrollBarKind { sbHorizontal, sbVertical };
-enum TScrollCode { scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom, scEndScroll };
+enum TScrollCode {
+    scLineUp,
+    scLineDown,
+    scPageUp,
+    scPageDown,
+    scPosition,
+    scTrack,
+    scTop,
+    scBottom,
+    scEndScroll
+};
 
 using TScrollEvent = std::function<void(TObject* Sender, TScrollCode ScrollCode, int& ScrollPos)>;
 
 class TScrollBar : public TWinControl {
-public:
+  public:
     // Horizontal, 121 x 17, range 0..100, steps 1, tab stop.
     explicit TScrollBar(TComponent* AOwner);
     ~TScrollBar() override;
@@ -47,11 +57,11 @@ public:
 
     TScrollEvent OnScroll;
 
-protected:
+  protected:
     // Raises OnScroll; a bar of its own overrides it.
     virtual void Scroll(TScrollCode ScrollCode, int& ScrollPos);
 
-private:
+  private:
     void UserScroll(TScrollCode code, int trackPos);
     void Apply();
 

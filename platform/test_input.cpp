@@ -18,9 +18,12 @@ namespace {
 
 Qt::MouseButton QtButton(TMouseButton b) {
     switch (b) {
-        case mbRight: return Qt::RightButton;
-        case mbMiddle: return Qt::MiddleButton;
-        default: return Qt::LeftButton;
+        case mbRight:
+            return Qt::RightButton;
+        case mbMiddle:
+            return Qt::MiddleButton;
+        default:
+            return Qt::LeftButton;
     }
 }
 
@@ -43,7 +46,8 @@ Qt::KeyboardModifiers QtModifiers(TShiftState s) {
 // The widget that gets the mouse, and the point in its coordinates.
 QWidget* Target(TControl* control, int& x, int& y) {
     QWidget* w = control->Window()->widget;
-    if (TWinControl* captured = FindControl(GetCapture()); captured != nullptr && captured != control) {
+    if (TWinControl* captured = FindControl(GetCapture());
+        captured != nullptr && captured != control) {
         QWidget* cw = captured->Window()->widget;
         const QPoint p = cw->mapFrom(w->window(), w->mapTo(w->window(), QPoint(x, y)));
         x = p.x();
@@ -53,8 +57,8 @@ QWidget* Target(TControl* control, int& x, int& y) {
     return w;
 }
 
-void SendMouse(TControl* control, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, int x,
-               int y, TShiftState shift) {
+void SendMouse(TControl* control, QEvent::Type type, Qt::MouseButton button,
+               Qt::MouseButtons buttons, int x, int y, TShiftState shift) {
     QWidget* w = Target(control, x, y);
     const QPointF local(x, y);
     QMouseEvent e(type, local, w->mapToGlobal(local), button, buttons, QtModifiers(shift));
@@ -64,12 +68,13 @@ void SendMouse(TControl* control, QEvent::Type type, Qt::MouseButton button, Qt:
 }  // namespace
 
 void MouseDown(TControl* control, TMouseButton button, int x, int y, TShiftState shift) {
-    SendMouse(control, QEvent::MouseButtonPress, QtButton(button), QtButtons(shift) | QtButton(button), x, y, shift);
+    SendMouse(control, QEvent::MouseButtonPress, QtButton(button),
+              QtButtons(shift) | QtButton(button), x, y, shift);
 }
 
 void MouseUp(TControl* control, TMouseButton button, int x, int y, TShiftState shift) {
-    SendMouse(control, QEvent::MouseButtonRelease, QtButton(button), QtButtons(shift) & ~QtButton(button), x, y,
-              shift);
+    SendMouse(control, QEvent::MouseButtonRelease, QtButton(button),
+              QtButtons(shift) & ~QtButton(button), x, y, shift);
 }
 
 void MouseMove(TControl* control, int x, int y, TShiftState shift) {
@@ -83,16 +88,16 @@ void Click(TControl* control, TMouseButton button, int x, int y, TShiftState shi
 
 void DoubleClick(TControl* control, TMouseButton button, int x, int y, TShiftState shift) {
     Click(control, button, x, y, shift);
-    SendMouse(control, QEvent::MouseButtonDblClick, QtButton(button), QtButtons(shift) | QtButton(button), x, y,
-              shift);
+    SendMouse(control, QEvent::MouseButtonDblClick, QtButton(button),
+              QtButtons(shift) | QtButton(button), x, y, shift);
     MouseUp(control, button, x, y, shift);
 }
 
 void Wheel(TControl* control, int delta, int x, int y, TShiftState shift) {
     QWidget* w = Target(control, x, y);
     const QPointF local(x, y);
-    QWheelEvent e(local, w->mapToGlobal(local), QPoint(), QPoint(0, delta), QtButtons(shift), QtModifiers(shift),
-                  Qt::NoScrollPhase, false);
+    QWheelEvent e(local, w->mapToGlobal(local), QPoint(), QPoint(0, delta), QtButtons(shift),
+                  QtModifiers(shift), Qt::NoScrollPhase, false);
     QApplication::sendEvent(w, &e);
 }
 
@@ -100,8 +105,8 @@ void Key(TControl* control, uint16_t key, TShiftState shift) {
     char ch = 0;
     if (key >= 'A' && key <= 'Z')
         ch = shift.Contains(ssShift) ? static_cast<char>(key) : static_cast<char>(key - 'A' + 'a');
-    else if ((key >= '0' && key <= '9') || key == VK_SPACE || key == VK_RETURN || key == VK_ESCAPE ||
-             key == VK_BACK || key == VK_TAB)
+    else if ((key >= '0' && key <= '9') || key == VK_SPACE || key == VK_RETURN ||
+             key == VK_ESCAPE || key == VK_BACK || key == VK_TAB)
         ch = static_cast<char>(key);
     Key(control, key, shift, ch);
 }
@@ -133,11 +138,21 @@ TRect ScrollBarPartRect(TScrollBar* bar, ScrollBarPart part) {
     if (w->orientation() == Qt::Horizontal) opt.state |= QStyle::State_Horizontal;
     QStyle::SubControl sc = QStyle::SC_ScrollBarSlider;
     switch (part) {
-        case LineUpArrow: sc = QStyle::SC_ScrollBarSubLine; break;
-        case LineDownArrow: sc = QStyle::SC_ScrollBarAddLine; break;
-        case PageUpTrack: sc = QStyle::SC_ScrollBarSubPage; break;
-        case PageDownTrack: sc = QStyle::SC_ScrollBarAddPage; break;
-        case Thumb: sc = QStyle::SC_ScrollBarSlider; break;
+        case LineUpArrow:
+            sc = QStyle::SC_ScrollBarSubLine;
+            break;
+        case LineDownArrow:
+            sc = QStyle::SC_ScrollBarAddLine;
+            break;
+        case PageUpTrack:
+            sc = QStyle::SC_ScrollBarSubPage;
+            break;
+        case PageDownTrack:
+            sc = QStyle::SC_ScrollBarAddPage;
+            break;
+        case Thumb:
+            sc = QStyle::SC_ScrollBarSlider;
+            break;
     }
     const QRect r = w->style()->subControlRect(QStyle::CC_ScrollBar, &opt, sc, w);
     return Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);

@@ -1,7 +1,6 @@
 #include "timer.h"
 
 #include <QTimer>
-
 #include <algorithm>
 #include <chrono>
 
@@ -67,9 +66,14 @@ std::function<uint32_t()>& TickSource() {
 uint32_t GetTickCount() {
     if (TickSource()) return TickSource()();
     using namespace std::chrono;
-    return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    return static_cast<uint32_t>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-uint32_t timeGetTime() { return GetTickCount(); }
+uint32_t timeGetTime() {
+    return GetTickCount();
+}
 
-void SetTickCountSource(std::function<uint32_t()> source) { TickSource() = std::move(source); }
+void SetTickCountSource(std::function<uint32_t()> source) {
+    TickSource() = std::move(source);
+}

@@ -10,7 +10,7 @@
 // the message loop. An interval of 0 stops it; changing Interval or Enabled
 // starts the count again.
 class TTimer : public TComponent {
-public:
+  public:
     explicit TTimer(TComponent* AOwner);
     ~TTimer() override;
 
@@ -26,7 +26,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     void UpdateTimer();
     std::unique_ptr<Impl> impl_;
     bool enabled_ = true;

@@ -1,28 +1,27 @@
-#include "windowing_test_util.h"
-
 #include "platform/component.h"
+#include "windowing_test_util.h"
 
 namespace {
 
 // Records its own destruction.
 class Probe : public TComponent {
-public:
+  public:
     Probe(TComponent* owner, std::vector<std::string>& log, std::string name)
         : TComponent(owner), log_(log) {
         SetName(std::move(name));
     }
     ~Probe() override { log_.push_back(Name()); }
 
-private:
+  private:
     std::vector<std::string>& log_;
 };
 
 class ProbePanel : public TPanel {
-public:
+  public:
     ProbePanel(TComponent* owner, bool& gone) : TPanel(owner), gone_(gone) {}
     ~ProbePanel() override { gone_ = true; }
 
-private:
+  private:
     bool& gone_;
 };
 
@@ -141,7 +140,7 @@ constexpr UINT WM_STEP = WM_USER + 102;
 // A panel that runs a message loop inside its mouse handler, as the viewer's
 // auto-scroll does, and whose posted step message frees it.
 class LoopingPanel : public ProbePanel {
-public:
+  public:
     LoopingPanel(TComponent* owner, bool& gone, bool& survived)
         : ProbePanel(owner, gone), goneFlag(gone), survivedLoop(survived) {}
     bool& goneFlag;
@@ -157,7 +156,7 @@ public:
         ProbePanel::WndProc(m);
     }
 
-protected:
+  protected:
     void MouseDown(TMouseButton, TShiftState, int, int) override {
         PostMessage(Handle(), WM_STEP, 0, 0);
         for (int i = 0; i < 4; ++i) Application->ProcessMessages();
@@ -178,7 +177,7 @@ TEST_F(ComponentRelease, AControlFreedInsideANestedLoopOfItsHandlerWaitsForTheOu
 }
 
 class TerminatingPanel : public TPanel {
-public:
+  public:
     using TPanel::TPanel;
     void WndProc(TMessage& m) override {
         if (m.Msg == WM_CLOSE) Application->Terminate();

@@ -1,10 +1,9 @@
-#include "windowing_test_util.h"
-
 #include <QApplication>
 #include <QWidget>
 
 #include "platform/controls_p.h"
 #include "platform/screen_cursors.h"
+#include "windowing_test_util.h"
 
 namespace {
 
@@ -12,30 +11,34 @@ std::string ShiftText(TShiftState s) {
     std::string t;
     const char* names[] = {"Shift", "Alt", "Ctrl", "Left", "Right", "Middle", "Double"};
     for (int i = ssShift; i <= ssDouble; ++i)
-        if (s.Contains(static_cast<TShiftStateItem>(i))) t += std::string(t.empty() ? "" : "+") + names[i];
+        if (s.Contains(static_cast<TShiftStateItem>(i)))
+            t += std::string(t.empty() ? "" : "+") + names[i];
     return t.empty() ? "-" : t;
 }
 
-const char* ButtonText(TMouseButton b) { return b == mbLeft ? "L" : b == mbRight ? "R" : "M"; }
+const char* ButtonText(TMouseButton b) {
+    return b == mbLeft ? "L" : b == mbRight ? "R" : "M";
+}
 
 // A panel that writes every mouse and key event it gets into a log.
 class MouseInput : public WindowingTest {
-protected:
+  protected:
     void SetUp() override {
         WindowingTest::SetUp();
         panel = new TPanel(host);
         panel->SetParent(host);
         panel->SetBounds(20, 30, 100, 80);
         panel->OnMouseDown = [this](TObject*, TMouseButton b, TShiftState s, int x, int y) {
-            log.push_back("down " + std::string(ButtonText(b)) + " " + ShiftText(s) + " " + std::to_string(x) + "," +
-                          std::to_string(y));
+            log.push_back("down " + std::string(ButtonText(b)) + " " + ShiftText(s) + " " +
+                          std::to_string(x) + "," + std::to_string(y));
         };
         panel->OnMouseUp = [this](TObject*, TMouseButton b, TShiftState s, int x, int y) {
-            log.push_back("up " + std::string(ButtonText(b)) + " " + ShiftText(s) + " " + std::to_string(x) + "," +
-                          std::to_string(y));
+            log.push_back("up " + std::string(ButtonText(b)) + " " + ShiftText(s) + " " +
+                          std::to_string(x) + "," + std::to_string(y));
         };
         panel->OnMouseMove = [this](TObject*, TShiftState s, int x, int y) {
-            log.push_back("move " + ShiftText(s) + " " + std::to_string(x) + "," + std::to_string(y));
+            log.push_back("move " + ShiftText(s) + " " + std::to_string(x) + "," +
+                          std::to_string(y));
         };
         panel->OnClick = [this](TObject*) { log.push_back("click"); };
         panel->OnDblClick = [this](TObject*) { log.push_back("dblclick"); };
@@ -54,8 +57,12 @@ TEST_F(MouseInput, PressMoveReleaseCarryButtonModifiersAndPanelCoordinates) {
     };
     const Case cases[] = {
         {mbLeft, {}, {"down L Left 5,6", "move Left 9,10", "up L - 9,10", "click"}},
-        {mbRight, {ssShift}, {"down R Shift+Right 5,6", "move Shift+Right 9,10", "up R Shift 9,10"}},
-        {mbMiddle, {ssCtrl, ssAlt}, {"down M Alt+Ctrl+Middle 5,6", "move Alt+Ctrl+Middle 9,10", "up M Alt+Ctrl 9,10"}},
+        {mbRight,
+         {ssShift},
+         {"down R Shift+Right 5,6", "move Shift+Right 9,10", "up R Shift 9,10"}},
+        {mbMiddle,
+         {ssCtrl, ssAlt},
+         {"down M Alt+Ctrl+Middle 5,6", "move Alt+Ctrl+Middle 9,10", "up M Alt+Ctrl 9,10"}},
     };
     for (const Case& c : cases) {
         log.clear();
@@ -76,13 +83,14 @@ TEST_F(MouseInput, ReleaseOutsideThePanelIsNoClick) {
 
 TEST_F(MouseInput, DoubleClickIsDblClickAndAPressWithDoubleNotAnExtraPlainPress) {
     test_input::DoubleClick(panel, mbLeft, 7, 8);
-    EXPECT_EQ(log, (Log{"down L Left 7,8", "up L - 7,8", "click", "dblclick", "down L Left+Double 7,8",
-                        "up L - 7,8", "click"}));
+    EXPECT_EQ(log, (Log{"down L Left 7,8", "up L - 7,8", "click", "dblclick",
+                        "down L Left+Double 7,8", "up L - 7,8", "click"}));
 }
 
 TEST_F(MouseInput, RightDoubleClickHasNoDblClickEvent) {
     test_input::DoubleClick(panel, mbRight, 1, 2);
-    EXPECT_EQ(log, (Log{"down R Right 1,2", "up R - 1,2", "down R Right+Double 1,2", "up R - 1,2"}));
+    EXPECT_EQ(log,
+              (Log{"down R Right 1,2", "up R - 1,2", "down R Right+Double 1,2", "up R - 1,2"}));
 }
 
 TEST_F(MouseInput, WheelGivesDeltaAndScreenPositionAndGoesToTheParentWhenUnhandled) {
@@ -140,7 +148,7 @@ TEST_F(MouseInput, ADisabledControlGetsNoInput) {
 // ---- Keys ---------------------------------------------------------------------
 
 class KeyInput : public WindowingTest {
-protected:
+  protected:
     void SetUp() override {
         WindowingTest::SetUp();
         first = new TPanel(host);
@@ -152,12 +160,16 @@ protected:
         second->SetLeft(200);
         for (TPanel* p : {first, second}) {
             p->OnKeyDown = [this](TObject* s, uint16_t& key, TShiftState shift) {
-                log.push_back(std::string(s == first ? "1" : "2") + " down " + std::to_string(key) + " " +
-                              ShiftText(shift));
+                log.push_back(std::string(s == first ? "1" : "2") + " down " + std::to_string(key) +
+                              " " + ShiftText(shift));
                 if (swallow) key = 0;
             };
-            p->OnKeyPress = [this](TObject*, char& ch) { log.push_back("press " + std::to_string(ch)); };
-            p->OnKeyUp = [this](TObject*, uint16_t& key, TShiftState) { log.push_back("up " + std::to_string(key)); };
+            p->OnKeyPress = [this](TObject*, char& ch) {
+                log.push_back("press " + std::to_string(ch));
+            };
+            p->OnKeyUp = [this](TObject*, uint16_t& key, TShiftState) {
+                log.push_back("up " + std::to_string(key));
+            };
             p->OnEnter = [this](TObject* s) { log.push_back(s == first ? "enter 1" : "enter 2"); };
             p->OnExit = [this](TObject* s) { log.push_back(s == first ? "exit 1" : "exit 2"); };
         }

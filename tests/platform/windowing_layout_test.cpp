@@ -35,7 +35,8 @@ TEST_P(Alignment, PlacesChildrenAsTheClassLibraryDoes) {
     for (size_t i = 0; i < panels.size(); ++i) {
         const TRect b = panels[i]->BoundsRect();
         const TRect& e = c.expected[i];
-        EXPECT_EQ(std::make_tuple(b.Left, b.Top, b.Right, b.Bottom), std::make_tuple(e.Left, e.Top, e.Right, e.Bottom))
+        EXPECT_EQ(std::make_tuple(b.Left, b.Top, b.Right, b.Bottom),
+                  std::make_tuple(e.Left, e.Top, e.Right, e.Bottom))
             << c.name << ": child " << i;
     }
 }
@@ -45,15 +46,22 @@ INSTANTIATE_TEST_SUITE_P(
     Windowing, Alignment,
     ::testing::Values(
         AlignCase{"client fills all", bsNone, {{alClient, 5, 5, 10, 10}}, {Rect(0, 0, 400, 300)}},
-        AlignCase{"client inside a single border", bsSingle, {{alClient, 5, 5, 10, 10}}, {Rect(1, 1, 399, 299)}},
+        AlignCase{"client inside a single border",
+                  bsSingle,
+                  {{alClient, 5, 5, 10, 10}},
+                  {Rect(1, 1, 399, 299)}},
         AlignCase{"top, bottom, then client between",
                   bsNone,
                   {{alClient, 0, 0, 10, 10}, {alTop, 0, 0, 10, 20}, {alBottom, 0, 0, 10, 30}},
                   {Rect(0, 20, 400, 270), Rect(0, 0, 400, 20), Rect(0, 270, 400, 300)}},
         AlignCase{"left and right take the height that top and bottom leave",
                   bsNone,
-                  {{alLeft, 0, 0, 40, 5}, {alRight, 0, 0, 17, 5}, {alTop, 0, 0, 5, 10}, {alClient, 0, 0, 1, 1}},
-                  {Rect(0, 10, 40, 300), Rect(383, 10, 400, 300), Rect(0, 0, 400, 10), Rect(40, 10, 383, 300)}},
+                  {{alLeft, 0, 0, 40, 5},
+                   {alRight, 0, 0, 17, 5},
+                   {alTop, 0, 0, 5, 10},
+                   {alClient, 0, 0, 1, 1}},
+                  {Rect(0, 10, 40, 300), Rect(383, 10, 400, 300), Rect(0, 0, 400, 10),
+                   Rect(40, 10, 383, 300)}},
         AlignCase{"two tops stack in the order of their Top",
                   bsNone,
                   {{alTop, 0, 50, 10, 20}, {alTop, 0, 10, 10, 30}},
@@ -62,8 +70,11 @@ INSTANTIATE_TEST_SUITE_P(
                   bsNone,
                   {{alTop, 0, 0, 10, 20, false}, {alClient, 0, 0, 10, 10}},
                   {Rect(0, 0, 10, 20), Rect(0, 0, 400, 300)}},
-        AlignCase{"alNone keeps its bounds", bsNone, {{alNone, 7, 8, 9, 10}}, {Rect(7, 8, 16, 18)}}),
-    [](const ::testing::TestParamInfo<AlignCase>& info) { return "case" + std::to_string(info.index); });
+        AlignCase{
+            "alNone keeps its bounds", bsNone, {{alNone, 7, 8, 9, 10}}, {Rect(7, 8, 16, 18)}}),
+    [](const ::testing::TestParamInfo<AlignCase>& info) {
+        return "case" + std::to_string(info.index);
+    });
 
 using Bounds = WindowingTest;
 

@@ -1,9 +1,8 @@
-#include "windowing_test_util.h"
-
 #include <QGuiApplication>
 
 #include "platform/messages.h"
 #include "platform/timer.h"
+#include "windowing_test_util.h"
 
 namespace {
 
@@ -12,7 +11,7 @@ constexpr UINT WM_TEST_B = WM_USER + 102;
 
 // A control with private messages of its own, as the viewer has.
 class Receiver : public TPanel {
-public:
+  public:
     using TPanel::TPanel;
     std::vector<std::string> got;
     std::function<void()> onA;
@@ -100,7 +99,9 @@ TEST_F(Exceptions, EveryEntryFromTheToolkitRoutesToTheApplication) {
     panel->SetParent(host);
     panel->SetBounds(0, 0, 50, 50);
     panel->SetTabStop(true);
-    panel->OnMouseDown = [](TObject*, TMouseButton, TShiftState, int, int) { throw Exception("mouse"); };
+    panel->OnMouseDown = [](TObject*, TMouseButton, TShiftState, int, int) {
+        throw Exception("mouse");
+    };
     panel->OnKeyDown = [](TObject*, uint16_t&, TShiftState) { throw std::runtime_error("key"); };
     panel->OnMouseWheel = [](TObject*, TShiftState, int, TPoint, bool&) { throw 42; };
     panel->OnPaint = [](TObject*) { throw Exception("paint"); };
@@ -111,7 +112,8 @@ TEST_F(Exceptions, EveryEntryFromTheToolkitRoutesToTheApplication) {
     test_input::Wheel(panel, 120, 1, 1);
     panel->Repaint();
     panel->SetWidth(60);
-    EXPECT_EQ(exceptions, (std::vector<std::string>{"mouse", "key", "Unknown exception", "paint", "resize"}));
+    EXPECT_EQ(exceptions,
+              (std::vector<std::string>{"mouse", "key", "Unknown exception", "paint", "resize"}));
     for (TObject* s : exceptionSenders) EXPECT_EQ(s, panel);
 }
 
@@ -132,7 +134,9 @@ TEST_F(Exceptions, WithoutOnExceptionTheErrorBoxShowsTheMessage) {
     });
     auto* panel = new TPanel(host);
     panel->SetParent(host);
-    panel->OnMouseUp = [](TObject*, TMouseButton, TShiftState, int, int) { throw EInOutError("Can't locate file: x"); };
+    panel->OnMouseUp = [](TObject*, TMouseButton, TShiftState, int, int) {
+        throw EInOutError("Can't locate file: x");
+    };
     test_input::Click(panel, mbLeft, 1, 1);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].Text, "Can't locate file: x.");

@@ -3,7 +3,7 @@
 namespace {
 
 class Painting : public WindowingTest {
-protected:
+  protected:
     void SetUp() override {
         WindowingTest::SetUp();
         host->SetColor(clWhite);
@@ -71,7 +71,8 @@ TEST_F(Painting, UpdatePaintsWhatIsMarkedAndScrollWindowMarksOnlyTheUncoveredStr
         all.Right = std::max(all.Right, r.Right);
         all.Bottom = std::max(all.Bottom, r.Bottom);
     }
-    EXPECT_EQ(std::make_tuple(all.Left, all.Top, all.Right, all.Bottom), std::make_tuple(0, 44, 100, 60));
+    EXPECT_EQ(std::make_tuple(all.Left, all.Top, all.Right, all.Bottom),
+              std::make_tuple(0, 44, 100, 60));
 }
 
 TEST_F(Painting, InvalidateOfTheParentRepaintsTheChildren) {

@@ -1,6 +1,5 @@
-#include "windowing_test_util.h"
-
 #include "platform/scroll_bar.h"
+#include "windowing_test_util.h"
 
 namespace {
 
@@ -11,7 +10,7 @@ const char* CodeName(TScrollCode c) {
 }
 
 class ScrollBarInput : public WindowingTest {
-protected:
+  protected:
     void SetUp() override {
         WindowingTest::SetUp();
         bar = new TScrollBar(host);
@@ -49,7 +48,8 @@ TEST_F(ScrollBarInput, KindTurnsTheBarAndStartsWithTheClassLibraryDefaults) {
     EXPECT_EQ(fresh.Kind(), sbHorizontal);
     EXPECT_EQ(fresh.Width(), 121);
     EXPECT_EQ(fresh.Height(), ScrollBarThickness);
-    EXPECT_EQ(std::make_tuple(fresh.Min(), fresh.Max(), fresh.Position()), std::make_tuple(0, 100, 0));
+    EXPECT_EQ(std::make_tuple(fresh.Min(), fresh.Max(), fresh.Position()),
+              std::make_tuple(0, 100, 0));
     EXPECT_TRUE(fresh.TabStop());
     fresh.SetKind(sbVertical);
     EXPECT_EQ(fresh.Width(), ScrollBarThickness);
@@ -88,7 +88,7 @@ TEST_F(ScrollBarInput, KeysOnAFocusedBarGiveTheirCodes) {
         Log expected;
     };
     const Case cases[] = {
-        {VK_DOWN, {"LineDown 66", "EndScroll 66"}},  {VK_UP, {"LineUp 34", "EndScroll 34"}},
+        {VK_DOWN, {"LineDown 66", "EndScroll 66"}},   {VK_UP, {"LineUp 34", "EndScroll 34"}},
         {VK_NEXT, {"PageDown 200", "EndScroll 200"}}, {VK_PRIOR, {"PageUp 0", "EndScroll 0"}},
         {VK_HOME, {"Top 0", "EndScroll 0"}},          {VK_END, {"Bottom 820", "EndScroll 820"}},
     };
@@ -138,13 +138,15 @@ TEST_F(ScrollBarInput, SetParamsKeepsThePositionInRangeAndRaisesNoScroll) {
         int expected;
     };
     const Case cases[] = {
-        {500, 0, 1000, 0, 500},  {2000, 0, 1000, 0, 1000}, {-5, 0, 1000, 0, 0},
-        {990, 0, 1000, 101, 900}, {30, 0, 10, 200, 0},     {5, 10, 3, 0, 10},  // Max below Min counts as Min
+        {500, 0, 1000, 0, 500}, {2000, 0, 1000, 0, 1000},
+        {-5, 0, 1000, 0, 0},    {990, 0, 1000, 101, 900},
+        {30, 0, 10, 200, 0},    {5, 10, 3, 0, 10},  // Max below Min counts as Min
     };
     for (const Case& c : cases) {
         bar->SetPageSize(c.page);
         bar->SetParams(c.position, c.min, c.max);
-        EXPECT_EQ(bar->Position(), c.expected) << c.position << " in " << c.min << ".." << c.max << " page " << c.page;
+        EXPECT_EQ(bar->Position(), c.expected)
+            << c.position << " in " << c.min << ".." << c.max << " page " << c.page;
     }
     EXPECT_TRUE(log.empty());
 }

@@ -14,7 +14,7 @@
 // must exist before anything makes a plain GUI application (fonts do), so it
 // is made before the first test of the program runs.
 class WindowingEnvironment : public ::testing::Environment {
-public:
+  public:
     void SetUp() override { TApplication::Initialize(); }
 };
 
@@ -23,7 +23,7 @@ inline ::testing::Environment* const windowingEnvironment =
 
 // Each test gets a top-level host window and leaves the application as it was.
 class WindowingTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         TApplication::Initialize();
         Application->OnException = [this](TObject* sender, Exception& e) {
