@@ -603,6 +603,12 @@ void TWinControl::SetFocus() {
     w->setFocus(Qt::OtherFocusReason);
 }
 
+void TWinControl::PaintTo(HDC dc, int X, int Y) {
+    QPainter* painter = dc != nullptr ? dc->Painter() : nullptr;
+    if (painter == nullptr) return;
+    window_->widget->render(painter, QPoint(X, Y), QRegion(), QWidget::DrawChildren);
+}
+
 void TWinControl::RequestAlign() {
     if (InState(csDestroying)) return;
     Realign();

@@ -236,6 +236,10 @@ class TWinControl : public TControl {
     virtual bool CanFocus() const;
     virtual void SetFocus();
 
+    // Paints the control with its children into dc at (X, Y), whether it is on
+    // screen or not: how a window is drawn into a bitmap.
+    void PaintTo(HDC dc, int X, int Y);
+
     // Places the aligned children again (after changes made while DisableAlign).
     void Realign();
     void DisableAlign() { ++alignDisabled_; }

@@ -83,3 +83,57 @@ TEST_F(Painting, InvalidateOfTheParentRepaintsTheChildren) {
 }
 
 }  // namespace
+
+#include "platform/bitmap.h"
+#include "platform/gdi_bitmap.h"
+
+namespace {
+
+TEST_F(Painting, APaintOfItsOwnDrawsOffscreenAndCopiesTheExposedRectangleInOneStep) {
+    // The way a panel that must never show a half-drawn state paints: the
+    // exposed rectangle into a memory bitmap, then one block copy to the screen.
+    std::vector<TRect> exposed;
+    panel->OnPaint = [&](TObject*) {
+        HDC screen = panel->Canvas().Handle();
+        const TRect r = panel->Canvas().ClipRect();
+        exposed.push_back(r);
+        HDC memory = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, r.Width(), r.Height());
+        HBITMAP old = SelectObject(memory, bitmap);
+        HBRUSH green = CreateSolidBrush(clLime);
+        FillRect(memory, Rect(0, 0, r.Width(), r.Height()), green);
+        DeleteObject(green);
+        BitBlt(screen, r.Left, r.Top, r.Width(), r.Height(), memory, 0, 0, SRCCOPY);
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+    };
+    panel->Repaint();
+    ASSERT_FALSE(exposed.empty());
+    EXPECT_EQ(std::make_tuple(exposed.back().Left, exposed.back().Top, exposed.back().Right,
+                              exposed.back().Bottom),
+              std::make_tuple(0, 0, 100, 60));
+    EXPECT_EQ(test_input::ShownPixel(panel, 0, 0), clLime);
+    EXPECT_EQ(test_input::ShownPixel(panel, 99, 59), clLime);
+}
+
+TEST(PaintTo, DrawsAControlAndItsChildrenIntoABitmapWithoutAScreen) {
+    TApplication::Initialize();
+    TPanel window(nullptr);  // never shown
+    window.SetBevelOuter(bvNone);
+    window.SetBounds(0, 0, 60, 40);
+    window.SetColor(clRed);
+    auto* child = new TPanel(&window);
+    child->SetParent(&window);
+    child->SetBevelOuter(bvNone);
+    child->SetBounds(10, 10, 20, 20);
+    child->SetColor(clBlue);
+    TBitmap bitmap(70, 50);
+    window.PaintTo(bitmap.DC(), 5, 5);
+    EXPECT_EQ(bitmap.Pixel(2, 2), clWhite);  // outside the control
+    EXPECT_EQ(bitmap.Pixel(6, 6), clRed);
+    EXPECT_EQ(bitmap.Pixel(20, 20), clBlue);
+    EXPECT_EQ(bitmap.Pixel(64, 44), clRed);
+}
+
+}  // namespace
