@@ -17,7 +17,7 @@ uint8_t* BitmapRow(void* context, const TJpegOutput& output, int y) {
     auto* c = static_cast<RowContext*>(context);
     try {
         if (y == 0) {
-            c->bitmap->SetSize(output.Width, output.Height);
+            // The format first: an empty bitmap has no pixels to convert.
             if (output.BytesPerPixel == 3) {
                 c->bitmap->SetPixelFormat(pf24bit);
             } else {
@@ -32,6 +32,7 @@ uint8_t* BitmapRow(void* context, const TJpegOutput& output, int y) {
                 c->bitmap->SetPalette(std::make_unique<TPaletteHandle>(std::move(entries)));
                 c->bitmap->SetPixelFormat(pf8bit);
             }
+            c->bitmap->SetSize(output.Width, output.Height);
         }
         return static_cast<uint8_t*>(c->bitmap->ScanLine(y));
     } catch (const std::exception&) {
