@@ -2,7 +2,7 @@
 
 namespace {
 
-struct ChildSpec {
+struct ChildSetup {
     TAlign align;
     int left, top, width, height;
     bool visible = true;
@@ -11,7 +11,7 @@ struct ChildSpec {
 struct AlignCase {
     const char* name;
     TBorderStyle border;
-    std::vector<ChildSpec> children;
+    std::vector<ChildSetup> children;
     std::vector<TRect> expected;  // bounds after alignment, in the order of the children
 };
 
@@ -23,7 +23,7 @@ TEST_P(Alignment, PlacesChildrenAsTheClassLibraryDoes) {
     std::vector<TPanel*> panels;
     // All children arrive before the first alignment, as when a form is read.
     host->DisableAlign();
-    for (const ChildSpec& s : c.children) {
+    for (const ChildSetup& s : c.children) {
         auto* p = new TPanel(host);
         p->SetBounds(s.left, s.top, s.width, s.height);
         p->SetVisible(s.visible);
