@@ -107,9 +107,9 @@ TEST(ImageCache, ScriptedCallSequences) {
 }
 
 TEST(ImageCache, StartsWithLimitFourAndSortedNames) {
+    std::map<std::string, int> freed;  // outlives the cache, whose items write into it
     TStringBitmapList cache;
     EXPECT_EQ(cache.CacheLimit, 4);
-    std::map<std::string, int> freed;
     for (const char* name : {"C", "A", "B"}) {
         auto item = std::make_unique<TBitmapItem>(std::make_unique<Probe>(freed, name), nullptr, trColor);
         cache.AddObject(name, item);
