@@ -310,9 +310,14 @@ void TBitmap::LoadFromStream(TStream& stream) {
         if (decoded.format() == QImage::Format_Mono || decoded.format() == QImage::Format_MonoLSB)
             decoded = decoded.convertToFormat(QImage::Format_Indexed8);
         if (decoded.format() != QImage::Format_Indexed8) invalid();
-        std::vector<QRgb> fileTable(decoded.colorTable().begin(), decoded.colorTable().end());
+        const QList<QRgb> qtTable = decoded.colorTable();
+        std::vector<QRgb> fileTable(qtTable.begin(), qtTable.end());
         if (fileTable.empty()) invalid();
         if (fileTable.size() > (size_t(1) << rowBits)) fileTable.resize(size_t(1) << rowBits);
+        // A one-bit file of white and black is a monochrome picture with its
+        // indices the other way round.
+        bool invert = rowBits == 1 && fileTable.size() == 2 && IsBlackAndWhite({fileTable[1], fileTable[0]});
+        if (invert) std::swap(fileTable[0], fileTable[1]);
         palette = PaletteOfTable(fileTable);
         std::vector<QRgb> table = fileTable;
         table.resize(size_t(1) << rowBits, qRgb(0, 0, 0));
@@ -327,6 +332,7 @@ void TBitmap::LoadFromStream(TStream& stream) {
             for (int x = 0; x < width; ++x) {
                 // An index beyond the file's table reads as black (entry 0 of none).
                 int i = in[x] < limit ? in[x] : 0;
+                if (invert) i ^= 1;
                 if (rowBits == 8) out[x] = static_cast<uint8_t>(i);
                 else if (rowBits == 4) out[x >> 1] |= static_cast<uint8_t>(i << ((x & 1) ? 0 : 4));
                 else out[x >> 3] |= static_cast<uint8_t>(i << (7 - (x & 7)));
@@ -369,7 +375,9 @@ void TBitmap::SaveToStream(TStream& stream) {
     int fileBits = bits == 15 ? 16 : bits;
     int64_t rowBytes = DibRowBytes(width_, fileBits);
     uint32_t colors = fileBits <= 8 ? (1u << fileBits) : 0;
-    uint32_t offset = 14 + 40 + 4 * colors;
+    // 5-6-5 rows say so by their masks.
+    bool masks = bits == 16;
+    uint32_t offset = 14 + 40 + 4 * colors + (masks ? 12 : 0);
     int64_t imageBytes = rowBytes * height_;
     std::vector<uint8_t> out(static_cast<size_t>(offset + imageBytes), 0);
     auto put32 = [&](size_t at, uint32_t v) {
@@ -389,6 +397,12 @@ void TBitmap::SaveToStream(TStream& stream) {
     put16(26, 1);
     put16(28, static_cast<uint16_t>(fileBits));
     put32(34, static_cast<uint32_t>(imageBytes));
+    if (masks) {
+        put32(30, BI_BITFIELDS);
+        put32(54, 0xF800);
+        put32(58, 0x07E0);
+        put32(62, 0x001F);
+    }
     std::vector<QRgb> table = handle_->colorTable;
     if (fileBits <= 8 && table.empty()) table = DefaultColorTable(fileBits);
     for (uint32_t i = 0; i < colors && i < table.size(); ++i) {

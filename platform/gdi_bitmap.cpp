@@ -75,9 +75,10 @@ QRgb ResolveColor(const TDeviceContext& dc, TColor color) {
 
 namespace {
 
-// 5 bits widened to 8 the way a display does: the top bits repeated below.
-inline int Widen5(int v) { return (v << 3) | (v >> 2); }
-inline int Widen6(int v) { return (v << 2) | (v >> 4); }
+// 5 and 6 bits widened to 8 by scaling to the full range, rounded; the
+// top bits of the result are the narrow value again.
+inline int Widen5(int v) { return (v * 255 + 15) / 31; }
+inline int Widen6(int v) { return (v * 255 + 31) / 63; }
 
 inline QRgb TableColor(const std::vector<QRgb>& table, unsigned index) {
     return index < table.size() ? (table[index] | 0xFF000000u) : qRgb(0, 0, 0);
@@ -227,7 +228,7 @@ QImage& TBitmapHandle::Write() {
 
 void TBitmapHandle::DeriveRows() {
     if (rowBits == 0 || image.isNull()) return;
-    rowBytes = DibRowBytes(width, rowBits);
+    rowBytes = DibRowBytes(width, rowBits == 15 ? 16 : rowBits);
     rows.assign(static_cast<size_t>(rowBytes * height), 0);
     TNearestColor nearest(colorTable);
     for (int y = 0; y < height; ++y)
