@@ -19,15 +19,21 @@ constexpr int NoObjectDistance = 9999;
 // The line width of a preformatted block: it is never broken.
 constexpr int PreformattedWidth = 32000;
 
-bool IsObjectCode(char ch) { return ch == ObjectChar || ch == NoBreakObjectChar; }
-bool IsControlCode(char ch) { return ch == FormControlChar || ch == NoBreakFormControlChar; }
+bool IsObjectCode(char ch) {
+    return ch == ObjectChar || ch == NoBreakObjectChar;
+}
+bool IsControlCode(char ch) {
+    return ch == FormControlChar || ch == NoBreakFormControlChar;
+}
 // A blank, a control or an object outside NOBR; 160 and the NOBR codes never are.
-bool IsBreakOpportunity(char ch) { return ch == ' ' || ch == FormControlChar || ch == ObjectChar; }
+bool IsBreakOpportunity(char ch) {
+    return ch == ' ' || ch == FormControlChar || ch == ObjectChar;
+}
 
 // Restores the DC's font when a measuring or painting pass ends, so the
 // canvas finds the font it believes is selected.
 class FontSelection {
-public:
+  public:
     explicit FontSelection(HDC dc) : dc_(dc) {}
     ~FontSelection() {
         if (previous_) SelectObject(dc_, previous_);
@@ -42,7 +48,7 @@ public:
         current_ = h;
     }
 
-private:
+  private:
     HDC dc_;
     HFONT previous_ = nullptr;
     HFONT current_ = nullptr;
@@ -260,9 +266,12 @@ int TSection::ClearSpace(const IndentManager& indents, int y) const {
     const int left = std::max(0, bl - y - 1);
     const int right = std::max(0, br - y - 1);
     switch (ClearAttr) {
-        case 1: return left;
-        case 2: return right;
-        default: return std::max(left, right);
+        case 1:
+            return left;
+        case 2:
+            return right;
+        default:
+            return std::max(left, right);
     }
 }
 
@@ -392,15 +401,20 @@ void TSection::FinishLine(LayoutPass& pass, int n) {
             // 2. Objects taller than the text make room above or below it.
             const int h = obj->ObjHeight;
             switch (obj->ObjAlign) {
-                case TFloatingObj::AlignTop: after = std::max(after, h - t); break;
+                case TFloatingObj::AlignTop:
+                    after = std::max(after, h - t);
+                    break;
                 case TFloatingObj::AlignMiddle: {
                     const int half = (h - t) / 2;
                     after = std::max(after, half);
                     before = std::max(before, h - t - half);
                     break;
                 }
-                case TFloatingObj::AlignBottom: before = std::max(before, h - (t - d)); break;
-                default: break;
+                case TFloatingObj::AlignBottom:
+                    before = std::max(before, h - (t - d));
+                    break;
+                default:
+                    break;
             }
         } else if (TFormControlObj* control = ControlAt(i)) {
             // 3.

@@ -20,9 +20,9 @@ constexpr int NoSelectionEnd = 32000;
 // Printed text in a colour this light would hardly show on paper.
 constexpr TColor PrintGrey = 0x02A0A0A0;
 
-const char* const RomanLower[20] = {"i",  "ii",  "iii",  "iv",  "v",  "vi",  "vii",
-                                    "viii", "ix", "x",   "xi",   "xii", "xiii", "xiv",
-                                    "xv",  "xvi", "xvii", "xviii", "xix", "xx"};
+const char* const RomanLower[20] = {"i",    "ii",  "iii",  "iv",    "v",   "vi",   "vii",
+                                    "viii", "ix",  "x",    "xi",    "xii", "xiii", "xiv",
+                                    "xv",   "xvi", "xvii", "xviii", "xix", "xx"};
 
 // Both red and green at 224 or more: yellow, white and the pale tints.
 bool IsLightForPrint(TColor color) {
@@ -45,11 +45,16 @@ std::string ListMarkerText(char numType, int number) {
     // Numbers below 1 have no letter or numeral: they are drawn as numbers.
     if (number >= 1) {
         switch (numType) {
-            case 'A': return std::string(1, static_cast<char>('A' + std::min(number - 1, 25)));
-            case 'a': return std::string(1, static_cast<char>('a' + std::min(number - 1, 25)));
-            case 'I': return UpperCase(RomanLower[std::min(number, 20) - 1]);
-            case 'i': return RomanLower[std::min(number, 20) - 1];
-            default: break;
+            case 'A':
+                return std::string(1, static_cast<char>('A' + std::min(number - 1, 25)));
+            case 'a':
+                return std::string(1, static_cast<char>('a' + std::min(number - 1, 25)));
+            case 'I':
+                return UpperCase(RomanLower[std::min(number, 20) - 1]);
+            case 'i':
+                return RomanLower[std::min(number, 20) - 1];
+            default:
+                break;
         }
     }
     return IntToStr(number).substr(0, 7);
@@ -87,8 +92,16 @@ int TSection::Draw(TCanvas* canvas, const TRect& clipRect, IndentManager& indent
     const TColor bkColor = GetBkColor(dc);
     HFONT font = SelectObject(dc, FirstFont->Handle());
     // The dummy caret comes with the viewer's caret settings; none until then.
-    PaintPass pass{canvas, dc, clipRect, indents, *document, x, y,
-                   document->SelBegin - FirstCursor, document->SelEnd - FirstCursor, false};
+    PaintPass pass{canvas,
+                   dc,
+                   clipRect,
+                   indents,
+                   *document,
+                   x,
+                   y,
+                   document->SelBegin - FirstCursor,
+                   document->SelEnd - FirstCursor,
+                   false};
     // 3.
     if (!document->Printing) {
         for (int i = 0; i < Lines.Count(); ++i) DrawLine(pass, i);
@@ -146,8 +159,8 @@ void TSection::DrawListMarker(PaintPass& pass, const LineRec& line) {
         SetBkMode(pass.dc, TRANSPARENT);
         const int n = static_cast<int>(text.size());
         const int w = TextExtentWidth(pass.dc, text.data(), n);
-        ExtTextOut(pass.dc, mx - w - 5, pass.y - line.Descent - yOffset, 0, nullptr, text.data(),
-                   n, nullptr);
+        ExtTextOut(pass.dc, mx - w - 5, pass.y - line.Descent - yOffset, 0, nullptr, text.data(), n,
+                   nullptr);
         return;
     }
     // b.
