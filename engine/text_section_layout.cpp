@@ -141,18 +141,30 @@ namespace {
 
 // The largest c in 0..length whose width fits avail, by binary search over
 // text extents: a line costs a logarithmic number of measurements per run.
+// The search first doubles its probe from 1 until one does not fit, so that
+// a long run (a whole paragraph in one font) is measured over about a line's
+// length rather than over the rest of the run: layout stays linear in the
+// text.
 template <class Width>
 int FitCount(int length, int avail, Width width) {
-    int low = 0;
-    int high = length - 1;
-    while (low <= high) {
-        const int mid = (low + high) / 2;
-        if (width(mid + 1) <= avail)
-            low = mid + 1;
-        else
-            high = mid - 1;
+    int fit = 0;
+    int fail = length + 1;
+    for (int probe = 1; probe <= length; probe = std::min(probe * 2, length)) {
+        if (width(probe) > avail) {
+            fail = probe;
+            break;
+        }
+        fit = probe;
+        if (probe == length) break;
     }
-    return low;
+    while (fail - fit > 1) {
+        const int mid = fit + (fail - fit) / 2;
+        if (width(mid) <= avail)
+            fit = mid;
+        else
+            fail = mid;
+    }
+    return fit;
 }
 
 }  // namespace
