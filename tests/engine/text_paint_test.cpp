@@ -160,6 +160,8 @@ TEST_F(TextPaintTest, SelectionIsPaintedInvertedInItsSpan) {
         {"reversed", 5, 2, false, "........"},
         {"not when printing", 2, 5, true, "........"},
     };
+    // On silver, so the inverted glyphs show the page's colour and not white.
+    doc.SetBackgroundColor(clSilver);
     for (const auto& c : cases) {
         TSection* block = Paragraph(text);
         cursor = 50;
@@ -185,6 +187,14 @@ TEST_F(TextPaintTest, SelectionIsPaintedInvertedInItsSpan) {
                 EXPECT_GT(dark * 2, area) << c.name << " char " << i;
             else
                 EXPECT_LT(dark * 2, area) << c.name << " char " << i;
+        }
+        const size_t first = c.selected.find('x');
+        if (first != std::string::npos) {
+            const size_t last = c.selected.rfind('x');
+            const int left = line->DrawX + W(text.substr(0, first));
+            const int right = line->DrawX + W(text.substr(0, last + 1));
+            EXPECT_GT(Count(b, Paper(), left, cellTop, right, cellBottom), 0) << c.name;
+            EXPECT_EQ(Count(b, clWhite, left, cellTop, right, cellBottom), 0) << c.name;
         }
         doc.Printing = false;
     }
