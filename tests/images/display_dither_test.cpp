@@ -79,11 +79,6 @@ TEST_F(DisplayTest, PlaceholdersAndDelayedStreamAreSetUp) {
     FreeDisplayGlobals();  // twice is harmless
 }
 
-// A palette of black and white only.
-std::unique_ptr<TPaletteHandle> BlackAndWhite() {
-    return std::make_unique<TPaletteHandle>(std::vector<PALETTEENTRY>{{0, 0, 0, 0}, {255, 255, 255, 0}});
-}
-
 TEST_F(DisplayTest, FastLookupCellsAndTies) {
     AtDepth(8);
     TFastColorLookup display(DisplayPalette());
