@@ -1,26 +1,137 @@
+// The document root: settings, the document-wide lists, layout and painting
+// of the whole document, hover tracking, the GIF animation timer, the copy
+// for printing and the clipboard copy.
+
 #include "engine/section_list.h"
 
-TSectionList::TSectionList() : TCell(this) {}
+#include <algorithm>
+#include <unordered_set>
+
+#include "engine/animated_image.h"
+#include "engine/floating_objects.h"
+#include "engine/form_controls.h"
+#include "engine/font_runs.h"
+#include "engine/section_base.h"
+#include "engine/selection_buffer.h"
+#include "engine/text_section.h"
+#include "engine/url_target.h"
+#include "platform/application.h"
+#include "platform/controls.h"
+#include "platform/timer.h"
+
+namespace {
+
+constexpr unsigned AnimationInterval = 50;
+constexpr size_t MaxFontNameLength = 33;
+
+// Everything a block holds that the document's lists may refer to: the
+// block, its font runs and objects, and the cells and blocks nested in it.
+void CollectReachable(TSectionBase* block, std::unordered_set<const void*>& out) {
+    out.insert(block);
+    if (auto* text = dynamic_cast<TSection*>(block)) {
+        for (int i = 0; i < text->Fonts.Count(); ++i) out.insert(text->Fonts.Run(i));
+        for (int i = 0; i < text->Images.Count(); ++i) out.insert(text->Images.Object(i));
+    }
+    if (auto* container = dynamic_cast<TCellContainer*>(block)) {
+        for (int c = 0; c < container->CellCount(); ++c) {
+            TCell* cell = container->CellAt(c);
+            if (!cell) continue;
+            out.insert(cell);
+            for (int i = 0; i < cell->Count(); ++i) CollectReachable(cell->Section(i), out);
+        }
+    }
+}
+
+void RemoveFromList(TList& list, const std::unordered_set<const void*>& gone) {
+    for (int i = list.Count() - 1; i >= 0; --i)
+        if (gone.count(list.Items(i))) list.Delete(i);
+}
+
+void RemoveFromStrings(TStrings& strings, const std::unordered_set<const void*>& gone) {
+    for (int i = strings.Count() - 1; i >= 0; --i)
+        if (gone.count(strings.Objects(i))) strings.Delete(i);
+}
+
+}  // namespace
+
+// ---- Creation, copy, clearing -------------------------------------------------
+
+TSectionList::TSectionList(TComponent* owner, TWinControl* paintPanel)
+    : TCell(this), TheOwner(owner), PaintPanel(paintPanel) {}
+
+std::unique_ptr<TSectionList> TSectionList::CreateClone(const TSectionList& source) {
+    return std::unique_ptr<TSectionList>(new TSectionList(CloneTag{}, source));
+}
+
+TSectionList::TSectionList(CloneTag, const TSectionList& source) : TCell(this) {
+    // 1. Copying table cells consults it.
+    PrintTableBackground = source.PrintTableBackground;
+    // 3. The settings, each field on its own, before the blocks join the copy,
+    // so that every block computes its heights from the copy's settings.
+    FontSize = source.FontSize;
+    ShowImages = source.ShowImages;
+    Printing = source.Printing;
+    YOffset = source.YOffset;
+    YOffsetChanged = source.YOffsetChanged;
+    SelBegin = source.SelBegin;
+    SelEnd = source.SelEnd;
+    FontName = source.FontName;
+    PreFontName = source.PreFontName;
+    FontColor = source.FontColor;
+    VisitedColor = source.VisitedColor;
+    HoverColor = source.HoverColor;
+    HotSpotColor = source.HotSpotColor;
+    Charset = source.Charset;
+    LinkStyle = source.LinkStyle;
+    TheOwner = source.TheOwner;
+    PaintPanel = source.PaintPanel;
+    OnBitmapRequest = source.OnBitmapRequest;
+    OnImageRequest = source.OnImageRequest;
+    OnExpandName = source.OnExpandName;
+    OnObjectClick = source.OnObjectClick;
+    Background = source.Background;
+    // 4. No background image, no timer, empty lists; only screen documents
+    // consult the form controls and the links.
+    FormControls.reset();
+    LinkList.reset();
+    // 2. Every block copied for the new document.
+    for (int i = 0; i < source.Count(); ++i) AddSection(source.Section(i)->CreateClone(this));
+}
 
 TSectionList::~TSectionList() { Clear(); }
 
 void TSectionList::Clear() {
+    // 1. The background image belongs to the image cache.
+    BackgroundBitmap = nullptr;
+    BackgroundMask = nullptr;
+    BackgroundName.clear();
+    BackgroundLoaded = false;
+    // 2.
+    if (FormControls) FormControls->Clear();
+    GIFs.clear();
+    AnimationTimer.reset();
+    // 3.
     SelBegin = SelEnd = 0;
+    Maps.Clear();
+    MissingImages.Clear();
     if (LinkList) LinkList->Clear();
     ActiveLink = ActiveImage = nullptr;
     Panels.Clear();
-    if (FormControls) FormControls->Clear();
-    // Blocks refer to form controls, forms own them: blocks go first.
-    TCell::Clear();
+    // 4. Blocks refer to form controls, the forms own them: blocks go first.
+    TFreeList::Clear();
     Forms.Clear();
     BuildState.Reset();
+    hasLayoutError_ = false;
+    layoutError_.clear();
 }
+
+// ---- Settings ----------------------------------------------------------------
 
 void TSectionList::SetFonts(const std::string& fontName, const std::string& preFontName, int size,
                             TColor color, TColor hotSpotColor, TColor visitedColor,
                             TColor overColor, TColor background, bool overLinksActive) {
-    FontName = fontName.substr(0, 33);
-    PreFontName = preFontName.substr(0, 33);
+    FontName = fontName.substr(0, MaxFontNameLength);
+    PreFontName = preFontName.substr(0, MaxFontNameLength);
     FontSize = size;
     FontColor = color;
     HotSpotColor = hotSpotColor;
@@ -34,4 +145,173 @@ void TSectionList::SetFonts(const std::string& fontName, const std::string& preF
 void TSectionList::SetBackgroundColor(TColor color) {
     Background = color;
     if (OnBackgroundChange) OnBackgroundChange(this);
+}
+
+void TSectionList::SetBackgroundImageName(const std::string& name) {
+    BackgroundBitmap = nullptr;
+    BackgroundName = name;
+    BackgroundLoaded = false;
+}
+
+void TSectionList::SetYOffset(int y) {
+    if (y == YOffset) return;
+    YOffset = y;
+    YOffsetChanged = true;
+    for (int f = 0; f < Forms.Count(); ++f) {
+        auto* form = static_cast<ThtmlForm*>(Forms.Items(f));
+        for (int i = 0; i < form->Controls.Count(); ++i) form->Control(i)->Drawn = false;
+    }
+    for (int i = 0; i < Panels.Count(); ++i) static_cast<TPanelObj*>(Panels.Items(i))->Drawn = false;
+}
+
+// ---- Layout and painting -----------------------------------------------------
+
+void TSectionList::UpdateTimer() {
+    if (AnimationTimer) AnimationTimer->SetEnabled(!GIFs.empty());
+}
+
+int TSectionList::Layout(TCanvas* canvas, int y, int width, int& maxWidth, int& cursor) {
+    hasLayoutError_ = false;
+    layoutError_.clear();
+    // 1. No tick between half-laid-out blocks.
+    if (AnimationTimer) AnimationTimer->SetEnabled(false);
+    // 2. The form controls size themselves from their fonts with the forms work.
+    // 3.
+    const int h = TCell::Layout(canvas, y, width, maxWidth, cursor);
+    // 4.
+    for (TAnimatedImage* gif : GIFs) gif->RestartAnimation(!Printing);
+    // 5. The document is the timer's only owner.
+    if (!Printing && !AnimationTimer) {
+        AnimationTimer = std::make_unique<TTimer>(nullptr);
+        AnimationTimer->SetInterval(AnimationInterval);
+        AnimationTimer->OnTimer = [this](TObject*) { AnimationTimerTick(); };
+    }
+    // 6.
+    UpdateTimer();
+    // 7.
+    HideUndrawnControls();
+    ShowLayoutErrors();
+    return h;
+}
+
+int TSectionList::Draw(TCanvas* canvas, const TRect& clipRect, int clipWidth, int x, int y) {
+    // 1.
+    PageBottom = YOffset + clipRect.Bottom;
+    // 2. The image objects mark again what this paint shows.
+    if (AnimationTimer) AnimationTimer->SetEnabled(false);
+    for (TAnimatedImage* gif : GIFs) gif->Drawn = false;
+    // 3. The display palette is selected around the painting with the
+    // display setup work.
+    const int result = TCell::Draw(canvas, clipRect, clipWidth, x, y);
+    // 4.
+    if (YOffsetChanged) {
+        HideUndrawnControls();
+        YOffsetChanged = false;
+    }
+    // 5.
+    UpdateTimer();
+    return result;
+}
+
+void TSectionList::HideUndrawnControls() {
+    if (Printing || !FormControls || FormControls->Count() == 0) return;
+    // While the focus is inside the document the platform controls are
+    // parked out of sight instead; that comes with the controls themselves.
+    for (int i = 0; i < FormControls->Count(); ++i) {
+        auto* control = static_cast<TFormControlObj*>(FormControls->Items(i));
+        if (control->HasControl && !control->Drawn) control->Shown = false;
+    }
+}
+
+void TSectionList::AnimationTimerTick() {
+    if (Printing) return;
+    auto invalidate = [this](const TRect&) {
+        if (PaintPanel) PaintPanel->Invalidate();
+    };
+    for (TAnimatedImage* gif : GIFs)
+        if (gif->Drawn) gif->StepAnimation(invalidate);
+    if (AnimationTimer) AnimationTimer->SetInterval(AnimationInterval);
+}
+
+// ---- Failed blocks -----------------------------------------------------------
+
+void TSectionList::DropFailedBlock(std::unique_ptr<TSectionBase> block,
+                                   const std::string& message) {
+    if (!hasLayoutError_) {
+        hasLayoutError_ = true;
+        layoutError_ = message;
+    }
+    if (!block) return;
+    std::unordered_set<const void*> gone;
+    CollectReachable(block.get(), gone);
+    if (LinkList) RemoveFromList(*LinkList, gone);
+    RemoveFromList(Panels, gone);
+    if (gone.count(ActiveLink)) ActiveLink = nullptr;
+    if (gone.count(ActiveImage)) ActiveImage = nullptr;
+    if (AnchorList) RemoveFromStrings(*AnchorList, gone);
+    RemoveFromStrings(MissingImages, gone);
+    // Form controls live on in their forms; what they point at in the block goes.
+    for (int f = 0; f < Forms.Count(); ++f) {
+        auto* form = static_cast<ThtmlForm*>(Forms.Items(f));
+        for (int i = 0; i < form->Controls.Count(); ++i) {
+            TFormControlObj* control = form->Control(i);
+            if (auto* image = dynamic_cast<TImageFormControlObj*>(control))
+                if (gone.count(image->MyImage)) image->MyImage = nullptr;
+            if (auto* radio = dynamic_cast<TRadioButtonFormControlObj*>(control))
+                if (gone.count(radio->Cell)) radio->Cell = nullptr;
+        }
+    }
+    block.reset();
+}
+
+void TSectionList::ShowLayoutErrors() {
+    if (!hasLayoutError_) return;
+    const std::string message = layoutError_;
+    hasLayoutError_ = false;
+    layoutError_.clear();
+    MessageDlg(message, mtError, TMsgDlgButtons{mbOK}, 0);
+}
+
+// ---- Queries -----------------------------------------------------------------
+
+bool TSectionList::FindLinkAt(TCanvas* canvas, int x, int y,
+                              std::unique_ptr<TUrlTarget>& urlTarget,
+                              TFormControlObj*& formControl) {
+    // 1. The text blocks set both again when the point lies on one.
+    TObject* oldLink = ActiveLink;
+    TObject* oldImage = ActiveImage;
+    ActiveLink = nullptr;
+    ActiveImage = nullptr;
+    // 2.
+    const bool result = TCell::FindLinkAt(canvas, x, y, urlTarget, formControl);
+    // 3.
+    if (OverLinksActive && ActiveLink != oldLink) {
+        if (auto* run = dynamic_cast<TFontObj*>(oldLink)) run->SetHover(false);
+        if (auto* run = dynamic_cast<TFontObj*>(ActiveLink)) run->SetHover(true);
+        if (PaintPanel) PaintPanel->Invalidate();
+    }
+    // 4. Whatever the link setting: images animate on hover with the images
+    // work, which switches their hover here.
+    if (ActiveImage != oldImage && PaintPanel) PaintPanel->Invalidate();
+    return result;
+}
+
+void TSectionList::CopyToClipboard() {
+    if (SelBegin >= SelEnd) return;
+    auto sink = std::make_unique<::ClipBuffer>(Charset);
+    // The sink is the document's only while this copy runs.
+    struct Release {
+        TSectionList& document;
+        ~Release() { document.ClipBuffer = nullptr; }
+    } release{*this};
+    ClipBuffer = sink.get();
+    TCell::CopyToClipBuffer();
+    sink->FinishText();
+}
+
+int TSectionList::SectionTop(int index) const {
+    index = std::min(index, Count() - 1);
+    int top = 0;
+    for (int i = 0; i < index; ++i) top += Section(i)->SectionHeight;
+    return top;
 }
