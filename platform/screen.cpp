@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "application.h"
+
 namespace {
 
 int DepthFromEnvironment() {
@@ -49,16 +51,9 @@ int ScreenHeight() {
 }
 
 void EnsureGuiApplication() {
-    if (QCoreApplication::instance() != nullptr) return;
-    // Without a display the application runs headless rather than failing.
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") == nullptr &&
-        std::getenv("WAYLAND_DISPLAY") == nullptr)
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "lexikon";
-    static char* argv[] = {name, nullptr};
-    // Lives until the program ends; Qt wants the object to outlast every font.
-    new QGuiApplication(argc, argv);
+    // One application object for drawing and windows alike: a plain GUI
+    // application made here first would keep any window from being built later.
+    TApplication::Initialize();
 }
 
 #if defined(__SANITIZE_ADDRESS__)
