@@ -91,7 +91,6 @@ int TSection::Draw(TCanvas* canvas, const TRect& clipRect, IndentManager& indent
     const TColor textColor = GetTextColor(dc);
     const TColor bkColor = GetBkColor(dc);
     HFONT font = SelectObject(dc, FirstFont->Handle());
-    // The dummy caret comes with the viewer's caret settings; none until then.
     PaintPass pass{canvas,
                    dc,
                    clipRect,
@@ -101,7 +100,7 @@ int TSection::Draw(TCanvas* canvas, const TRect& clipRect, IndentManager& indent
                    y,
                    document->SelBegin - FirstCursor,
                    document->SelEnd - FirstCursor,
-                   false};
+                   document->ShowDummyCaret};
     // 3.
     if (!document->Printing) {
         for (int i = 0; i < Lines.Count(); ++i) DrawLine(pass, i);

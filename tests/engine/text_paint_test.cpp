@@ -455,3 +455,64 @@ TEST_F(TextPaintTest, BulletsByLevelAndBackground) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TextPaintTest, TheDummyCaretStandsAtAnEmptySelection) {
+    TSection* block = Paragraph("abcd");
+    cursor = 20;
+    StartCell(kW);
+    LayOut(*block);
+    const LineRec* line = block->Line(0);
+    const TFontObj* run = block->Fonts.Run(0);
+    const int cx = line->DrawX + W("ab");
+    for (bool shown : {false, true}) {
+        doc.ShowDummyCaret = shown;
+        doc.SelBegin = doc.SelEnd = 22;
+        TBitmap b;
+        Paint(*block, b, 0, 0, Rect(0, 0, kW, kH));
+        // From the bottom of the text cell up by the font's height.
+        const int bottom = line->DrawY + line->LineHt - line->Descent + run->Descent;
+        const int column = Count(b, clBlack, cx, bottom - run->FontHeight, cx + 1, bottom);
+        if (shown)
+            EXPECT_EQ(column, run->FontHeight);
+        else
+            EXPECT_LT(column, run->FontHeight / 2);
+        // The text on both sides of the caret is painted as ever.
+        EXPECT_FALSE(Ink(b, line->DrawX, 0, cx - 1, kH).Empty());
+        EXPECT_FALSE(Ink(b, cx + 2, 0, kW, kH).Empty());
+    }
+    doc.ShowDummyCaret = false;
+}
+
+TEST_F(TextPaintTest, TheDocumentStacksItsBlocksAndFloatsReachIntoTheNext) {
+    auto first = NewBlock();
+    TImageObj* image = AddImage(*first, 60, 100, TFloatingObj::AlignLeft);
+    AddText(*first, "beside the float");
+    TSection* a = Join(std::move(first));
+    TSection* b = Paragraph("still beside it");
+    int maxW = 0;
+    cursor = 0;
+    const int height = doc.Layout(&canvas, 0, kW, maxW, cursor);
+    EXPECT_EQ(b->YPosition, a->SectionHeight);
+    EXPECT_EQ(b->FirstCursor, a->Length());
+    EXPECT_EQ(cursor, a->Length() + b->Length());
+    EXPECT_EQ(a->DrawHeight, 100);
+    EXPECT_GE(height, 100);
+    EXPECT_EQ(b->Line(0)->LineIndent, 60 + image->HSpace);
+    TBitmap bmp;
+    bmp.SetSize(kW, kH);
+    bmp.Canvas().Brush().SetColor(clWhite);
+    bmp.Canvas().FillRect(Rect(0, 0, kW, kH));
+    doc.Draw(&bmp.Canvas(), Rect(0, 0, kW, kH), kW, 0, 0);
+    for (TSection* s : {a, b}) {
+        const LineRec* line = s->Line(0);
+        EXPECT_EQ(line->DrawX, 60 + image->HSpace);
+        EXPECT_EQ(line->DrawY, s->YPosition);
+        EXPECT_FALSE(Ink(bmp, line->DrawX, line->DrawY, kW, line->DrawY + line->LineHt).Empty());
+    }
+    // Nothing is painted where the image stands (its picture is the image's own).
+    EXPECT_TRUE(Ink(bmp, 0, 0, 60, 100).Empty());
+}
+
+}  // namespace
