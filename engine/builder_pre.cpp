@@ -1,0 +1,196 @@
+// The document builder's preformatted text: PRE read character by character
+// into one block per line, and plain-text documents.
+#include "engine/document_builder.h"
+#include "engine/form_controls.h"
+#include "engine/preformatted.h"
+#include "engine/section_list.h"
+#include "engine/simple_blocks.h"
+#include "engine/text_section.h"
+
+namespace {
+
+// A line piece is handed to its block in tokens of at most this many
+// characters and one more.
+constexpr int MaxPrePiece = 200;
+
+}  // namespace
+
+void TDocumentBuilder::FlushPre(TokenObj& piece) {
+    if (section_) section_->AddTokenObj(piece);
+    piece.Clear();
+}
+
+void TDocumentBuilder::StartPreLine(int level, TokenObj& piece) {
+    FlushPre(piece);
+    CloseBlock();
+    section_ = std::make_unique<TPreFormated>(document_, level, TopFont(), Link(), 1);
+}
+
+void TDocumentBuilder::ParsePre(int level) {
+    // 1. The PRE font goes on even on a full stack (one beyond it), so that
+    //    its text is fixed-pitch and its end takes off only its own fonts.
+    CloseBlock();
+    const int outerPreDepth = preFontDepth_;
+    {
+        auto font = std::make_unique<TMyFont>();
+        font->Assign(TopFont());
+        fonts_.push_back(std::move(font));
+    }
+    SetFixedPitchTop();
+    const int depth = FontStackDepth();
+    preFontDepth_ = depth;
+    section_ = std::make_unique<TPreFormated>(document_, level, TopFont(), Link(), 1);
+    TokenObj piece;
+    r_.PreMode = true;
+
+    // 2. The content.
+    for (bool more = true; more;) {
+        const unsigned char ch = r_.CurrentChar;
+        if (ch == EofChar) {
+            more = false;
+        } else if (ch == '\r') {
+            StartPreLine(level, piece);
+            r_.ReadCharSkipComments();
+        } else if (ch == '&') {
+            r_.NextSymbol();
+            piece.AppendToken(r_.ParserToken);
+        } else if (ch == '<') {
+            r_.NextSymbol();
+            more = ParsePreTag(level, piece);
+        } else {
+            piece.AddChar(static_cast<char>(ch), r_.SourcePosition);
+            if (piece.Length() > MaxPrePiece) FlushPre(piece);
+            r_.ReadCharSkipComments();
+        }
+    }
+
+    // 3. The end.
+    FlushPre(piece);
+    CloseBlock();
+    r_.PreMode = false;
+    while (FontStackDepth() >= depth) fonts_.pop_back();
+    preFontDepth_ = outerPreDepth;
+    if (linkOpen_ && linkStartedInPre_) {
+        // A link that the PRE did not close ends with it: its font has just
+        // gone with the PRE's fonts.
+        urlTarget_.Clear();
+        linkOpen_ = false;
+        linkFontPushed_ = false;
+        linkStartedInPre_ = false;
+    }
+    if (deferredLinkPop_) {
+        // A link opened before the PRE and ended inside it.
+        PopFont();
+        deferredLinkPop_ = false;
+    }
+    r_.NextSymbol();
+}
+
+bool TDocumentBuilder::ParsePreTag(int level, TokenObj& piece) {
+    const THtmlSymbol sy = r_.CurrentSymbol;
+    switch (sy) {
+    case TagP:
+    case TagBR:
+        StartPreLine(level, piece);
+        // The tag and its line end make one break.
+        if (r_.CurrentChar == '\r') r_.ReadCharSkipComments();
+        return true;
+    case TagPreEnd:
+    case TagTDEnd:
+    case TagTHEnd:
+        return false;
+    case TagImg:
+        FlushPre(piece);
+        section_->AddImage(&r_.TagAttributes, cell_, r_.TagPosition);
+        return true;
+    case TagPanel:
+        FlushPre(piece);
+        section_->AddPanel(&r_.TagAttributes, cell_, r_.TagPosition);
+        return true;
+    case TagA:
+        for (int i = 0; i < r_.TagAttributes.Count(); ++i) {
+            const TAttribute* a = r_.TagAttributes[i];
+            if (a->Symbol == AttrHref) {
+                FlushPre(piece);
+                StartLink(*a);
+            } else if (a->Symbol == AttrName) {
+                AddAnchorName(a->Text);
+            }
+        }
+        return true;
+    case TagAEnd:
+        FlushPre(piece);
+        EndLink();
+        return true;
+    case TagInput:
+        FlushPre(piece);
+        section_->AddFormControl(TagInput, &r_.TagAttributes, cell_, r_.TagPosition);
+        return true;
+    case TagForm:
+        document_->BuildState.CurrentForm = new ThtmlForm(document_, &r_.TagAttributes);
+        return true;
+    case TagFormEnd:
+        document_->BuildState.CurrentForm = nullptr;
+        return true;
+    case TagFont:
+    case TagBaseFont:
+        FlushPre(piece);
+        if (ParseFont(sy, true)) StartFontRunIfOpen();
+        return true;
+    case TagFontEnd:
+        // Only a font pushed inside this PRE.
+        if (FontStackDepth() > preFontDepth_) {
+            PopFont();
+            FlushPre(piece);
+            StartFontRunIfOpen();
+        }
+        return true;
+    case TagPage:
+        FlushPre(piece);
+        CloseBlock();
+        AppendToCell(std::make_unique<TPage>(document_));
+        section_ = std::make_unique<TPreFormated>(document_, level, TopFont(), Link(), 1);
+        return true;
+    case TagScript:
+        FlushPre(piece);
+        SkipScript();
+        return true;
+    case TagSelect:
+    case TagTextArea:
+    case TagMap:
+        // Readers of constructs with content of their own plug in here.
+        FlushPre(piece);
+        return true;
+    default:
+        if (ApplyCharacterStyle(sy)) {
+            FlushPre(piece);
+            StartFontRunIfOpen();
+        }
+        // Anything else (unknown tags, headings, lists, a lone "<") is dropped.
+        return true;
+    }
+}
+
+void TDocumentBuilder::ParsePlainText() {
+    CloseBlock();
+    PushFont();
+    SetFixedPitchTop();
+    section_ = std::make_unique<TPreFormated>(document_, 0, TopFont(), Link(), 1);
+    r_.PreMode = true;
+    TokenObj piece;
+    for (;;) {
+        const unsigned char ch = r_.CurrentChar;
+        if (ch == EofChar) break;
+        if (ch == '\r') {
+            StartPreLine(0, piece);
+        } else {
+            piece.AddChar(static_cast<char>(ch), r_.SourcePosition);
+            if (piece.Length() > MaxPrePiece) FlushPre(piece);
+        }
+        r_.ReadCharSkipComments();
+    }
+    FlushPre(piece);
+    CloseBlock();
+    r_.PreMode = false;
+    PopFont();
+}

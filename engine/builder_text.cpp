@@ -1,0 +1,412 @@
+// The document builder's inline dispatcher: paragraphs, breaks, headings,
+// character styles, the font stack, links and anchors, and the objects that
+// stand in the text (images, panels, form controls).
+#include <algorithm>
+
+#include "engine/document_builder.h"
+#include "engine/font_runs.h"
+#include "engine/form_controls.h"
+#include "engine/html_vocabulary.h"
+#include "engine/section_list.h"
+#include "engine/simple_blocks.h"
+#include "engine/string_utils.h"
+#include "engine/text_section.h"
+#include "platform/string_list.h"
+#include "platform/sysutils.h"
+
+bool IsInlineSymbol(THtmlSymbol sy) {
+    switch (sy) {
+    case TagP: case TagPEnd: case TagB: case TagBEnd: case TagI: case TagIEnd:
+    case TagBR: case TagH: case TagHEnd:
+    case TagEM: case TagEMEnd: case TagStrong: case TagStrongEnd: case TagU: case TagUEnd:
+    case TagCite: case TagVar: case TagCiteEnd: case TagVarEnd:
+    case TagTT: case TagCode: case TagKbd: case TagSamp:
+    case TagTTEnd: case TagCodeEnd: case TagKbdEnd: case TagSampEnd:
+    case TagAddress: case TagAddressEnd: case TagPre: case TagImg: case TagA: case TagAEnd:
+    case SymText: case TagInput: case TagForm: case TagFormEnd: case TagTextArea:
+    case TagTextAreaEnd: case TagSelect: case TagFont: case TagFontEnd: case TagBaseFont:
+    case TagSub: case TagSubEnd: case TagSup: case TagSupEnd:
+    case TagBig: case TagBigEnd: case TagSmall: case TagSmallEnd:
+    case TagMap: case TagPage: case TagScript:
+    case TagS: case TagSEnd: case TagStrike: case TagStrikeEnd:
+    case TagPanel: case TagNoBr: case TagNoBrEnd: case TagWbr:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---- The font stack -------------------------------------------------------------
+
+bool TDocumentBuilder::PushFont() {
+    if (FontStackDepth() >= MaxFontDepth) return false;
+    auto font = std::make_unique<TMyFont>();
+    font->Assign(TopFont());
+    fonts_.push_back(std::move(font));
+    return true;
+}
+
+void TDocumentBuilder::PopFont() {
+    if (FontStackDepth() > 1) fonts_.pop_back();
+}
+
+void TDocumentBuilder::StartFontRunIfOpen() {
+    if (section_) section_->StartFontRun(TopFont());
+}
+
+void TDocumentBuilder::SetFixedPitchTop() {
+    TMyFont& top = TopFont();
+    top.SetName(document_->PreFontName);
+    top.SetRelativeSize(document_, 10);
+    top.FixedPitch = true;
+}
+
+std::unique_ptr<TMyFont> TDocumentBuilder::SetHeadingFont(int level, const TMyFont& font) const {
+    auto heading = std::make_unique<TMyFont>();
+    heading->Assign(font);
+    int size = 12;
+    switch (level) {
+    case 1: size = 24; break;
+    case 2: size = 18; break;
+    case 3: size = 14; break;
+    case 5: size = 10; break;
+    case 6: size = 8; break;
+    default: break;
+    }
+    if (level > 0) heading->SetStyle(heading->Style() + TFontStyles{fsBold});
+    heading->SetRelativeSize(document_, size);
+    return heading;
+}
+
+bool TDocumentBuilder::ParseFont(THtmlSymbol sy, bool inPre) {
+    bool hasSize = false, hasColor = false, hasFace = false;
+    int size = 0;
+    TColor color = 0;
+    std::string face;
+    // 1. What the tag asks for.
+    for (int i = 0; i < r_.TagAttributes.Count(); ++i) {
+        const TAttribute* a = r_.TagAttributes[i];
+        if (a->Symbol == AttrSize) {
+            int n = a->Value;
+            if (a->Text.size() > 1 && (a->Text[0] == '+' || a->Text[0] == '-')) n += baseFontSize_;
+            n = std::clamp(n, 1, 7);
+            if (sy == TagBaseFont) baseFontSize_ = n;
+            size = n;
+            hasSize = true;
+        } else if (a->Symbol == AttrColor && sy == TagFont) {
+            if (ColorFromString(a->Text, color)) hasColor = true;
+        } else if (a->Symbol == AttrFace && sy == TagFont && !a->Text.empty()) {
+            std::string f = a->Text.substr(0, 50);
+            if (const auto comma = f.find(','); comma != std::string::npos) f.resize(comma);
+            f = TrimBlanks(f);
+            if (!f.empty()) {
+                face = f;
+                hasFace = true;
+            }
+        }
+    }
+    // 2. BASEFONT sets the document's font only before any block.
+    if (sy == TagBaseFont && !(cell_ == document_ && document_->Count() == 0)) return false;
+    // 3. and 4.
+    if (!PushFont()) return false;
+    if (!hasSize && !hasColor && !hasFace) return false;
+    // 5.
+    TMyFont& top = TopFont();
+    if (hasColor) top.SetColor(color | PaletteRelativeFlag);
+    if (hasSize) top.SetRelativeSize(document_, FontSizeTable[inPre ? 1 : 0][size]);
+    if (hasFace) top.SetName(face);
+    return true;
+}
+
+bool TDocumentBuilder::ParseBigSmall(THtmlSymbol sy, bool inPre) {
+    int index = FontSizeIndex(inPre, TopFont().RelativeSize);
+    if (sy == TagBig && index >= 1 && index <= 6) ++index;
+    if (sy == TagSmall && index >= 2 && index <= 7) --index;
+    if (!PushFont()) return false;
+    // A size outside the table (only possible for odd sizes inside PRE) stays.
+    if (index >= 1 && index <= 7)
+        TopFont().SetRelativeSize(document_, FontSizeTable[inPre ? 1 : 0][index]);
+    return true;
+}
+
+// ---- Alignment, links and anchors -------------------------------------------------
+
+int TDocumentBuilder::AlignFromAttributes() const {
+    TAttribute* a = nullptr;
+    if (r_.CurrentSymbol == TagPEnd || !r_.TagAttributes.Find(AttrAlign, a)) return justification_;
+    const std::string v = LowerCase(a->Text.substr(0, 10));
+    if (v == "left") return 1;
+    if (v == "center") return 2;
+    if (v == "right") return 3;
+    return justification_;
+}
+
+void TDocumentBuilder::StartLink(const TAttribute& href) {
+    if (linkOpen_) EndLink();
+    TAttribute* target = nullptr;
+    if (r_.TagAttributes.Find(AttrTarget, target))
+        urlTarget_.Assign(href.Text, target->Text);
+    else
+        urlTarget_.Assign(href.Text, std::nullopt);
+    linkOpen_ = true;
+    linkStartedInPre_ = preFontDepth_ > 0;
+    // With the stack full the link has no font of its own, and its end must
+    // then pop nothing.
+    linkFontPushed_ = PushFont();
+    if (linkFontPushed_) {
+        TMyFont& top = TopFont();
+        top.SetStyle(top.Style() + document_->LinkStyle);
+        top.SetColor(document_->HotSpotColor);
+    }
+    if (section_) section_->SetLink(AttrHref, TopFont(), &urlTarget_);
+}
+
+void TDocumentBuilder::EndLink() {
+    if (linkOpen_) {
+        urlTarget_.Clear();
+        linkOpen_ = false;
+        if (linkFontPushed_) {
+            if (preFontDepth_ > 0 && FontStackDepth() <= preFontDepth_)
+                deferredLinkPop_ = true;  // the top is the PRE font: the link's goes after it
+            else
+                PopFont();
+        }
+        linkFontPushed_ = false;
+        linkStartedInPre_ = false;
+    }
+    if (section_) section_->SetLink(TagAEnd, TopFont(), nullptr);
+}
+
+void TDocumentBuilder::AddAnchorName(const std::string& name) {
+    if (!anchorList_) return;
+    std::string n = UpperCase(name);
+    if (!n.empty() && n[0] == '#') n.erase(0, 1);
+    anchorList_->AddObject(n, section_.get());
+}
+
+void TDocumentBuilder::ParseAnchor(int level) {
+    for (int i = 0; i < r_.TagAttributes.Count(); ++i) {
+        const TAttribute* a = r_.TagAttributes[i];
+        if (a->Symbol == AttrHref) {
+            StartLink(*a);
+        } else if (a->Symbol == AttrName) {
+            OpenBlockIfNone(level);
+            AddAnchorName(a->Text);
+        }
+    }
+    r_.NextSymbol();
+}
+
+// ---- The inline dispatcher ---------------------------------------------------------
+
+void TDocumentBuilder::ParseParagraph(int level) {
+    CloseBlock();
+    if (!r_.SkipParagraphSpace) AppendToCell(std::make_unique<TParagraphSpace>(document_));
+    r_.SkipBlanks();
+    int justify = AlignFromAttributes();
+    r_.SkipParagraphSpace = true;
+    r_.NextSymbol();
+    // A run of P tags gives one space; the last one's alignment wins.
+    while (r_.CurrentSymbol == TagP || r_.CurrentSymbol == TagPEnd) {
+        justify = AlignFromAttributes();
+        r_.SkipBlanks();
+        r_.SkipParagraphSpace = true;
+        r_.NextSymbol();
+    }
+    OpenBlock(level, justify);
+}
+
+void TDocumentBuilder::ParseBreak(int level) {
+    int justify = justification_;
+    if (section_) {
+        // An empty line still shows as a line.
+        section_->AddPlaceholderIfEmpty(r_.TagPosition);
+        justify = section_->Justify;
+    }
+    CloseBlock();
+    OpenBlock(level, justify);
+    section_->SetClear(r_.TagAttributes);
+    r_.NextSymbol();
+}
+
+bool TDocumentBuilder::ApplyCharacterStyle(THtmlSymbol sy) {
+    TBuildState& state = document_->BuildState;
+    switch (sy) {
+    case TagB: case TagStrong: state.CurrentStyle.Include(fsBold); return true;
+    case TagBEnd: case TagStrongEnd: state.CurrentStyle.Exclude(fsBold); return true;
+    case TagI: case TagEM: case TagCite: case TagVar: state.CurrentStyle.Include(fsItalic); return true;
+    case TagIEnd: case TagEMEnd: case TagCiteEnd: case TagVarEnd:
+        state.CurrentStyle.Exclude(fsItalic);
+        return true;
+    case TagU: state.CurrentStyle.Include(fsUnderline); return true;
+    case TagUEnd: state.CurrentStyle.Exclude(fsUnderline); return true;
+    case TagS: case TagStrike: state.CurrentStyle.Include(fsStrikeOut); return true;
+    case TagSEnd: case TagStrikeEnd: state.CurrentStyle.Exclude(fsStrikeOut); return true;
+    default: return false;
+    }
+}
+
+void TDocumentBuilder::ParseCharacterStyle(THtmlSymbol sy, int level) {
+    TBuildState& state = document_->BuildState;
+    if (!ApplyCharacterStyle(sy)) {
+        if (sy == TagSub || sy == TagSup) {
+            OpenBlockIfNone(level);
+            state.CurrentScript = sy == TagSub ? 1 : 2;
+        } else if (sy == TagSubEnd || sy == TagSupEnd) {
+            state.CurrentScript = 0;
+        }
+    }
+    StartFontRunIfOpen();
+    r_.NextSymbol();
+}
+
+void TDocumentBuilder::ParseInline(int level) {
+    const THtmlSymbol sy = r_.CurrentSymbol;
+    switch (sy) {
+    case TagP:
+    case TagPEnd:
+        ParseParagraph(level);
+        return;
+    case TagBR:
+        ParseBreak(level);
+        return;
+    case TagH:
+        if (FontStackDepth() < MaxFontDepth) {
+            CloseBlock();
+            fonts_.push_back(SetHeadingFont(r_.HeadingLevel, TopFont()));
+            AppendToCell(std::make_unique<THeadingSpace>(document_, r_.HeadingLevel));
+            OpenBlock(level, AlignFromAttributes());
+        }
+        r_.NextSymbol();
+        return;
+    case TagHEnd:
+        if (FontStackDepth() > 1) {
+            CloseBlock();
+            AppendToCell(std::make_unique<THeadingSpace>(document_, r_.HeadingLevel));
+            PopFont();
+        }
+        r_.NextSymbol();
+        return;
+    case TagB: case TagBEnd: case TagI: case TagIEnd: case TagEM: case TagEMEnd:
+    case TagStrong: case TagStrongEnd: case TagU: case TagUEnd:
+    case TagCite: case TagVar: case TagCiteEnd: case TagVarEnd:
+    case TagS: case TagSEnd: case TagStrike: case TagStrikeEnd:
+    case TagSub: case TagSubEnd: case TagSup: case TagSupEnd:
+        ParseCharacterStyle(sy, level);
+        return;
+    case TagTT: case TagCode: case TagKbd: case TagSamp:
+        if (PushFont()) {
+            SetFixedPitchTop();
+            StartFontRunIfOpen();
+        }
+        r_.NextSymbol();
+        return;
+    case TagTTEnd: case TagCodeEnd: case TagKbdEnd: case TagSampEnd:
+    case TagFontEnd: case TagBigEnd: case TagSmallEnd:
+        PopFont();
+        StartFontRunIfOpen();
+        r_.NextSymbol();
+        return;
+    case TagFont:
+    case TagBaseFont:
+        if (ParseFont(sy, false)) StartFontRunIfOpen();
+        r_.NextSymbol();
+        return;
+    case TagBig:
+    case TagSmall:
+        if (ParseBigSmall(sy, false)) StartFontRunIfOpen();
+        r_.NextSymbol();
+        return;
+    case TagAddress: {
+        CloseBlock();
+        const bool pushed = PushFont();
+        if (pushed) TopFont().SetStyle(TopFont().Style() + TFontStyles{fsItalic});
+        addressFonts_.push_back(pushed);
+        OpenBlock(level, justification_);
+        r_.NextSymbol();
+        return;
+    }
+    case TagAddressEnd:
+        CloseBlock();
+        // Only a font that this ADDRESS pushed is taken off.
+        if (!addressFonts_.empty()) {
+            if (addressFonts_.back()) PopFont();
+            addressFonts_.pop_back();
+        }
+        r_.NextSymbol();
+        return;
+    case TagPre:
+        ParsePre(level);
+        return;
+    case TagImg:
+        OpenBlockIfNone(level);
+        section_->AddImage(&r_.TagAttributes, cell_, r_.TagPosition);
+        r_.NextSymbol();
+        return;
+    case TagPanel:
+        OpenBlockIfNone(level);
+        section_->AddPanel(&r_.TagAttributes, cell_, r_.TagPosition);
+        r_.NextSymbol();
+        return;
+    case TagA:
+        ParseAnchor(level);
+        return;
+    case TagAEnd:
+        EndLink();
+        r_.NextSymbol();
+        return;
+    case SymText:
+        OpenBlockIfNone(level);
+        section_->AddTokenObj(r_.ParserToken);
+        r_.NextSymbol();
+        return;
+    case TagInput:
+        OpenBlockIfNone(level);
+        section_->AddFormControl(TagInput, &r_.TagAttributes, cell_, r_.TagPosition);
+        r_.NextSymbol();
+        return;
+    case TagForm:
+        // The document's form list owns the form.
+        document_->BuildState.CurrentForm = new ThtmlForm(document_, &r_.TagAttributes);
+        r_.NextSymbol();
+        return;
+    case TagFormEnd:
+        document_->BuildState.CurrentForm = nullptr;
+        r_.NextSymbol();
+        return;
+    case TagScript:
+        // The document's script handler plugs in with the script reader;
+        // without one the script's text is read past.
+        SkipScript();
+        r_.NextSymbol();
+        return;
+    case TagSelect:
+    case TagTextArea:
+    case TagMap:
+        // Select lists, text areas and maps own their content; their readers
+        // plug in here. Until then the tag is read past.
+        SkipUnreadConstruct();
+        return;
+    case TagTextAreaEnd:
+        r_.NextSymbol();
+        return;
+    case TagPage:
+        CloseBlock();
+        AppendToCell(std::make_unique<TPage>(document_));
+        r_.NextSymbol();
+        return;
+    case TagNoBr:
+    case TagNoBrEnd:
+        r_.NoBreakMode = sy == TagNoBr;
+        document_->BuildState.NoBreakMode = r_.NoBreakMode;
+        r_.NextSymbol();
+        return;
+    case TagWbr:
+        if (section_ && r_.NoBreakMode) section_->AddChar(' ', r_.TagPosition);
+        r_.NextSymbol();
+        return;
+    default:
+        r_.NextSymbol();
+        return;
+    }
+}
