@@ -171,8 +171,6 @@ void TSectionList::UpdateTimer() {
 }
 
 int TSectionList::Layout(TCanvas* canvas, int y, int width, int& maxWidth, int& cursor) {
-    hasLayoutError_ = false;
-    layoutError_.clear();
     // 1. No tick between half-laid-out blocks.
     if (AnimationTimer) AnimationTimer->SetEnabled(false);
     // 2. The form controls size themselves from their fonts with the forms work.
