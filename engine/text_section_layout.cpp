@@ -457,9 +457,13 @@ void TSection::FinishLine(LayoutPass& pass, int n) {
     const int h = before + t + after;
     SectionHeight += h;
     pass.y += h;
-    // 8. Floats met inside the line go below it.
+    // 8. Floats met inside the line go below it. The fitting walk may have
+    // met floats past the break (a NOBR stretch after the last blank); they
+    // belong to a later line, which meets them again, and registering them
+    // here as well would leave a second band for one image.
     line->LineImgHt = std::max(h, pass.maxImgHt);
     for (TFloatingObj* obj : pass.floats) {
+        if (obj->Pos >= p + n) continue;
         indents.AddImageFloat(pass.y, obj);
         line->LineImgHt = std::max(line->LineImgHt, h + obj->ObjHeight);
     }

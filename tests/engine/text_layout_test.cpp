@@ -352,6 +352,32 @@ TEST_F(TextLayoutTest, AFloatMidLineIsRegisteredBelowTheLine) {
     EXPECT_EQ(b->TextWidth(&canvas, 0, b->Length(), false), W("before after"));
 }
 
+TEST_F(TextLayoutTest, AFloatPastTheBreakIsRegisteredOnceBelowItsOwnLine) {
+    // Inside NOBR the image is no break opportunity: the line breaks at the
+    // blank before the stretch, after the fitting walk has met the float.
+    auto block = NewBlock();
+    AddText(*block, "aaa ");
+    doc.BuildState.NoBreakMode = true;
+    AddText(*block, "bbb");
+    TImageObj* image = AddImage(*block, 50, 40, TFloatingObj::AlignLeft);
+    AddText(*block, "ccc");
+    doc.BuildState.NoBreakMode = false;
+    TSection* b = Join(std::move(block));
+    ASSERT_EQ(b->Text()[7], NoBreakObjectChar);
+    StartCell(W("aaa bbb") + 1);
+    LayOut(*b);
+    ASSERT_EQ(b->Lines.Count(), 2);
+    EXPECT_EQ(LineText(*b, 0), "aaa ");
+    const LineRec* first = b->Line(0);
+    const LineRec* second = b->Line(1);
+    EXPECT_EQ(first->LineImgHt, first->LineHt);
+    IndentManager& in = *doc.Indents;
+    ASSERT_EQ(in.LeftIndents.Count(), 1);
+    const int below = first->LineHt + second->LineHt;
+    EXPECT_EQ(in.LeftEdgeAt(below - 1), 0);
+    EXPECT_EQ(in.LeftEdgeAt(below), 50 + image->HSpace);
+}
+
 TEST_F(TextLayoutTest, TextFlowsAroundAFloatAndReturnsBelowIt) {
     auto block = NewBlock();
     TImageObj* image = AddImage(*block, 100, 30, TFloatingObj::AlignLeft);
