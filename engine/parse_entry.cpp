@@ -151,12 +151,28 @@ void RunPlainTextParse(TSourceKind kind, TSectionList* document, TStrings* ancho
 // FRAMESET nesting deeper than this is read into the frameset around it.
 constexpr int MaxFrameSetNesting = TDocumentBuilder::MaxNesting;
 
+void ParseFrameSetContent(HtmlReader& reader, TDocumentBuilder& builder, TPellatineBase* viewer,
+                          TObject* frameSet, const std::string& fileName, int nesting);
+
 void ParseFrameSetBody(HtmlReader& reader, TDocumentBuilder& builder, TPellatineBase* viewer,
                        TObject* frameSet, const std::string& fileName, int nesting) {
     // 1.
     viewer->ApplyFrameSetAttributes(frameSet, reader.TagAttributes);
     reader.NextSymbol();
-    // 2.
+    // 2. A parse error ends the reading, but every frameset opened so far is
+    //    still closed, so the viewer never keeps a half-made one.
+    try {
+        ParseFrameSetContent(reader, builder, viewer, frameSet, fileName, nesting);
+    } catch (const EParseError&) {
+        viewer->CloseFrameSet(frameSet);
+        throw;
+    }
+    // 3.
+    viewer->CloseFrameSet(frameSet);
+}
+
+void ParseFrameSetContent(HtmlReader& reader, TDocumentBuilder& builder, TPellatineBase* viewer,
+                          TObject* frameSet, const std::string& fileName, int nesting) {
     while (reader.CurrentSymbol != TagFrameSetEnd && reader.CurrentSymbol != SymEof) {
         switch (reader.CurrentSymbol) {
         case TagFrameSet:
@@ -181,8 +197,6 @@ void ParseFrameSetBody(HtmlReader& reader, TDocumentBuilder& builder, TPellatine
         if (reader.CurrentSymbol == SymEof) break;
         reader.NextSymbol();
     }
-    // 3.
-    viewer->CloseFrameSet(frameSet);
 }
 
 void ParseFrameSetHead(HtmlReader& reader, TDocumentBuilder& builder, TPellatineBase* viewer,
