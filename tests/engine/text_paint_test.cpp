@@ -516,3 +516,46 @@ TEST_F(TextPaintTest, TheDocumentStacksItsBlocksAndFloatsReachIntoTheNext) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TextPaintTest, TextAfterAnObjectStartsWhereLayoutMeasuredIt) {
+    struct Case {
+        std::string name;
+        int kind;  // 0 image, 1 form control with its control
+        int align;
+        int advance;  // pixels the object takes on the line
+    };
+    const Case cases[] = {
+        {"an inline image", 0, TFloatingObj::AlignBottom, 30},
+        {"a float mid-line takes no room on its line", 0, TFloatingObj::AlignLeft, 0},
+        {"a form control", 1, 0, 45},
+    };
+    // Where "b" alone paints its first ink, relative to its start.
+    TSection* reference = Paragraph("b");
+    TBitmap r;
+    LayOutAndPaint(*reference, r);
+    const int bearing = Ink(r).left - reference->Line(0)->DrawX;
+    for (const auto& c : cases) {
+        auto block = NewBlock();
+        AddText(*block, "a ");
+        if (c.kind == 0) {
+            AddImage(*block, 30, 10, c.align);
+        } else {
+            TFormControlObj* control = block->AddFormControl(TagInput, nullptr, nullptr, 0);
+            control->HasControl = true;
+            control->ControlWidth = 45;
+            control->ControlHeight = 10;
+        }
+        AddText(*block, "b");
+        TSection* b = Join(std::move(block));
+        TBitmap bmp;
+        LayOutAndPaint(*b, bmp);
+        const int bStart = b->Line(0)->DrawX + W("a ") + c.advance;
+        EXPECT_EQ(b->TextWidth(&canvas, 0, 3, false), W("a ") + c.advance) << c.name;
+        EXPECT_EQ(Ink(bmp, bStart - 1 + std::min(0, bearing), 0, kW, kH).left, bStart + bearing)
+            << c.name;
+    }
+}
+
+}  // namespace
