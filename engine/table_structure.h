@@ -1,0 +1,204 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/cell.h"
+#include "engine/free_list.h"
+#include "engine/section_base.h"
+#include "platform/color.h"
+
+class TAttributeList;
+class TCanvas;
+class TSectionList;
+class IndentManager;
+
+// One grid position of a row: a real cell (TD or TH) with its content, or a
+// placeholder that the span expansion puts where a spanning cell reaches.
+class TCellObj : public TObject {
+public:
+    // attributes may be null (placeholders and the caption have none).
+    TCellObj(TSectionList* document, int verticalAlign, const TAttributeList* attributes);
+    // The print copy: the content copied; the background only when the
+    // document prints table backgrounds.
+    TCellObj(TSectionList* document, const TCellObj& source);
+
+    void RefreshFonts();
+    // A placeholder or a cell without content: neither painted nor bordered.
+    bool IsEmpty() const { return Cell->Count() == 0; }
+
+    int ColSpan = 1;
+    int RowSpan = 1;
+    // WIDTH in pixels, or in per mille when WidthIsPercent; 0 none.
+    int WidthAttr = 0;
+    bool WidthIsPercent = false;
+    int HeightAttr = 0;
+    // 0 top, 1 middle, 2 bottom.
+    int VerticalAlign = 0;
+    std::unique_ptr<TCell> Cell;
+
+    // Layout results.
+    int CellWidth = 0;
+    int CellHeight = 0;
+    int ContentHeight = 0;
+    int ContentTop = 0;
+};
+
+// One row of a table; owns its cells in column order.
+class TCellList : public TFreeList {
+public:
+    TCellList() = default;
+    // The print copy: the cells copied; colour and layout fields are not.
+    TCellList(TSectionList* document, const TCellList& source);
+
+    TCellObj* CellObj(int index) const { return static_cast<TCellObj*>(Items(index)); }
+    void AddCell(std::unique_ptr<TCellObj> cell) { Add(cell.release()); }
+
+    // Only BGCOLOR of a TR has an effect.
+    void ApplyRowAttributes(const TAttributeList& attributes);
+    // Cells without a background of their own take the row's.
+    void ApplyRowColor();
+    void RefreshFonts();
+
+    // Layout: the height wanted by the cells of this row that span `span`
+    // rows; `more` tells whether a cell spans further.
+    int FindRowHeight(TCanvas* canvas, const int* columnWidths, int span, int cellPadding,
+                      int cellSpacing, bool& more);
+    void PlaceCells(TCanvas* canvas, int y, int cellPadding, int cellSpacing, int& cursor);
+    // Painting: one row whose top is at document Y and whose grid starts at X.
+    int DrawRow(TCanvas* canvas, TSectionList& document, const TRect& clipRect,
+                const int* columnWidths, int x, int y, int yOffset, int cellPadding,
+                int cellSpacing, bool hasBorder, HRGN region, int rowIndex);
+
+    bool HasBackground = false;
+    TColor BackgroundColor = 0;
+    int RowHeight = 0;
+    int RowSpanHeight = 0;
+};
+
+// A TABLE: a block holding rows of cells, each cell a list of blocks of its
+// own, and a caption. The grid is made rectangular once (ExpandSpans); every
+// layout then measures the cells, fits the columns into the room given and
+// stacks the rows.
+class ThtmlTable : public TSectionBase, public TCellContainer {
+public:
+    static constexpr int MaxColumns = 200;
+    static constexpr int ColumnSlots = MaxColumns + 1;
+
+    ThtmlTable(TSectionList* document, const TAttributeList& attributes, int alignment,
+               TCell* enclosingCell, int listLevel);
+    // The print copy; it starts expanded.
+    ThtmlTable(TSectionList* document, const ThtmlTable& source);
+    ~ThtmlTable() override;
+
+    TCellList* Row(int index) const { return static_cast<TCellList*>(Rows.Items(index)); }
+    void AddRow(std::unique_ptr<TCellList> row) {
+        Rows.Add(row.release());
+        walkCellsStale_ = true;
+    }
+
+    // The cells the document's walks reach: the caption first, then every
+    // real cell row by row (placeholders are left out).
+    int CellCount() const override;
+    TCell* CellAt(int index) const override;
+
+    std::unique_ptr<TSectionBase> CreateClone(TSectionList* owner) const override;
+    void RefreshFonts() override;
+
+    // Layout (table_layout.cpp).
+    void ExpandSpans();
+    void GetWidthRange(TCanvas* canvas, int& min, int& max) override;
+    int Layout(TCanvas* canvas, int y, IndentManager& indents, int& maxWidth,
+               int& cursor) override;
+
+    // Painting (table_paint.cpp).
+    int Draw(TCanvas* canvas, const TRect& clipRect, IndentManager& indents, int x,
+             int y) override;
+
+    // Queries (table_queries.cpp).
+    bool FindLinkAt(TCanvas* canvas, int x, int y, std::unique_ptr<TUrlTarget>& urlTarget,
+                    TFormControlObj*& formControl) override;
+    bool FindObjectAt(int x, int y, TObject*& obj, int& ix, int& iy) override;
+    int FindCursorAt(TCanvas* canvas, int x, int y, int& xr, int& yr, int& caretHeight,
+                     TCell*& cell, bool& inText) override;
+    int FindText(int from, const std::string& toFind, bool matchCase) override;
+    int CursorToSourcePos(int cursor) override;
+    int SourcePosToCursor(int sourcePos, bool prev) override;
+    bool CursorToPoint(TCanvas* canvas, int cursor, int& x, int& y) override;
+    bool CharAtCursor(int cursor, char& ch, TObject*& obj) override;
+    void CopyToClipBuffer() override;
+
+    // A table has a width when WIDTH gave a positive number; a negative or
+    // zero WIDTH, or a percentage out of range, means none, for the width
+    // range and the layout alike.
+    bool HasWidth() const { return WidthAttr > 0; }
+    int Pad() const { return 2 * CellPadding + CellSpacing; }
+
+    // Structure.
+    TFreeList Rows;
+    std::unique_ptr<TCellObj> Caption;
+    bool CaptionOnTop = true;
+    TCell* EnclosingCell = nullptr;
+    int ListLevel = 0;
+    bool Expanded = false;
+    int ColumnCount = 0;
+
+    // Attributes.
+    int Alignment = 0;
+    bool Floating = false;
+    bool HasBorder = false;
+    int CellPadding = 1;
+    int CellSpacing = 2;
+    int WidthAttr = 0;
+    bool WidthIsPercent = false;
+    bool HasBackground = false;
+    TColor BackgroundColor = 0;
+    bool HasBorderColor = false;
+    TColor BorderColor = 0;
+    int HSpace = 5;
+
+    // Layout results.
+    int ColumnWidths[ColumnSlots] = {};
+    int ColumnPercents[ColumnSlots] = {};
+    bool HasFixedWidthCells = false;
+    int TableWidth = 0;
+    int CaptionMinWidth = 0;
+    int BoxWidth = 0;
+    int BoxLeft = 0;
+    int TableLeft = 0;
+    int CaptionHeight = 0;
+    int GridHeight = 0;
+    int DrawLeft = 0;
+
+private:
+    // The real cells in walk order, rebuilt after the rows change.
+    mutable std::vector<TCell*> walkCells_;
+    mutable bool walkCellsStale_ = true;
+
+    void ReadAttributes(const TAttributeList& attributes);
+
+    // The steps of the layout, named as the algorithm names them.
+    struct ColumnRanges {
+        int Min[ColumnSlots] = {};
+        int Max[ColumnSlots] = {};
+        int TotalMin = 0;
+        int TotalMax = 0;
+    };
+    void GetColumnWidthsFixed(TCanvas* canvas, ColumnRanges& ranges);
+    void GetColumnWidths(TCanvas* canvas, ColumnRanges& ranges, int baseWidth);
+    void FitColumnsFixed(const ColumnRanges& ranges, int width);
+    void FitColumnsToPercentages(ColumnRanges& ranges, int width);
+    void SpreadBetweenMinAndMax(const ColumnRanges& ranges, int width);
+    void WidthsForGivenWidth(const ColumnRanges& ranges, int width);
+    void FindRowHeights(TCanvas* canvas, std::unique_ptr<int[]>& heights);
+    // A cell's content range, with the blocks that fail removed from the
+    // cell alone.
+    void CellContentRange(TCanvas* canvas, TCell& cell, int& min, int& max);
+
+    // The query routing shared by the hit tests (table_queries.cpp).
+    enum class Zone { None, Caption, Grid };
+    Zone ZoneAt(int x, int y, int& yInZone) const;
+    TCellObj* GridCellAt(int x, int y, int& rowTop) const;
+    int ContentOffset(const TCellObj& cell, int rowTop) const;
+};
