@@ -12,6 +12,7 @@
 #include "engine/preformatted.h"
 #include "engine/simple_blocks.h"
 #include "engine/url_target.h"
+#include "platform/bitmap.h"
 #include "platform/clipboard.h"
 #include "platform/string_list.h"
 #include "platform/timer.h"
@@ -343,6 +344,47 @@ TEST_F(DocumentRootTest, DrawSetsThePageBottom) {
     doc.YOffset = 500;
     doc.Draw(&canvas, Rect(0, 0, 300, 700), 300, 0, 0);
     EXPECT_EQ(doc.PageBottom, 1200);
+}
+
+TEST_F(DocumentRootTest, PrintedPageEndsAtPageBreaksAndWholeLines) {
+    struct Case {
+        const char* name;
+        int above;      // height of the block before the page break
+        int yOffset;    // document Y at the page's top
+        int pageBottom;
+    };
+    // Pages of 500 pixels.
+    const Case cases[] = {{"page break in the middle of the page", 100, 0, 100},
+                          {"page break 3 pixels below the page's top", 3, 0, 500},
+                          {"page break 6 pixels below the page's top", 6, 0, 6},
+                          {"page break on an earlier page", 100, 200, 700}};
+    for (const Case& c : cases) {
+        doc.Clear();
+        doc.Printing = true;
+        StandIn(c.above);
+        doc.AddSection(std::make_unique<TPage>(&doc));
+        StandIn(600);
+        LayOut(300);
+        doc.YOffset = c.yOffset;
+        doc.Draw(&canvas, Rect(0, 0, 300, 500), 300, 0, 0);
+        EXPECT_EQ(doc.PageBottom, c.pageBottom) << c.name;
+    }
+    // A line that would cross the page's bottom starts the next page.
+    doc.Clear();
+    doc.Printing = true;
+    std::vector<TPreFormated*> lines;
+    for (int i = 0; i < 60; ++i) {
+        auto block = std::make_unique<TPreFormated>(&doc, 0, preFont, nullptr, 1);
+        AddText(*block, "line");
+        lines.push_back(Join(std::move(block)));
+    }
+    LayOut(300);
+    doc.YOffset = 0;
+    TBitmap page(300, 100);
+    doc.Draw(&page.Canvas(), Rect(0, 0, 300, 100), 300, 0, 0);
+    const int h = lines[0]->SectionHeight;
+    ASSERT_GT(h, 0);
+    EXPECT_EQ(doc.PageBottom, (100 / h) * h);
 }
 
 TEST_F(DocumentRootTest, HoverFollowsTheLinkUnderTheMouse) {
