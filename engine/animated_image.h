@@ -8,7 +8,7 @@
 // objects of the text own their GIFs and enter them in the document's list;
 // the images subsystem's GIF answers through this.
 class TAnimatedImage {
-public:
+  public:
     virtual ~TAnimatedImage() = default;
 
     // Back to frame 1 with the animation stopped; with animate it runs again.

@@ -31,7 +31,9 @@ void TCell::AddSection(std::unique_ptr<TSectionBase> section) {
     block->SetOwner(Owner);
 }
 
-TSectionBase* TCell::Section(int index) const { return static_cast<TSectionBase*>(Items(index)); }
+TSectionBase* TCell::Section(int index) const {
+    return static_cast<TSectionBase*>(Items(index));
+}
 
 void TCell::RefreshFonts() {
     for (int i = 0; i < Count(); ++i) Section(i)->RefreshFonts();

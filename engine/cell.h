@@ -18,7 +18,7 @@ class TUrlTarget;
 // must reach every nested block (the layout dump, the removal of a failed
 // block) go through this.
 class TCellContainer {
-public:
+  public:
     virtual ~TCellContainer() = default;
     virtual int CellCount() const = 0;
     virtual TCell* CellAt(int index) const = 0;
@@ -29,7 +29,7 @@ public:
 // them from its top, each below the one before; painting and every query are
 // forwarded to the blocks with Y translated into the block's coordinates.
 class TCell : public TFreeList {
-public:
+  public:
     explicit TCell(TSectionList* owner);
     // The copy for printing and preview: every block copied with its own
     // class for the new document.

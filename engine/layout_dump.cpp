@@ -20,12 +20,22 @@ std::string Quoted(const char* text, int n) {
         const unsigned char ch = static_cast<unsigned char>(text[i]);
         switch (ch) {
             case FormControlChar:
-            case NoBreakFormControlChar: out += "{control}"; break;
+            case NoBreakFormControlChar:
+                out += "{control}";
+                break;
             case ObjectChar:
-            case NoBreakObjectChar: out += "{object}"; break;
-            case 160: out += "{nbsp}"; break;
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
+            case NoBreakObjectChar:
+                out += "{object}";
+                break;
+            case 160:
+                out += "{nbsp}";
+                break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
             default:
                 if (ch < 32 || ch >= 127) {
                     char buf[8];
@@ -58,8 +68,9 @@ std::string Kind(const TSectionBase& block) {
 
 std::string FontText(const TFontObj& run) {
     const TMyFont& f = *run.TheFont;
-    std::string out = std::to_string(run.Pos) + " " + Quoted(f.Name().data(), int(f.Name().size())) +
-                      " " + std::to_string(f.Size());
+    std::string out = std::to_string(run.Pos) + " " +
+                      Quoted(f.Name().data(), int(f.Name().size())) + " " +
+                      std::to_string(f.Size());
     const TFontStyles style = f.Style();
     if (style.Contains(fsBold)) out += " bold";
     if (style.Contains(fsItalic)) out += " italic";
@@ -70,7 +81,8 @@ std::string FontText(const TFontObj& run) {
     char color[16];
     std::snprintf(color, sizeof color, " color=%06X", static_cast<unsigned>(f.Color()) & 0xFFFFFFu);
     out += color;
-    if (!run.GetUrl().empty()) out += " link=" + Quoted(run.GetUrl().data(), int(run.GetUrl().size()));
+    if (!run.GetUrl().empty())
+        out += " link=" + Quoted(run.GetUrl().data(), int(run.GetUrl().size()));
     return out;
 }
 
@@ -97,13 +109,14 @@ void DumpCell(const TCell& cell, const std::string& indent, std::string& out) {
         const TSectionBase& block = *cell.Section(i);
         out += indent + "block " + Kind(block) + " y=" + std::to_string(y) +
                " h=" + std::to_string(block.SectionHeight) + "\n";
-        if (auto* text = dynamic_cast<const TSection*>(&block)) DumpText(*text, y, indent + "  ", out);
+        if (auto* text = dynamic_cast<const TSection*>(&block))
+            DumpText(*text, y, indent + "  ", out);
         if (auto* container = dynamic_cast<const TCellContainer*>(&block)) {
             for (int c = 0; c < container->CellCount(); ++c) {
                 const TCell* inner = container->CellAt(c);
                 if (!inner) continue;
-                out += indent + "  cell " + std::to_string(c) + " y=" + std::to_string(inner->TopY) +
-                       "\n";
+                out += indent + "  cell " + std::to_string(c) +
+                       " y=" + std::to_string(inner->TopY) + "\n";
                 DumpCell(*inner, indent + "    ", out);
             }
         }

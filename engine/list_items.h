@@ -5,9 +5,8 @@
 // A bulleted list item (LI of UL, MENU, DIR): the text painting draws a disc
 // before its first line, unless the list is marked plain.
 class TUListItem : public TSection {
-public:
-    TUListItem(TSectionList* document, int level, const TMyFont& font,
-               const TUrlTarget* urlTarget);
+  public:
+    TUListItem(TSectionList* document, int level, const TMyFont& font, const TUrlTarget* urlTarget);
     TUListItem(TSectionList* owner, const TUListItem& source)
         : TSection(owner, source), Plain(source.Plain) {}
 
@@ -20,9 +19,8 @@ public:
 
 // A definition term or description (DT, DD): no marker.
 class TDListItem : public TUListItem {
-public:
-    TDListItem(TSectionList* document, int level, const TMyFont& font,
-               const TUrlTarget* urlTarget);
+  public:
+    TDListItem(TSectionList* document, int level, const TMyFont& font, const TUrlTarget* urlTarget);
     TDListItem(TSectionList* owner, const TDListItem& source) : TUListItem(owner, source) {}
 
     std::unique_ptr<TSectionBase> CreateClone(TSectionList* owner) const override;
@@ -32,7 +30,7 @@ public:
 // as a letter ("A", "a"), a Roman numeral ("I", "i") or in decimal (any other
 // type), followed by a period.
 class TOListItem : public TUListItem {
-public:
+  public:
     TOListItem(TSectionList* document, int level, int number, char numType, const TMyFont& font,
                const TUrlTarget* urlTarget);
     TOListItem(TSectionList* owner, const TOListItem& source)

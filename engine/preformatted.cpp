@@ -21,7 +21,7 @@ constexpr int MaxMinimumWidth = 500;
 
 // Restores the cell's width however the layout ends.
 class WidthOverride {
-public:
+  public:
     WidthOverride(IndentManager& indents, int width) : indents_(indents), saved_(indents.Width) {
         indents_.Width = width;
     }
@@ -29,7 +29,7 @@ public:
     WidthOverride(const WidthOverride&) = delete;
     WidthOverride& operator=(const WidthOverride&) = delete;
 
-private:
+  private:
     IndentManager& indents_;
     int saved_;
 };

@@ -6,7 +6,7 @@
 // is kept, the line is never broken, and it reports its full width. Painting
 // clips it to the cell's visible width.
 class TPreFormated : public TSection {
-public:
+  public:
     // More characters than this end the line's growth: later tokens are dropped.
     static constexpr int MaxLength = 20000;
 
@@ -14,8 +14,7 @@ public:
     TPreFormated(TSectionList* owner, const TPreFormated& source) : TSection(owner, source) {}
 
     std::unique_ptr<TSectionBase> CreateClone(TSectionList* owner) const override;
-    int Layout(TCanvas* canvas, int y, IndentManager& indents, int& maxWidth,
-               int& cursor) override;
+    int Layout(TCanvas* canvas, int y, IndentManager& indents, int& maxWidth, int& cursor) override;
     void GetWidthRange(TCanvas* canvas, int& min, int& max) override;
     void CopyToClipBuffer() override;
     bool IsPreformatted() const override { return true; }

@@ -6,6 +6,6 @@
 // drops the block and carries on with the rest; the document shows the
 // message once its layout has ended.
 class EProcessError : public Exception {
-public:
+  public:
     using Exception::Exception;
 };

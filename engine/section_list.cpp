@@ -9,8 +9,8 @@
 
 #include "engine/animated_image.h"
 #include "engine/floating_objects.h"
-#include "engine/form_controls.h"
 #include "engine/font_runs.h"
+#include "engine/form_controls.h"
 #include "engine/section_base.h"
 #include "engine/selection_buffer.h"
 #include "engine/text_section.h"
@@ -98,7 +98,9 @@ TSectionList::TSectionList(CloneTag, const TSectionList& source) : TCell(this) {
     for (int i = 0; i < source.Count(); ++i) AddSection(source.Section(i)->CreateClone(this));
 }
 
-TSectionList::~TSectionList() { Clear(); }
+TSectionList::~TSectionList() {
+    Clear();
+}
 
 void TSectionList::Clear() {
     // 1. The background image belongs to the image cache.
@@ -161,7 +163,8 @@ void TSectionList::SetYOffset(int y) {
         auto* form = static_cast<ThtmlForm*>(Forms.Items(f));
         for (int i = 0; i < form->Controls.Count(); ++i) form->Control(i)->Drawn = false;
     }
-    for (int i = 0; i < Panels.Count(); ++i) static_cast<TPanelObj*>(Panels.Items(i))->Drawn = false;
+    for (int i = 0; i < Panels.Count(); ++i)
+        static_cast<TPanelObj*>(Panels.Items(i))->Drawn = false;
 }
 
 // ---- Layout and painting -----------------------------------------------------
@@ -272,8 +275,7 @@ void TSectionList::ShowLayoutErrors() {
 
 // ---- Queries -----------------------------------------------------------------
 
-bool TSectionList::FindLinkAt(TCanvas* canvas, int x, int y,
-                              std::unique_ptr<TUrlTarget>& urlTarget,
+bool TSectionList::FindLinkAt(TCanvas* canvas, int x, int y, std::unique_ptr<TUrlTarget>& urlTarget,
                               TFormControlObj*& formControl) {
     // 1. The text blocks set both again when the point lies on one.
     TObject* oldLink = ActiveLink;

@@ -25,8 +25,8 @@ class TWinControl;
 // The events through which the document asks its host for images and hands
 // over form submissions, scripts, panels and object clicks. Each passes the
 // viewer control as Sender.
-using TGetBitmapEvent = std::function<void(TObject* sender, const std::string& src,
-                                           TBitmap*& bitmap, TColor& color)>;
+using TGetBitmapEvent =
+    std::function<void(TObject* sender, const std::string& src, TBitmap*& bitmap, TColor& color)>;
 using TGetImageEvent =
     std::function<void(TObject* sender, const std::string& src, TMemoryStream*& stream)>;
 using TExpandNameEvent =
@@ -49,7 +49,7 @@ using TPanelDestroyEvent = std::function<void(TObject* sender, TPanel* panel)>;
 // the lists of forms, controls, maps, panels, GIFs, links and missing images,
 // the hover state, the host's events and the GIF animation timer.
 class TSectionList : public TCell {
-public:
+  public:
     // A print or preview copy. Printing is left for the caller to set, before
     // any layout.
     static std::unique_ptr<TSectionList> CreateClone(const TSectionList& source);
@@ -169,7 +169,7 @@ public:
     // The builder's state that new blocks, runs and controls take over.
     TBuildState BuildState;
 
-private:
+  private:
     struct CloneTag {};
     TSectionList(CloneTag, const TSectionList& source);
     void ShowLayoutErrors();

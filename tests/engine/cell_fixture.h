@@ -25,7 +25,7 @@
 
 // A block with a fixed height that records how the cell uses it.
 class StandInBlock : public TSectionBase {
-public:
+  public:
     StandInBlock(TSectionList* doc, int height, int cursors = 0) : TSectionBase(doc) {
         SectionHeight = height;
         DrawHeight = height;
@@ -113,7 +113,7 @@ public:
 };
 
 class CellFixture : public ::testing::Test {
-public:
+  public:
     void SetUp() override {
         EnsureGuiApplication();
         ResetSysColors();

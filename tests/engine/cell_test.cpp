@@ -13,7 +13,7 @@
 namespace {
 
 class CellTest : public CellFixture {
-public:
+  public:
     // A cell of the document, as a table cell holds one.
     TCell cell{&doc};
 
@@ -33,7 +33,7 @@ TEST_F(CellTest, SectionAtYSkipsBlocksWithoutHeight) {
         int index;  // -1: none
         int top;
     };
-    const Case cases[] = {{0, 0, 0},  {9, 0, 0},  {10, 2, 10}, {15, 2, 10},
+    const Case cases[] = {{0, 0, 0},   {9, 0, 0},   {10, 2, 10}, {15, 2, 10},
                           {29, 2, 10}, {30, -1, 0}, {500, -1, 0}};
     for (const Case& c : cases) {
         int top = -1, index = -1;
@@ -261,9 +261,9 @@ TEST_F(CellTest, CopyWalkTakesTheBlocksInTheSelection) {
         int selBegin, selEnd;
         std::vector<int> copies;
     };
-    const Case cases[] = {{5, 12, {0, 1, 1, 1, 0}},  {0, 20, {1, 1, 1, 1, 1}},
-                          {4, 5, {1, 0, 0, 0, 0}},   {10, 15, {0, 0, 0, 1, 0}},
-                          {9, 10, {0, 1, 0, 0, 0}},  {7, 7, {0, 0, 0, 0, 0}},
+    const Case cases[] = {{5, 12, {0, 1, 1, 1, 0}}, {0, 20, {1, 1, 1, 1, 1}},
+                          {4, 5, {1, 0, 0, 0, 0}},  {10, 15, {0, 0, 0, 1, 0}},
+                          {9, 10, {0, 1, 0, 0, 0}}, {7, 7, {0, 0, 0, 0, 0}},
                           {12, 3, {0, 0, 0, 0, 0}}};
     for (const Case& c : cases) {
         for (StandInBlock* b : blocks) b->Copies = 0;

@@ -1,5 +1,3 @@
-#include "engine/section_list.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +8,7 @@
 #include "engine/floating_objects.h"
 #include "engine/form_controls.h"
 #include "engine/preformatted.h"
+#include "engine/section_list.h"
 #include "engine/simple_blocks.h"
 #include "engine/url_target.h"
 #include "platform/bitmap.h"
@@ -21,7 +20,7 @@ namespace {
 
 // A GIF as the animation timer sees it.
 class StandInGif : public TAnimatedImage {
-public:
+  public:
     void RestartAnimation(bool animate) override {
         ++Restarts;
         Animating = animate;
@@ -34,8 +33,9 @@ public:
 
 // A table: a block with a cell of its own, whose layout can fail.
 class StandInTable : public TSectionBase, public TCellContainer {
-public:
-    explicit StandInTable(TSectionList* doc) : TSectionBase(doc), Cell(std::make_unique<TCell>(doc)) {
+  public:
+    explicit StandInTable(TSectionList* doc)
+        : TSectionBase(doc), Cell(std::make_unique<TCell>(doc)) {
         SectionHeight = 30;
     }
     int CellCount() const override { return 1; }
@@ -49,7 +49,7 @@ public:
 };
 
 class DocumentRootTest : public CellFixture {
-public:
+  public:
     TSection* Text(const std::string& text, TCell* cell = nullptr, const char* link = nullptr) {
         TUrlTarget url;
         if (link) url.Url = link;
@@ -206,7 +206,9 @@ TEST_F(DocumentRootTest, CopyForPrintingTakesEachSettingAndNothingElse) {
     TComponent viewer(nullptr);
     doc.TheOwner = &viewer;
     int bitmapRequests = 0, imageRequests = 0, expansions = 0, clicks = 0;
-    doc.OnBitmapRequest = [&](TObject*, const std::string&, TBitmap*&, TColor&) { ++bitmapRequests; };
+    doc.OnBitmapRequest = [&](TObject*, const std::string&, TBitmap*&, TColor&) {
+        ++bitmapRequests;
+    };
     doc.OnImageRequest = [&](TObject*, const std::string&, TMemoryStream*&) { ++imageRequests; };
     doc.OnExpandName = [&](TObject*, const std::string&, std::string&) { ++expansions; };
     doc.OnObjectClick = [&](TObject*, TObject*, const std::string&) { ++clicks; };
@@ -282,7 +284,7 @@ TEST_F(DocumentRootTest, CopyForPrintingTakesEachSettingAndNothingElse) {
 TEST_F(DocumentRootTest, PrintTableBackgroundIsSetBeforeBlocksAreCopied) {
     // A block whose copy reads the document it is copied for, as table cells do.
     class Reader : public TSectionBase {
-    public:
+      public:
         using TSectionBase::TSectionBase;
         std::unique_ptr<TSectionBase> CreateClone(TSectionList* owner) const override {
             auto copy = std::make_unique<Reader>(owner);
@@ -349,8 +351,8 @@ TEST_F(DocumentRootTest, DrawSetsThePageBottom) {
 TEST_F(DocumentRootTest, PrintedPageEndsAtPageBreaksAndWholeLines) {
     struct Case {
         const char* name;
-        int above;      // height of the block before the page break
-        int yOffset;    // document Y at the page's top
+        int above;    // height of the block before the page break
+        int yOffset;  // document Y at the page's top
         int pageBottom;
     };
     // Pages of 500 pixels.
@@ -431,8 +433,8 @@ TEST_F(DocumentRootTest, SectionTop) {
     struct Case {
         int index, top;
     };
-    for (const Case c : {Case{-3, 0}, Case{0, 0}, Case{1, 10}, Case{2, 10}, Case{3, 10},
-                         Case{99, 10}})
+    for (const Case c :
+         {Case{-3, 0}, Case{0, 0}, Case{1, 10}, Case{2, 10}, Case{3, 10}, Case{99, 10}})
         EXPECT_EQ(doc.SectionTop(c.index), c.top) << c.index;
     TSectionList empty;
     EXPECT_EQ(empty.SectionTop(5), 0);

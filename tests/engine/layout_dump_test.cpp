@@ -13,7 +13,7 @@
 namespace {
 
 class LayoutDumpTest : public CellFixture {
-public:
+  public:
     TPreFormated* Pre(const std::string& text) {
         auto block = std::make_unique<TPreFormated>(&doc, 0, preFont, nullptr, 1);
         if (!text.empty()) AddText(*block, text);
@@ -76,7 +76,10 @@ TEST_F(LayoutDumpTest, ObjectCodesLinksAndBytesAreSpelledOut) {
     TUrlTarget url;
     url.Url = "next.htm";
     auto block = std::make_unique<TPreFormated>(&doc, 0, preFont, &url, 1);
-    AddText(*block, std::string("a\\b\x04" "c\x02" "d\xA0" "e\xE9"));
+    AddText(*block, std::string("a\\b\x04"
+                                "c\x02"
+                                "d\xA0"
+                                "e\xE9"));
     Join(std::move(block));
     LayOut(400);
     const std::string dump = LayoutDump(doc);
@@ -88,7 +91,7 @@ TEST_F(LayoutDumpTest, ObjectCodesLinksAndBytesAreSpelledOut) {
 
 TEST_F(LayoutDumpTest, NestedCellsFollowTheirBlockIndented) {
     class Table : public TSectionBase, public TCellContainer {
-    public:
+      public:
         explicit Table(TSectionList* doc) : TSectionBase(doc), Cell(std::make_unique<TCell>(doc)) {}
         int CellCount() const override { return 2; }
         TCell* CellAt(int index) const override { return index == 0 ? Cell.get() : nullptr; }

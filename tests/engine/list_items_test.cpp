@@ -12,7 +12,7 @@
 namespace {
 
 class ListItemsTest : public CellFixture {
-public:
+  public:
     static constexpr int Width = 300;
     static constexpr int Height = 40;
 
@@ -76,11 +76,12 @@ TEST_F(ListItemsTest, NumberedMarkersDrawTheirTextAndAPeriod) {
         int number;
         const char* marker;
     };
-    const Case cases[] = {{'i', 4, "iv."},  {'a', 3, "c."},  {'I', 24, "XX."}, {'A', 30, "Z."},
-                          {'1', 12, "12."}, {'x', 5, "5."}, {'i', 0, "0."},  {'A', -1, "-1."}};
+    const Case cases[] = {{'i', 4, "iv."},  {'a', 3, "c."}, {'I', 24, "XX."}, {'A', 30, "Z."},
+                          {'1', 12, "12."}, {'x', 5, "5."}, {'i', 0, "0."},   {'A', -1, "-1."}};
     for (const Case& c : cases) {
         doc.Clear();
-        auto* item = Join(std::make_unique<TOListItem>(&doc, 2, c.number, c.numType, font, nullptr));
+        auto* item =
+            Join(std::make_unique<TOListItem>(&doc, 2, c.number, c.numType, font, nullptr));
         AddText(*item, "Item");
         TBitmap actual;
         Paint(actual);

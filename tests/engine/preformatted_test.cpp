@@ -11,7 +11,7 @@
 namespace {
 
 class PreformattedTest : public CellFixture {
-public:
+  public:
     TPreFormated* Pre(const std::string& text, int level = 0) {
         auto block = std::make_unique<TPreFormated>(&doc, level, preFont, nullptr, 1);
         if (!text.empty()) AddText(*block, text);
@@ -30,7 +30,11 @@ TEST_F(PreformattedTest, TokensKeepEveryBlank) {
         {"a run of blanks between words", {"a    b"}, "a    b"},
         {"a lone blank after a blank", {"a ", " ", " b"}, "a   b"},
         {"an empty token is ignored", {"x", "", "y"}, "xy"},
-        {"no-break codes pass unchanged", {std::string("a\x05" "b")}, "a\x05" "b"},
+        {"no-break codes pass unchanged",
+         {std::string("a\x05"
+                      "b")},
+         "a\x05"
+         "b"},
     };
     for (const Case& c : cases) {
         TPreFormated block(&doc, 0, preFont, nullptr, 1);
@@ -47,8 +51,11 @@ TEST_F(PreformattedTest, GrowthStopsOnceAboveTwentyThousandCharacters) {
     };
     // The check comes before appending: the token that starts at exactly
     // 20000 still goes in, the next one does not.
-    const Case cases[] = {{1000, 20, 20000}, {1000, 21, 21000}, {1000, 30, 21000},
-                          {7000, 5, 21000}, {19999, 3, 39998}};
+    const Case cases[] = {{1000, 20, 20000},
+                          {1000, 21, 21000},
+                          {1000, 30, 21000},
+                          {7000, 5, 21000},
+                          {19999, 3, 39998}};
     for (const Case& c : cases) {
         TPreFormated block(&doc, 0, preFont, nullptr, 1);
         const std::string token(static_cast<size_t>(c.tokenLength), 'x');
