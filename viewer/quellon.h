@@ -1,0 +1,353 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/document_builder.h"
+#include "engine/free_list.h"
+#include "engine/section_list.h"
+#include "engine/tokenizer.h"
+#include "platform/controls.h"
+#include "platform/exceptions.h"
+#include "platform/scroll_bar.h"
+#include "platform/set.h"
+#include "platform/streams.h"
+#include "platform/string_list.h"
+
+class TBitmap;
+class TQuellon;
+
+// The viewer control: one document (HTML, plain text shown as preformatted
+// lines, or a single image), laid out at the control's width, scrolled by bars,
+// keys and wheel, painted double-buffered.
+
+// The kind of a loaded document, also the content kind of a fetched stream.
+enum ThtmlFileType : uint8_t { HTMLtype = 0, TEXTtype = 1, ImgType = 2 };
+
+enum THTMLBorderStyle { htFocused, htNone, htSingle };
+enum htOptionEnum { htOverLinksActive, htNoLinkUnderline, htPrintTableBackground, htShowDummyCaret };
+using TQuellonOptions = TSet<htOptionEnum>;
+enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+
+// The off-screen bitmap of a paint could not be made.
+class EOutOfResources : public Exception {
+public:
+    explicit EOutOfResources(std::string message = "Out of Resources")
+        : Exception(std::move(message)) {}
+};
+
+// The viewer posts this to itself for each form submission, so the host's
+// handler runs after the click that submitted has been handled.
+constexpr UINT WM_DEFERREDSUBMIT = WM_USER + 100;
+constexpr UINT WM_SCROLLSTEP = WM_USER + 102;
+
+// One history entry's reading position and kind.
+class PositionObj : public TObject {
+public:
+    int Pos = 0;
+    ThtmlFileType FileType = HTMLtype;
+};
+
+using THotSpotEvent = std::function<void(TObject* sender, const std::string& src)>;
+using THotSpotClickEvent =
+    std::function<void(TObject* sender, const std::string& src, bool& handled)>;
+using TProcessingEvent = std::function<void(TObject* sender, bool processingOn)>;
+using TMetaRefreshType = std::function<void(TObject* sender, int delay, const std::string& url)>;
+
+// The panel the document is painted on. Each exposed rectangle is drawn into
+// an off-screen bitmap (background first, then the document through
+// PaintHook) and copied to the screen in one step.
+class TPaintPanel : public TCustomPanel {
+public:
+    TPaintPanel(TComponent* owner, TQuellon* viewer);
+    ~TPaintPanel() override;
+
+    // Fills the panel canvas's clip rectangle of canvas with the background
+    // colour, or tiles the document's background image anchored to the
+    // document so that it scrolls with it.
+    void DrawBackground(TCanvas& canvas, bool erase);
+
+    TQuellon* OwnerViewer;
+    std::function<void()> PaintHook;
+    // The canvas on the off-screen bitmap; set only while Paint runs.
+    TCanvas* OffscreenCanvas = nullptr;
+    // Set by a width change: the next paint fills the background first.
+    bool EraseOnce = false;
+    // Counted for tests: paints that reached the document.
+    int PaintCount = 0;
+
+protected:
+    void Paint() override;
+    void MouseDoubleClick(TMouseButton button, TShiftState shift, int x, int y) override;
+
+private:
+    // Kept between paints at the panel's size: a paint of a strip reuses it.
+    std::unique_ptr<TBitmap> offscreen_;
+};
+
+// The vertical bar keeps the values last sent to the window beside the bar's
+// own, and turns every user scroll into a move of the viewer's document.
+class T32ScrollBar : public TScrollBar {
+public:
+    explicit T32ScrollBar(TComponent* owner) : TScrollBar(owner) {}
+
+    // Nothing happens when all four equal the values held.
+    void SetParams32(int position, int page, int min, int max);
+    void SetPosition32(int position) { SetParams32(position, Page32, Min32, Max32); }
+    void SetMax32(int max) { SetParams32(Position32, Page32, Min32, max); }
+
+    int Position32 = 0;
+    int Min32 = 0;
+    int Max32 = 0;
+    int Page32 = 0;
+    // Counted for tests: the calls that reached the window's bar.
+    int WindowUpdates = 0;
+    TQuellon* Viewer = nullptr;
+
+protected:
+    void Scroll(TScrollCode code, int& scrollPos) override;
+};
+
+class TQuellon : public TWinControl {
+public:
+    explicit TQuellon(TComponent* owner);
+    ~TQuellon() override;
+
+    // ---- Published properties ------------------------------------------------
+    bool ViewImages() const { return Document->ShowImages; }
+    void SetViewImages(bool value);
+    TColor DefBackground() const { return defBackground_; }
+    void SetDefBackground(TColor value);
+    THTMLBorderStyle BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(THTMLBorderStyle value);
+    int HistoryMaxCount() const { return historyMaxCount_; }
+    void SetHistoryMaxCount(int value);
+    const std::string& DefFontName() const { return defFontName_; }
+    void SetDefFontName(const std::string& value);
+    const std::string& DefPreFontName() const { return defPreFontName_; }
+    void SetDefPreFontName(const std::string& value);
+    int DefFontSize() const { return defFontSize_; }
+    void SetDefFontSize(int value);
+    TColor DefFontColor() const { return defFontColor_; }
+    void SetDefFontColor(TColor value);
+    TColor DefHotSpotColor() const { return defHotSpotColor_; }
+    void SetDefHotSpotColor(TColor value);
+    TColor DefVisitedLinkColor() const { return defVisitedLinkColor_; }
+    void SetDefVisitedLinkColor(TColor value);
+    TColor DefOverLinkColor() const { return defOverLinkColor_; }
+    void SetDefOverLinkColor(TColor value);
+    int VisitedMaxCount() const { return visitedMaxCount_; }
+    void SetVisitedMaxCount(int value);
+    int ImageCacheCount() const { return imageCacheCount_; }
+    void SetImageCacheCount(int value);
+    bool NoSelect() const { return noSelect_; }
+    void SetNoSelect(bool value);
+    TScrollStyle ScrollBars() const { return scrollBars_; }
+    void SetScrollBars(TScrollStyle value);
+    int CharSet() const { return charSet_; }
+    void SetCharSet(int value);
+    int MarginHeight() const { return marginHeight_; }
+    void SetMarginHeight(int value);
+    int MarginWidth() const { return marginWidth_; }
+    void SetMarginWidth(int value);
+    const std::string& ServerRoot() const { return serverRoot_; }
+    void SetServerRoot(const std::string& value);
+    TQuellonOptions htOptions() const { return htOptions_; }
+    void SethtOptions(TQuellonOptions value);
+    double PrintMarginLeft = 2.0;
+    double PrintMarginRight = 2.0;
+    double PrintMarginTop = 2.0;
+    double PrintMarginBottom = 2.0;
+
+    // ---- Events ----------------------------------------------------------------
+    // These six are the document's too: the setters copy them into it.
+    const TGetBitmapEvent& OnBitmapRequest() const { return onBitmapRequest_; }
+    void SetOnBitmapRequest(TGetBitmapEvent handler);
+    const TGetImageEvent& OnImageRequest() const { return onImageRequest_; }
+    void SetOnImageRequest(TGetImageEvent handler);
+    const TScriptEvent& OnScript() const { return onScript_; }
+    void SetOnScript(TScriptEvent handler);
+    const TObjectClickEvent& OnObjectClick() const { return onObjectClick_; }
+    void SetOnObjectClick(TObjectClickEvent handler);
+    const TPanelCreateEvent& OnPanelCreate() const { return onPanelCreate_; }
+    void SetOnPanelCreate(TPanelCreateEvent handler);
+    const TPanelDestroyEvent& OnPanelDestroy() const { return onPanelDestroy_; }
+    void SetOnPanelDestroy(TPanelDestroyEvent handler);
+    void SetOnExpandName(TExpandNameEvent handler);
+    // While a handler is set, the document's forms submit through the
+    // viewer; clearing it drops the submissions still waiting.
+    const TFormSubmitEvent& OnFormSubmit() const { return onFormSubmit_; }
+    void SetOnFormSubmit(TFormSubmitEvent handler);
+
+    THotSpotEvent OnHotSpotCovered;
+    THotSpotClickEvent OnHotSpotClick;
+    TNotifyEvent OnHistoryChange;
+    TProcessingEvent OnProcessing;
+    TIncludeType OnInclude;
+    TSoundType OnSoundRequest;
+    TMetaType OnMeta;
+    TMetaRefreshType OnMetaRefresh;
+    TMouseEvent OnMouseDouble;
+
+    // ---- Loading -----------------------------------------------------------------
+    // A name may end in "#" and an anchor name. Both record a history entry
+    // when the file or its kind changed.
+    void LoadHTMLFile(const std::string& name);
+    void LoadPictureFile(const std::string& name);
+    void LoadFileOfType(const std::string& name, ThtmlFileType fileType);
+    void LoadHTMLFromBuffer(const char* buffer, int length);
+    void LoadFromStream(const std::string& url, TStream* stream, ThtmlFileType fileType);
+    // Late image data for the document; false (and nothing done) while busy.
+    bool InsertImage(const std::string& name, TMemoryStream* stream);
+
+    // ---- Document and position ---------------------------------------------------
+    const std::string& GetTitle() const { return DocTitle; }
+    const std::string& GetBase() const { return DocBase; }
+    const std::string& GetBaseTarget() const { return DocBaseTarget; }
+    const std::string& GetCurrentFile() const { return LoadedFile; }
+    void SetBase(const std::string& base);
+    const std::string& GetLinkURL() const { return CurrentLinkURL; }
+    const std::string& GetLinkTarget() const { return CurrentLinkTarget; }
+    TList* GetFormControlList() const { return Document->FormControls.get(); }
+    TList* GetLinkList() const { return Document->LinkList.get(); }
+
+    // (index of the top block << 16) | pixel offset into it.
+    int GetPosition() const;
+    void SetPosition(int position);
+    int GetScrollPos() const { return VertBar->Position32; }
+    void SetScrollPos(int y);
+    void ScrollTo(int y);
+    bool ScrollToAnchor(const std::string& name);
+    void ClearHistory();
+    // Empties the viewer; nothing while busy.
+    virtual void Clear();
+
+    void DoLayout();
+    void Relayout();
+    void UpdateScrollBars();
+
+    bool Processing() const { return processing_; }
+    void SetProcessing(bool value);
+
+    // The document model; the viewer owns it.
+    std::unique_ptr<TSectionList> Document;
+    TStringList AnchorList;
+    TStringList HistoryFiles;
+    TStringList HistoryTitles;
+    TFreeList HistoryPositions;
+    int HistoryCursor = 0;
+    TStringList VisitedList;
+
+    TPanel* EdgePanel = nullptr;
+    TPaintPanel* DrawPanel = nullptr;
+    T32ScrollBar* VertBar = nullptr;
+    TScrollBar* HorzBar = nullptr;
+
+    std::string DocTitle, DocBase, FallbackBase, DocBaseTarget;
+    std::string LoadedFile;
+    ThtmlFileType LoadedFileType = HTMLtype;
+    std::string CurrentLinkURL, CurrentLinkTarget;
+    int MetaRefreshDelay = 0;
+    std::string MetaRefreshURL;
+    int DocWidth = 0;
+    int DocHeight = 0;
+    int BarWidth = 0;
+    int LastLayoutWidth = 0;
+    int CaretIndex = 0;
+    int SelAnchor = -1;
+    bool PanMode = false;
+    bool PaintSuppressed = false;
+    TStream* ImageStream = nullptr;
+    TObject* OwnerFrame = nullptr;
+    // Counted for tests: layouts run.
+    int LayoutCount = 0;
+
+    // Draws the document into the paint panel's off-screen canvas.
+    virtual void PaintDocument();
+    // Submissions made and not yet delivered.
+    int PendingSubmissions() const { return static_cast<int>(pendingSubmits_.size()); }
+    // The document's forms call it; the viewer owns results from then on.
+    void FormSubmitHook(TObject* sender, const std::string& action, const std::string& target,
+                        const std::string& encType, const std::string& method,
+                        TStringList* results);
+    // The document's background colour becomes the viewer's.
+    void BackgroundChange(TSectionList* document);
+    void UpdateBorder();
+    void HScrollChange(TObject* sender, TScrollCode code, int& scrollPos);
+    void MouseWheel(TObject* sender, TShiftState shift, int wheelDelta, TPoint mousePos,
+                    bool& handled);
+
+    void WndProc(TMessage& message) override;
+
+protected:
+    void Resize() override;
+    void KeyDown(uint16_t& key, TShiftState shift) override;
+    void PaintWindow(HDC dc) override;
+    void DoEnter() override;
+    void DoExit() override;
+
+private:
+    friend class T32ScrollBar;
+    friend class TPaintPanel;
+    struct PendingSubmit {
+        std::string action, target, encType, method;
+        std::unique_ptr<TStringList> results;
+    };
+
+    void ApplySettingsToDocument();
+    void RefreshDocumentFonts(bool relayout);
+    void CommonReset();
+    void FinishLoad();
+    void FetchBackground();
+    void HandleMeta(TObject* sender, const std::string& httpEq, const std::string& name,
+                    const std::string& content);
+    void ReportMetaRefresh();
+    void CheckVisitedLinks();
+    void PushHistoryEntry(const std::string& oldFile, const std::string& oldTitle,
+                          int oldPosition, ThtmlFileType oldType);
+    void AddVisited(const std::string& url);
+    void LoadWithHistory(const std::string& name, ThtmlFileType fileType);
+    void DeliverSubmission();
+    int MaxScroll() const;
+    void VerticalBarScroll(TScrollCode code, int& scrollPos);
+
+    bool processing_ = false;
+    TColor defBackground_ = clBtnFace;
+    THTMLBorderStyle borderStyle_ = htFocused;
+    int historyMaxCount_ = 0;
+    std::string defFontName_ = "Times New Roman";
+    std::string defPreFontName_ = "Courier New";
+    int defFontSize_ = 12;
+    TColor defFontColor_ = clBtnText;
+    TColor defHotSpotColor_ = 0xFF0000;
+    TColor defVisitedLinkColor_ = 0x800080;
+    TColor defOverLinkColor_ = 0xFF0000;
+    int visitedMaxCount_ = 50;
+    int imageCacheCount_ = 5;
+    bool noSelect_ = false;
+    TScrollStyle scrollBars_ = ssBoth;
+    int charSet_ = 1;
+    int marginHeight_ = 5;
+    int marginWidth_ = 10;
+    std::string serverRoot_;
+    TQuellonOptions htOptions_;
+
+    TGetBitmapEvent onBitmapRequest_;
+    TGetImageEvent onImageRequest_;
+    TScriptEvent onScript_;
+    TObjectClickEvent onObjectClick_;
+    TPanelCreateEvent onPanelCreate_;
+    TPanelDestroyEvent onPanelDestroy_;
+    TExpandNameEvent onExpandName_;
+    TFormSubmitEvent onFormSubmit_;
+
+    std::deque<PendingSubmit> pendingSubmits_;
+    // The background image of the loaded document and its mask, until the
+    // document's own image fetching holds them.
+    std::unique_ptr<TBitmap> backgroundBitmap_;
+    std::unique_ptr<TBitmap> backgroundMask_;
+    std::string pendingBackground_;
+};

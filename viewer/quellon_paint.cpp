@@ -1,0 +1,167 @@
+// The paint panel: each exposed rectangle is drawn off screen (background,
+// then the document) and copied to the screen in one block transfer, so the
+// screen never shows a half-drawn state.
+#include <algorithm>
+
+#include "images/display_setup.h"
+#include "platform/bitmap.h"
+#include "platform/gdi.h"
+#include "viewer/quellon.h"
+
+namespace {
+constexpr int DocumentClipWidth = 2000;
+
+// The first multiple of step above start that reaches limit.
+int RaiseTo(int start, int step, int limit) {
+    if (start >= limit) return start;
+    return start + ((limit - start + step - 1) / step) * step;
+}
+
+// Selects the display palette (8-bit screens only) and puts the previous
+// one back at the end.
+struct PaletteSelection {
+    HDC dc;
+    HPALETTE previous = nullptr;
+    explicit PaletteSelection(HDC d) : dc(d) {
+        if (HPALETTE p = DisplayPalette()) {
+            previous = SelectPalette(dc, p, false);
+            RealizePalette(dc);
+        }
+    }
+    ~PaletteSelection() {
+        if (previous != nullptr) SelectPalette(dc, previous, false);
+    }
+    PaletteSelection(const PaletteSelection&) = delete;
+    PaletteSelection& operator=(const PaletteSelection&) = delete;
+};
+}  // namespace
+
+TPaintPanel::TPaintPanel(TComponent* owner, TQuellon* viewer)
+    : TCustomPanel(owner), OwnerViewer(viewer) {}
+
+TPaintPanel::~TPaintPanel() = default;
+
+void TPaintPanel::Paint() {
+    // 1. A layout is running: nothing half-built is shown.
+    if (OwnerViewer->PaintSuppressed) return;
+    // 2.
+    OwnerViewer->UpdateBorder();
+    // 3.
+    TCanvas& canvas = Canvas();
+    canvas.Brush().SetColor(Color());
+    const TRect r = canvas.ClipRect();
+    if (r.Width() <= 0 || r.Height() <= 0) return;
+    // 4. The bitmap has the panel's size and stays for the next paint, so
+    // drawing uses panel coordinates and a strip costs no allocation; only
+    // the exposed rectangle is drawn and copied.
+    const int w = std::max(Width(), 1);
+    const int h = std::max(Height(), 1);
+    if (!offscreen_ || offscreen_->Width() != w || offscreen_->Height() != h) {
+        offscreen_.reset();
+        if (!BitmapSizeAllowed(w, h)) throw EOutOfResources();
+        offscreen_ = std::make_unique<TBitmap>(w, h);
+    }
+    // 5.
+    TCanvas& off = offscreen_->Canvas();
+    HDC mem = off.Handle();
+    SelectClipRgn(mem, nullptr);
+    IntersectClipRect(mem, r.Left, r.Top, r.Right, r.Bottom);
+    OffscreenCanvas = &off;
+    struct Release {
+        TPaintPanel* panel;
+        HDC mem;
+        ~Release() {
+            // 9.
+            SelectClipRgn(mem, nullptr);
+            panel->OffscreenCanvas = nullptr;
+        }
+    } release{this, mem};
+    // 6. A width change asks for a background without the copied tiles.
+    const bool erase = EraseOnce;
+    EraseOnce = false;
+    DrawBackground(off, erase);
+    // 7.
+    if (PaintHook) PaintHook();
+    // 8.
+    PaletteSelection palette(canvas.Handle());
+    BitBlt(canvas.Handle(), r.Left, r.Top, r.Width(), r.Height(), mem, r.Left, r.Top, SRCCOPY);
+}
+
+void TPaintPanel::DrawBackground(TCanvas& target, bool erase) {
+    // 1.
+    if (!target.HandleAllocated()) return;
+    const TRect r = Canvas().ClipRect();
+    const int vPos = OwnerViewer->GetScrollPos();
+    const int hPos = OwnerViewer->HorzBar->Position();
+    // 2.
+    HDC dc = target.Handle();
+    PaletteSelection palette(dc);
+    target.Brush().SetColor(Color() | PaletteRelativeFlag);
+    target.Brush().SetStyle(bsSolid);
+    // 3.
+    TSectionList& document = *OwnerViewer->Document;
+    TBitmap* bitmap = document.BackgroundBitmap;
+    // An empty picture has nothing to tile (and no size to step by).
+    if (!document.ShowImages || document.Printing || bitmap == nullptr || bitmap->Width() <= 0 ||
+        bitmap->Height() <= 0) {
+        target.FillRect(r);
+        return;
+    }
+    // 4.
+    try {
+        const int w = bitmap->Width();
+        const int h = bitmap->Height();
+        TBitmap* mask = document.BackgroundMask;
+        // a. Anchored to the document: the tiles scroll with it.
+        const int x0 = -(hPos % w);
+        const int y0 = -(vPos % h);
+        // b.
+        const int yb = RaiseTo(y0, h, r.Top);
+        const int xb = RaiseTo(x0, w, r.Left);
+        // c.
+        const bool copyFirst = !erase && yb + h <= r.Bottom &&
+                               (xb + w <= r.Right || (xb == r.Left && w >= r.Right - r.Left));
+        // d.
+        if (mask != nullptr) target.FillRect(r);
+        HDC src = bitmap->Canvas().Handle();
+        auto drawTile = [&](int x, int y) {
+            // g.
+            if (mask != nullptr) {
+                BitBlt(dc, x, y, w, h, src, 0, 0, SRCINVERT);
+                BitBlt(dc, x, y, w, h, mask->Canvas().Handle(), 0, 0, SRCAND);
+                BitBlt(dc, x, y, w, h, src, 0, 0, SRCPAINT);
+            } else {
+                BitBlt(dc, x, y, w, h, src, 0, 0, SRCCOPY);
+            }
+        };
+        // e.
+        if (copyFirst) drawTile(xb, yb);
+        // f.
+        for (int y = yb - h; y < r.Bottom; y += h) {
+            for (int x = xb - w; x < r.Right; x += w) {
+                if (copyFirst) {
+                    if (x != xb || y != yb) BitBlt(dc, x, y, w, h, dc, xb, yb, SRCCOPY);
+                } else {
+                    drawTile(x, y);
+                }
+            }
+        }
+    } catch (const Exception&) {
+        // h.
+        target.FillRect(r);
+    }
+}
+
+void TPaintPanel::MouseDoubleClick(TMouseButton button, TShiftState shift, int x, int y) {
+    TCustomPanel::MouseDoubleClick(button, shift, x, y);
+    if (button == mbLeft && !OwnerViewer->Processing() && OwnerViewer->OnMouseDouble)
+        OwnerViewer->OnMouseDouble(OwnerViewer, button, shift, x, y);
+}
+
+void TQuellon::PaintDocument() {
+    if (PaintSuppressed || DrawPanel->OffscreenCanvas == nullptr) return;
+    ++DrawPanel->PaintCount;
+    Document->Draw(DrawPanel->OffscreenCanvas,
+                   Rect(marginWidth_, 1, DrawPanel->Width(), DrawPanel->Height()),
+                   DocumentClipWidth, marginWidth_ - HorzBar->Position(), marginHeight_);
+}
