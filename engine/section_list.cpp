@@ -201,8 +201,20 @@ int TSectionList::Draw(TCanvas* canvas, const TRect& clipRect, int clipWidth, in
     // 2. The image objects mark again what this paint shows.
     if (AnimationTimer) AnimationTimer->SetEnabled(false);
     for (TAnimatedImage* gif : GIFs) gif->Drawn = false;
-    // 3. The display palette is selected around the painting with the
-    // display setup work.
+    // 3. The display palette as background palette, the previous one back
+    // in every case.
+    struct PaletteSelection {
+        HDC dc = nullptr;
+        HPALETTE previous = nullptr;
+        ~PaletteSelection() {
+            if (dc) SelectPalette(dc, previous, true);
+        }
+    } selection;
+    if (Palette) {
+        selection.dc = canvas->Handle();
+        selection.previous = SelectPalette(selection.dc, Palette, true);
+        RealizePalette(selection.dc);
+    }
     const int result = TCell::Draw(canvas, clipRect, clipWidth, x, y);
     // 4.
     if (YOffsetChanged) {

@@ -10,6 +10,7 @@
 #include "platform/color.h"
 #include "platform/font.h"
 #include "platform/list.h"
+#include "platform/palette.h"
 #include "platform/string_list.h"
 
 class SelTextCount;
@@ -158,6 +159,9 @@ class TSectionList : public TCell {
     // The link run under the mouse (borrowed), or nil.
     TObject* ActiveLink = nullptr;
     TObject* ActiveImage = nullptr;
+    // The display palette the document paints through on 8-bit screens
+    // (borrowed; the viewer hands over the display setup's, nil otherwise).
+    HPALETTE Palette = nullptr;
     // Hover colouring of links is on.
     bool OverLinksActive = false;
     // Without a selection the caret shows as a line at SelBegin.

@@ -46,7 +46,8 @@ class StandInBlock : public TSectionBase {
         maxWidth = Width;
         return SectionHeight;
     }
-    int Draw(TCanvas*, const TRect&, IndentManager& indents, int x, int y) override {
+    int Draw(TCanvas* canvas, const TRect&, IndentManager& indents, int x, int y) override {
+        if (OnDraw) OnDraw(*canvas);
         DrawnAt.push_back(y);
         EdgeAtDraw = indents.LeftEdgeAt(y);
         ClipWidthAtDraw = indents.ClipWidth;
@@ -100,6 +101,7 @@ class StandInBlock : public TSectionBase {
     int CursorAnswer = -1;
     std::function<void(StandInBlock&)> OnLayout;
     std::function<void(StandInBlock&)> OnFindLink;
+    std::function<void(TCanvas&)> OnDraw;
 
     int Layouts = 0;
     int LaidOutAt = -1;

@@ -389,6 +389,33 @@ TEST_F(DocumentRootTest, PrintedPageEndsAtPageBreaksAndWholeLines) {
     EXPECT_EQ(doc.PageBottom, (100 / h) * h);
 }
 
+TEST_F(DocumentRootTest, BlocksPaintThroughTheDisplayPalette) {
+    LOGPALETTE description;
+    description.palNumEntries = 2;
+    description.palPalEntry[1].peRed = 255;
+    std::unique_ptr<TPaletteHandle> palette(CreatePalette(&description));
+    // The palette selected in the DC, read by selecting another and restoring it.
+    std::unique_ptr<TPaletteHandle> probe(CreatePalette(&description));
+    auto selected = [&](HDC dc) {
+        HPALETTE current = SelectPalette(dc, probe.get(), true);
+        SelectPalette(dc, current, true);
+        return current;
+    };
+    HPALETTE whilePainting = nullptr;
+    StandIn(10)->OnDraw = [&](TCanvas& c) { whilePainting = selected(c.Handle()); };
+    LayOut(300);
+    TBitmap b(50, 50);
+    HPALETTE before = selected(b.Canvas().Handle());
+    doc.Palette = palette.get();
+    doc.Draw(&b.Canvas(), Rect(0, 0, 50, 50), 50, 0, 0);
+    EXPECT_EQ(whilePainting, palette.get());
+    EXPECT_EQ(selected(b.Canvas().Handle()), before);
+    // Without a display palette (deeper screens) the DC keeps its own.
+    doc.Palette = nullptr;
+    doc.Draw(&b.Canvas(), Rect(0, 0, 50, 50), 50, 0, 0);
+    EXPECT_EQ(whilePainting, before);
+}
+
 TEST_F(DocumentRootTest, HoverFollowsTheLinkUnderTheMouse) {
     TSection* a = Text("a", nullptr, "a.htm");
     TSection* b = Text("b", nullptr, "b.htm");
