@@ -57,6 +57,8 @@ int TPreFormated::Layout(TCanvas* canvas, int y, IndentManager& indents, int& ma
         const int h = FirstFont->Size();
         YPosition = y;
         FirstCursor = cursor;
+        // The line's list level starts here, as for a line with text.
+        indents.SetListLevel(y, ListLevel);
         Lines.Clear();
         auto* line = new LineRec;
         line->LineHt = h;

@@ -106,6 +106,15 @@ TEST_F(PreformattedTest, EmptyLineKeepsItsLineHeightAndPlace) {
     }
 }
 
+TEST_F(PreformattedTest, EmptyLineStandsAtItsListLevel) {
+    TPreFormated* empty = Pre("", 2);
+    TPreFormated* after = Pre("x", 2);
+    LayOut(300);
+    EXPECT_EQ(empty->Line(0)->LineIndent, 70);
+    EXPECT_EQ(empty->LeftEdgeAtTop, 70);
+    EXPECT_EQ(after->Line(0)->LineIndent, 70);
+}
+
 TEST_F(PreformattedTest, EmptyLineReportsNoWidth) {
     Pre("");
     LayOut(300);
