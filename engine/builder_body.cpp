@@ -12,7 +12,9 @@
 #include "platform/string_list.h"
 #include "platform/sysutils.h"
 
-TDocumentBuilder::~TDocumentBuilder() { End(); }
+TDocumentBuilder::~TDocumentBuilder() {
+    End();
+}
 
 void TDocumentBuilder::Begin(TSectionList* document, TStrings* anchorList,
                              TObject* callingControl) {
@@ -90,59 +92,59 @@ void TDocumentBuilder::ParseBody(int level, const TSymbolSet& terminators) {
     for (;;) {
         const THtmlSymbol sy = r_.CurrentSymbol;
         switch (sy) {
-        case SymEof:
-            r_.NextSymbol();
-            return;
-        case TagTitle:
-            ParseTitle();
-            break;
-        case TagBody:
-            ParseBodyTag();
-            break;
-        case TagHR:
-            CloseBlock();
-            AppendToCell(std::make_unique<THorzLine>(document_, r_.TagAttributes));
-            r_.NextSymbol();
-            break;
-        case TagBase:
-            ParseBase();
-            break;
-        case TagOL:
-        case TagUL:
-        case TagDir:
-        case TagMenu:
-        case TagDL:
-            ParseList(1, sy, terminators);
-            r_.NextSymbol();
-            break;
-        case TagBlockQuote:
-            CloseBlock();
-            ParseList(1, TagBlockQuote, terminators);
-            r_.NextSymbol();
-            break;
-        case TagCenter:
-        case TagDiv:
-            ParseCenterOrDiv(level, terminators);
-            break;
-        case TagBgSound:
-            ParseBgSound();
-            break;
-        case TagMeta:
-            ParseMeta(callingControl_);
-            break;
-        case TagTable:
-            // Tables plug in here with their reader; until then the tag is
-            // read past and its cells' content flows into the body.
-            SkipUnreadConstruct();
-            break;
-        default:
-            if (IsInlineSymbol(sy)) {
-                ParseInline(level);
-            } else if (terminators.Has(sy)) {
-                return;
-            } else {
+            case SymEof:
                 r_.NextSymbol();
-            }
+                return;
+            case TagTitle:
+                ParseTitle();
+                break;
+            case TagBody:
+                ParseBodyTag();
+                break;
+            case TagHR:
+                CloseBlock();
+                AppendToCell(std::make_unique<THorzLine>(document_, r_.TagAttributes));
+                r_.NextSymbol();
+                break;
+            case TagBase:
+                ParseBase();
+                break;
+            case TagOL:
+            case TagUL:
+            case TagDir:
+            case TagMenu:
+            case TagDL:
+                ParseList(1, sy, terminators);
+                r_.NextSymbol();
+                break;
+            case TagBlockQuote:
+                CloseBlock();
+                ParseList(1, TagBlockQuote, terminators);
+                r_.NextSymbol();
+                break;
+            case TagCenter:
+            case TagDiv:
+                ParseCenterOrDiv(level, terminators);
+                break;
+            case TagBgSound:
+                ParseBgSound();
+                break;
+            case TagMeta:
+                ParseMeta(callingControl_);
+                break;
+            case TagTable:
+                // Tables plug in here with their reader; until then the tag is
+                // read past and its cells' content flows into the body.
+                SkipUnreadConstruct();
+                break;
+            default:
+                if (IsInlineSymbol(sy)) {
+                    ParseInline(level);
+                } else if (terminators.Has(sy)) {
+                    return;
+                } else {
+                    r_.NextSymbol();
+                }
         }
     }
 }
@@ -175,36 +177,40 @@ void TDocumentBuilder::ParseBodyTag() {
         const TAttribute* a = r_.TagAttributes[i];
         TColor color = 0;
         switch (a->Symbol) {
-        case SymText:  // the attribute TEXT
-            if (ColorFromString(a->Text, color)) {
-                TopFont().SetColor(color | PaletteRelativeFlag);
-                document_->FontColor = color | PaletteRelativeFlag;
-            }
-            break;
-        case AttrLink:
-            if (ColorFromString(a->Text, color)) document_->HotSpotColor = color | PaletteRelativeFlag;
-            break;
-        case AttrBgColor:
-            if (ColorFromString(a->Text, color)) document_->SetBackgroundColor(color | PaletteRelativeFlag);
-            break;
-        case AttrBackground:
-            document_->SetBackgroundImageName(a->Text);
-            break;
-        case AttrVLink:
-            if (ColorFromString(a->Text, color)) document_->VisitedColor = color | PaletteRelativeFlag;
-            break;
-        case AttrOLink:
-            if (ColorFromString(a->Text, color)) {
-                document_->HoverColor = color | PaletteRelativeFlag;
-                document_->OverLinksActive = true;
-            }
-            break;
-        default:
-            break;
+            case SymText:  // the attribute TEXT
+                if (ColorFromString(a->Text, color)) {
+                    TopFont().SetColor(color | PaletteRelativeFlag);
+                    document_->FontColor = color | PaletteRelativeFlag;
+                }
+                break;
+            case AttrLink:
+                if (ColorFromString(a->Text, color))
+                    document_->HotSpotColor = color | PaletteRelativeFlag;
+                break;
+            case AttrBgColor:
+                if (ColorFromString(a->Text, color))
+                    document_->SetBackgroundColor(color | PaletteRelativeFlag);
+                break;
+            case AttrBackground:
+                document_->SetBackgroundImageName(a->Text);
+                break;
+            case AttrVLink:
+                if (ColorFromString(a->Text, color))
+                    document_->VisitedColor = color | PaletteRelativeFlag;
+                break;
+            case AttrOLink:
+                if (ColorFromString(a->Text, color)) {
+                    document_->HoverColor = color | PaletteRelativeFlag;
+                    document_->OverLinksActive = true;
+                }
+                break;
+            default:
+                break;
         }
     }
-    if (!section_) section_ = std::make_unique<TSection>(document_, 0, *fonts_.front(), nullptr,
-                                                         justification_);
+    if (!section_)
+        section_ =
+            std::make_unique<TSection>(document_, 0, *fonts_.front(), nullptr, justification_);
     r_.NextSymbol();
 }
 
@@ -224,9 +230,12 @@ void TDocumentBuilder::ParseCenterOrDiv(int level, const TSymbolSet& terminators
         TAttribute* a = nullptr;
         if (r_.TagAttributes.Find(AttrAlign, a)) {
             const std::string v = LowerCase(a->Text.substr(0, 10));
-            if (v == "left") justification_ = 1;
-            else if (v == "center") justification_ = 2;
-            else if (v == "right") justification_ = 3;
+            if (v == "left")
+                justification_ = 1;
+            else if (v == "center")
+                justification_ = 2;
+            else if (v == "right")
+                justification_ = 3;
         }
     }
     // 3. Its first text block.
@@ -244,7 +253,9 @@ void TDocumentBuilder::ParseCenterOrDiv(int level, const TSymbolSet& terminators
     if (r_.CurrentSymbol == TagCenterEnd || r_.CurrentSymbol == TagDivEnd) r_.NextSymbol();
 }
 
-void TDocumentBuilder::SkipUnreadConstruct() { r_.NextSymbol(); }
+void TDocumentBuilder::SkipUnreadConstruct() {
+    r_.NextSymbol();
+}
 
 // ---- The document head --------------------------------------------------------
 
@@ -260,8 +271,10 @@ void TDocumentBuilder::ParseTitle() {
 void TDocumentBuilder::ParseBase() {
     for (int i = 0; i < r_.TagAttributes.Count(); ++i) {
         const TAttribute* a = r_.TagAttributes[i];
-        if (a->Symbol == AttrHref) results_.Base = a->Text;
-        else if (a->Symbol == AttrTarget) results_.BaseTarget = a->Text;
+        if (a->Symbol == AttrHref)
+            results_.Base = a->Text;
+        else if (a->Symbol == AttrTarget)
+            results_.BaseTarget = a->Text;
     }
     r_.NextSymbol();
 }
@@ -304,8 +317,8 @@ void TDocumentBuilder::SkipScript() {
         // "<" with up to seven letters or "/" and a ">": only "</script>" ends.
         std::string tag(1, '<');
         r_.ReadCharSkipComments();
-        while (tag.size() < 8 && (r_.CurrentChar == '/' || (r_.CurrentCharUpper >= 'A' &&
-                                                             r_.CurrentCharUpper <= 'Z'))) {
+        while (tag.size() < 8 && (r_.CurrentChar == '/' ||
+                                  (r_.CurrentCharUpper >= 'A' && r_.CurrentCharUpper <= 'Z'))) {
             tag += static_cast<char>(r_.CurrentCharUpper);
             r_.ReadCharSkipComments();
         }

@@ -10,11 +10,15 @@ namespace {
 
 bool IsListEnd(THtmlSymbol sy) {
     switch (sy) {
-    case TagOLEnd: case TagULEnd: case TagDirEnd: case TagMenuEnd: case TagDLEnd:
-    case TagBlockQuoteEnd:
-        return true;
-    default:
-        return false;
+        case TagOLEnd:
+        case TagULEnd:
+        case TagDirEnd:
+        case TagMenuEnd:
+        case TagDLEnd:
+        case TagBlockQuoteEnd:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -51,65 +55,69 @@ void TDocumentBuilder::ParseList(int level, THtmlSymbol listSym, const TSymbolSe
     while (!IsListEnd(r_.CurrentSymbol) && r_.CurrentSymbol != SymEof) {
         const THtmlSymbol sy = r_.CurrentSymbol;
         switch (sy) {
-        case TagHR:
-            CloseBlock();
-            AppendToCell(std::make_unique<THorzLine>(document_, r_.TagAttributes));
-            r_.NextSymbol();
-            break;
-        case TagOL: case TagUL: case TagDir: case TagMenu: case TagDL:
-            ParseList(level + 1, sy, terminators);
-            r_.NextSymbol();
-            break;
-        case TagLI:
-            CloseBlock();
-            if (listSym == TagOL) {
-                section_ = std::make_unique<TOListItem>(document_, level, counter, numType,
-                                                        TopFont(), Link());
-                ++counter;
-            } else {
-                auto item = std::make_unique<TUListItem>(document_, level, TopFont(), Link());
-                if (plain) item->Plain = true;
-                section_ = std::move(item);
-            }
-            r_.SkipBlanks();
-            r_.NextSymbol();
-            // A P right after LI gives no space.
-            if (r_.CurrentSymbol == TagP) r_.NextSymbol();
-            contentLevel = level;
-            break;
-        case TagDD:
-        case TagDT:
-            CloseBlock();
-            contentLevel = sy == TagDD ? level : level - 1;
-            section_ = std::make_unique<TDListItem>(document_, contentLevel, TopFont(), Link());
-            r_.NextSymbol();
-            break;
-        case TagBlockQuote:
-            CloseBlock();
-            ParseList(level + 1, TagBlockQuote, terminators);
-            r_.NextSymbol();
-            break;
-        case TagCenter:
-        case TagDiv:
-            // The block and everything after it up to the list's end; items
-            // in there lose their markers.
-            ParseBody(contentLevel, bodyTerminators);
-            break;
-        case TagTable:
-            // An item that starts with a table keeps its marker line.
-            if (section_) section_->AddPlaceholderIfEmpty(r_.TagPosition);
-            SkipUnreadConstruct();
-            break;
-        default:
-            if (IsInlineSymbol(sy)) {
-                ParseInline(contentLevel);
-            } else if (terminators.Has(sy)) {
-                // The caller's terminator: its block stays open for it.
-                --nesting_;
-                return;
-            } else {
+            case TagHR:
+                CloseBlock();
+                AppendToCell(std::make_unique<THorzLine>(document_, r_.TagAttributes));
                 r_.NextSymbol();
-            }
+                break;
+            case TagOL:
+            case TagUL:
+            case TagDir:
+            case TagMenu:
+            case TagDL:
+                ParseList(level + 1, sy, terminators);
+                r_.NextSymbol();
+                break;
+            case TagLI:
+                CloseBlock();
+                if (listSym == TagOL) {
+                    section_ = std::make_unique<TOListItem>(document_, level, counter, numType,
+                                                            TopFont(), Link());
+                    ++counter;
+                } else {
+                    auto item = std::make_unique<TUListItem>(document_, level, TopFont(), Link());
+                    if (plain) item->Plain = true;
+                    section_ = std::move(item);
+                }
+                r_.SkipBlanks();
+                r_.NextSymbol();
+                // A P right after LI gives no space.
+                if (r_.CurrentSymbol == TagP) r_.NextSymbol();
+                contentLevel = level;
+                break;
+            case TagDD:
+            case TagDT:
+                CloseBlock();
+                contentLevel = sy == TagDD ? level : level - 1;
+                section_ = std::make_unique<TDListItem>(document_, contentLevel, TopFont(), Link());
+                r_.NextSymbol();
+                break;
+            case TagBlockQuote:
+                CloseBlock();
+                ParseList(level + 1, TagBlockQuote, terminators);
+                r_.NextSymbol();
+                break;
+            case TagCenter:
+            case TagDiv:
+                // The block and everything after it up to the list's end; items
+                // in there lose their markers.
+                ParseBody(contentLevel, bodyTerminators);
+                break;
+            case TagTable:
+                // An item that starts with a table keeps its marker line.
+                if (section_) section_->AddPlaceholderIfEmpty(r_.TagPosition);
+                SkipUnreadConstruct();
+                break;
+            default:
+                if (IsInlineSymbol(sy)) {
+                    ParseInline(contentLevel);
+                } else if (terminators.Has(sy)) {
+                    // The caller's terminator: its block stays open for it.
+                    --nesting_;
+                    return;
+                } else {
+                    r_.NextSymbol();
+                }
         }
     }
     --nesting_;

@@ -89,85 +89,85 @@ void TDocumentBuilder::ParsePre(int level) {
 bool TDocumentBuilder::ParsePreTag(int level, TokenObj& piece) {
     const THtmlSymbol sy = r_.CurrentSymbol;
     switch (sy) {
-    case TagP:
-    case TagBR:
-        StartPreLine(level, piece);
-        // The tag and its line end make one break.
-        if (r_.CurrentChar == '\r') r_.ReadCharSkipComments();
-        return true;
-    case TagPreEnd:
-    case TagTDEnd:
-    case TagTHEnd:
-        return false;
-    case TagImg:
-        FlushPre(piece);
-        section_->AddImage(&r_.TagAttributes, cell_, r_.TagPosition);
-        return true;
-    case TagPanel:
-        FlushPre(piece);
-        section_->AddPanel(&r_.TagAttributes, cell_, r_.TagPosition);
-        return true;
-    case TagA:
-        for (int i = 0; i < r_.TagAttributes.Count(); ++i) {
-            const TAttribute* a = r_.TagAttributes[i];
-            if (a->Symbol == AttrHref) {
-                FlushPre(piece);
-                StartLink(*a);
-            } else if (a->Symbol == AttrName) {
-                AddAnchorName(a->Text);
+        case TagP:
+        case TagBR:
+            StartPreLine(level, piece);
+            // The tag and its line end make one break.
+            if (r_.CurrentChar == '\r') r_.ReadCharSkipComments();
+            return true;
+        case TagPreEnd:
+        case TagTDEnd:
+        case TagTHEnd:
+            return false;
+        case TagImg:
+            FlushPre(piece);
+            section_->AddImage(&r_.TagAttributes, cell_, r_.TagPosition);
+            return true;
+        case TagPanel:
+            FlushPre(piece);
+            section_->AddPanel(&r_.TagAttributes, cell_, r_.TagPosition);
+            return true;
+        case TagA:
+            for (int i = 0; i < r_.TagAttributes.Count(); ++i) {
+                const TAttribute* a = r_.TagAttributes[i];
+                if (a->Symbol == AttrHref) {
+                    FlushPre(piece);
+                    StartLink(*a);
+                } else if (a->Symbol == AttrName) {
+                    AddAnchorName(a->Text);
+                }
             }
-        }
-        return true;
-    case TagAEnd:
-        FlushPre(piece);
-        EndLink();
-        return true;
-    case TagInput:
-        FlushPre(piece);
-        section_->AddFormControl(TagInput, &r_.TagAttributes, cell_, r_.TagPosition);
-        return true;
-    case TagForm:
-        document_->BuildState.CurrentForm = new ThtmlForm(document_, &r_.TagAttributes);
-        return true;
-    case TagFormEnd:
-        document_->BuildState.CurrentForm = nullptr;
-        return true;
-    case TagFont:
-    case TagBaseFont:
-        FlushPre(piece);
-        if (ParseFont(sy, true)) StartFontRunIfOpen();
-        return true;
-    case TagFontEnd:
-        // Only a font pushed inside this PRE.
-        if (FontStackDepth() > preFontDepth_) {
-            PopFont();
+            return true;
+        case TagAEnd:
             FlushPre(piece);
-            StartFontRunIfOpen();
-        }
-        return true;
-    case TagPage:
-        FlushPre(piece);
-        CloseBlock();
-        AppendToCell(std::make_unique<TPage>(document_));
-        section_ = std::make_unique<TPreFormated>(document_, level, TopFont(), Link(), 1);
-        return true;
-    case TagScript:
-        FlushPre(piece);
-        SkipScript();
-        return true;
-    case TagSelect:
-    case TagTextArea:
-    case TagMap:
-        // Readers of constructs with content of their own plug in here.
-        FlushPre(piece);
-        return true;
-    default:
-        if (ApplyCharacterStyle(sy)) {
+            EndLink();
+            return true;
+        case TagInput:
             FlushPre(piece);
-            StartFontRunIfOpen();
-        }
-        // Anything else (unknown tags, headings, lists, a lone "<") is dropped.
-        return true;
+            section_->AddFormControl(TagInput, &r_.TagAttributes, cell_, r_.TagPosition);
+            return true;
+        case TagForm:
+            document_->BuildState.CurrentForm = new ThtmlForm(document_, &r_.TagAttributes);
+            return true;
+        case TagFormEnd:
+            document_->BuildState.CurrentForm = nullptr;
+            return true;
+        case TagFont:
+        case TagBaseFont:
+            FlushPre(piece);
+            if (ParseFont(sy, true)) StartFontRunIfOpen();
+            return true;
+        case TagFontEnd:
+            // Only a font pushed inside this PRE.
+            if (FontStackDepth() > preFontDepth_) {
+                PopFont();
+                FlushPre(piece);
+                StartFontRunIfOpen();
+            }
+            return true;
+        case TagPage:
+            FlushPre(piece);
+            CloseBlock();
+            AppendToCell(std::make_unique<TPage>(document_));
+            section_ = std::make_unique<TPreFormated>(document_, level, TopFont(), Link(), 1);
+            return true;
+        case TagScript:
+            FlushPre(piece);
+            SkipScript();
+            return true;
+        case TagSelect:
+        case TagTextArea:
+        case TagMap:
+            // Readers of constructs with content of their own plug in here.
+            FlushPre(piece);
+            return true;
+        default:
+            if (ApplyCharacterStyle(sy)) {
+                FlushPre(piece);
+                StartFontRunIfOpen();
+            }
+            // Anything else (unknown tags, headings, lists, a lone "<") is dropped.
+            return true;
     }
 }
 

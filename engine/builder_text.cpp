@@ -16,23 +16,71 @@
 
 bool IsInlineSymbol(THtmlSymbol sy) {
     switch (sy) {
-    case TagP: case TagPEnd: case TagB: case TagBEnd: case TagI: case TagIEnd:
-    case TagBR: case TagH: case TagHEnd:
-    case TagEM: case TagEMEnd: case TagStrong: case TagStrongEnd: case TagU: case TagUEnd:
-    case TagCite: case TagVar: case TagCiteEnd: case TagVarEnd:
-    case TagTT: case TagCode: case TagKbd: case TagSamp:
-    case TagTTEnd: case TagCodeEnd: case TagKbdEnd: case TagSampEnd:
-    case TagAddress: case TagAddressEnd: case TagPre: case TagImg: case TagA: case TagAEnd:
-    case SymText: case TagInput: case TagForm: case TagFormEnd: case TagTextArea:
-    case TagTextAreaEnd: case TagSelect: case TagFont: case TagFontEnd: case TagBaseFont:
-    case TagSub: case TagSubEnd: case TagSup: case TagSupEnd:
-    case TagBig: case TagBigEnd: case TagSmall: case TagSmallEnd:
-    case TagMap: case TagPage: case TagScript:
-    case TagS: case TagSEnd: case TagStrike: case TagStrikeEnd:
-    case TagPanel: case TagNoBr: case TagNoBrEnd: case TagWbr:
-        return true;
-    default:
-        return false;
+        case TagP:
+        case TagPEnd:
+        case TagB:
+        case TagBEnd:
+        case TagI:
+        case TagIEnd:
+        case TagBR:
+        case TagH:
+        case TagHEnd:
+        case TagEM:
+        case TagEMEnd:
+        case TagStrong:
+        case TagStrongEnd:
+        case TagU:
+        case TagUEnd:
+        case TagCite:
+        case TagVar:
+        case TagCiteEnd:
+        case TagVarEnd:
+        case TagTT:
+        case TagCode:
+        case TagKbd:
+        case TagSamp:
+        case TagTTEnd:
+        case TagCodeEnd:
+        case TagKbdEnd:
+        case TagSampEnd:
+        case TagAddress:
+        case TagAddressEnd:
+        case TagPre:
+        case TagImg:
+        case TagA:
+        case TagAEnd:
+        case SymText:
+        case TagInput:
+        case TagForm:
+        case TagFormEnd:
+        case TagTextArea:
+        case TagTextAreaEnd:
+        case TagSelect:
+        case TagFont:
+        case TagFontEnd:
+        case TagBaseFont:
+        case TagSub:
+        case TagSubEnd:
+        case TagSup:
+        case TagSupEnd:
+        case TagBig:
+        case TagBigEnd:
+        case TagSmall:
+        case TagSmallEnd:
+        case TagMap:
+        case TagPage:
+        case TagScript:
+        case TagS:
+        case TagSEnd:
+        case TagStrike:
+        case TagStrikeEnd:
+        case TagPanel:
+        case TagNoBr:
+        case TagNoBrEnd:
+        case TagWbr:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -66,12 +114,23 @@ std::unique_ptr<TMyFont> TDocumentBuilder::SetHeadingFont(int level, const TMyFo
     heading->Assign(font);
     int size = 12;
     switch (level) {
-    case 1: size = 24; break;
-    case 2: size = 18; break;
-    case 3: size = 14; break;
-    case 5: size = 10; break;
-    case 6: size = 8; break;
-    default: break;
+        case 1:
+            size = 24;
+            break;
+        case 2:
+            size = 18;
+            break;
+        case 3:
+            size = 14;
+            break;
+        case 5:
+            size = 10;
+            break;
+        case 6:
+            size = 8;
+            break;
+        default:
+            break;
     }
     if (level > 0) heading->SetStyle(heading->Style() + TFontStyles{fsBold});
     heading->SetRelativeSize(document_, size);
@@ -232,17 +291,42 @@ void TDocumentBuilder::ParseBreak(int level) {
 bool TDocumentBuilder::ApplyCharacterStyle(THtmlSymbol sy) {
     TBuildState& state = document_->BuildState;
     switch (sy) {
-    case TagB: case TagStrong: state.CurrentStyle.Include(fsBold); return true;
-    case TagBEnd: case TagStrongEnd: state.CurrentStyle.Exclude(fsBold); return true;
-    case TagI: case TagEM: case TagCite: case TagVar: state.CurrentStyle.Include(fsItalic); return true;
-    case TagIEnd: case TagEMEnd: case TagCiteEnd: case TagVarEnd:
-        state.CurrentStyle.Exclude(fsItalic);
-        return true;
-    case TagU: state.CurrentStyle.Include(fsUnderline); return true;
-    case TagUEnd: state.CurrentStyle.Exclude(fsUnderline); return true;
-    case TagS: case TagStrike: state.CurrentStyle.Include(fsStrikeOut); return true;
-    case TagSEnd: case TagStrikeEnd: state.CurrentStyle.Exclude(fsStrikeOut); return true;
-    default: return false;
+        case TagB:
+        case TagStrong:
+            state.CurrentStyle.Include(fsBold);
+            return true;
+        case TagBEnd:
+        case TagStrongEnd:
+            state.CurrentStyle.Exclude(fsBold);
+            return true;
+        case TagI:
+        case TagEM:
+        case TagCite:
+        case TagVar:
+            state.CurrentStyle.Include(fsItalic);
+            return true;
+        case TagIEnd:
+        case TagEMEnd:
+        case TagCiteEnd:
+        case TagVarEnd:
+            state.CurrentStyle.Exclude(fsItalic);
+            return true;
+        case TagU:
+            state.CurrentStyle.Include(fsUnderline);
+            return true;
+        case TagUEnd:
+            state.CurrentStyle.Exclude(fsUnderline);
+            return true;
+        case TagS:
+        case TagStrike:
+            state.CurrentStyle.Include(fsStrikeOut);
+            return true;
+        case TagSEnd:
+        case TagStrikeEnd:
+            state.CurrentStyle.Exclude(fsStrikeOut);
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -263,150 +347,175 @@ void TDocumentBuilder::ParseCharacterStyle(THtmlSymbol sy, int level) {
 void TDocumentBuilder::ParseInline(int level) {
     const THtmlSymbol sy = r_.CurrentSymbol;
     switch (sy) {
-    case TagP:
-    case TagPEnd:
-        ParseParagraph(level);
-        return;
-    case TagBR:
-        ParseBreak(level);
-        return;
-    case TagH:
-        if (FontStackDepth() < MaxFontDepth) {
-            CloseBlock();
-            fonts_.push_back(SetHeadingFont(r_.HeadingLevel, TopFont()));
-            AppendToCell(std::make_unique<THeadingSpace>(document_, r_.HeadingLevel));
-            OpenBlock(level, AlignFromAttributes());
-        }
-        r_.NextSymbol();
-        return;
-    case TagHEnd:
-        if (FontStackDepth() > 1) {
-            CloseBlock();
-            AppendToCell(std::make_unique<THeadingSpace>(document_, r_.HeadingLevel));
+        case TagP:
+        case TagPEnd:
+            ParseParagraph(level);
+            return;
+        case TagBR:
+            ParseBreak(level);
+            return;
+        case TagH:
+            if (FontStackDepth() < MaxFontDepth) {
+                CloseBlock();
+                fonts_.push_back(SetHeadingFont(r_.HeadingLevel, TopFont()));
+                AppendToCell(std::make_unique<THeadingSpace>(document_, r_.HeadingLevel));
+                OpenBlock(level, AlignFromAttributes());
+            }
+            r_.NextSymbol();
+            return;
+        case TagHEnd:
+            if (FontStackDepth() > 1) {
+                CloseBlock();
+                AppendToCell(std::make_unique<THeadingSpace>(document_, r_.HeadingLevel));
+                PopFont();
+            }
+            r_.NextSymbol();
+            return;
+        case TagB:
+        case TagBEnd:
+        case TagI:
+        case TagIEnd:
+        case TagEM:
+        case TagEMEnd:
+        case TagStrong:
+        case TagStrongEnd:
+        case TagU:
+        case TagUEnd:
+        case TagCite:
+        case TagVar:
+        case TagCiteEnd:
+        case TagVarEnd:
+        case TagS:
+        case TagSEnd:
+        case TagStrike:
+        case TagStrikeEnd:
+        case TagSub:
+        case TagSubEnd:
+        case TagSup:
+        case TagSupEnd:
+            ParseCharacterStyle(sy, level);
+            return;
+        case TagTT:
+        case TagCode:
+        case TagKbd:
+        case TagSamp:
+            if (PushFont()) {
+                SetFixedPitchTop();
+                StartFontRunIfOpen();
+            }
+            r_.NextSymbol();
+            return;
+        case TagTTEnd:
+        case TagCodeEnd:
+        case TagKbdEnd:
+        case TagSampEnd:
+        case TagFontEnd:
+        case TagBigEnd:
+        case TagSmallEnd:
             PopFont();
-        }
-        r_.NextSymbol();
-        return;
-    case TagB: case TagBEnd: case TagI: case TagIEnd: case TagEM: case TagEMEnd:
-    case TagStrong: case TagStrongEnd: case TagU: case TagUEnd:
-    case TagCite: case TagVar: case TagCiteEnd: case TagVarEnd:
-    case TagS: case TagSEnd: case TagStrike: case TagStrikeEnd:
-    case TagSub: case TagSubEnd: case TagSup: case TagSupEnd:
-        ParseCharacterStyle(sy, level);
-        return;
-    case TagTT: case TagCode: case TagKbd: case TagSamp:
-        if (PushFont()) {
-            SetFixedPitchTop();
             StartFontRunIfOpen();
+            r_.NextSymbol();
+            return;
+        case TagFont:
+        case TagBaseFont:
+            if (ParseFont(sy, false)) StartFontRunIfOpen();
+            r_.NextSymbol();
+            return;
+        case TagBig:
+        case TagSmall:
+            if (ParseBigSmall(sy, false)) StartFontRunIfOpen();
+            r_.NextSymbol();
+            return;
+        case TagAddress: {
+            CloseBlock();
+            const bool pushed = PushFont();
+            if (pushed) TopFont().SetStyle(TopFont().Style() + TFontStyles{fsItalic});
+            addressFonts_.push_back(pushed);
+            OpenBlock(level, justification_);
+            r_.NextSymbol();
+            return;
         }
-        r_.NextSymbol();
-        return;
-    case TagTTEnd: case TagCodeEnd: case TagKbdEnd: case TagSampEnd:
-    case TagFontEnd: case TagBigEnd: case TagSmallEnd:
-        PopFont();
-        StartFontRunIfOpen();
-        r_.NextSymbol();
-        return;
-    case TagFont:
-    case TagBaseFont:
-        if (ParseFont(sy, false)) StartFontRunIfOpen();
-        r_.NextSymbol();
-        return;
-    case TagBig:
-    case TagSmall:
-        if (ParseBigSmall(sy, false)) StartFontRunIfOpen();
-        r_.NextSymbol();
-        return;
-    case TagAddress: {
-        CloseBlock();
-        const bool pushed = PushFont();
-        if (pushed) TopFont().SetStyle(TopFont().Style() + TFontStyles{fsItalic});
-        addressFonts_.push_back(pushed);
-        OpenBlock(level, justification_);
-        r_.NextSymbol();
-        return;
-    }
-    case TagAddressEnd:
-        CloseBlock();
-        // Only a font that this ADDRESS pushed is taken off.
-        if (!addressFonts_.empty()) {
-            if (addressFonts_.back()) PopFont();
-            addressFonts_.pop_back();
-        }
-        r_.NextSymbol();
-        return;
-    case TagPre:
-        ParsePre(level);
-        return;
-    case TagImg:
-        OpenBlockIfNone(level);
-        section_->AddImage(&r_.TagAttributes, cell_, r_.TagPosition);
-        r_.NextSymbol();
-        return;
-    case TagPanel:
-        OpenBlockIfNone(level);
-        section_->AddPanel(&r_.TagAttributes, cell_, r_.TagPosition);
-        r_.NextSymbol();
-        return;
-    case TagA:
-        ParseAnchor(level);
-        return;
-    case TagAEnd:
-        EndLink();
-        r_.NextSymbol();
-        return;
-    case SymText:
-        OpenBlockIfNone(level);
-        section_->AddTokenObj(r_.ParserToken);
-        r_.NextSymbol();
-        return;
-    case TagInput:
-        OpenBlockIfNone(level);
-        section_->AddFormControl(TagInput, &r_.TagAttributes, cell_, r_.TagPosition);
-        r_.NextSymbol();
-        return;
-    case TagForm:
-        // The document's form list owns the form.
-        document_->BuildState.CurrentForm = new ThtmlForm(document_, &r_.TagAttributes);
-        r_.NextSymbol();
-        return;
-    case TagFormEnd:
-        document_->BuildState.CurrentForm = nullptr;
-        r_.NextSymbol();
-        return;
-    case TagScript:
-        // The document's script handler plugs in with the script reader;
-        // without one the script's text is read past.
-        SkipScript();
-        r_.NextSymbol();
-        return;
-    case TagSelect:
-    case TagTextArea:
-    case TagMap:
-        // Select lists, text areas and maps own their content; their readers
-        // plug in here. Until then the tag is read past.
-        SkipUnreadConstruct();
-        return;
-    case TagTextAreaEnd:
-        r_.NextSymbol();
-        return;
-    case TagPage:
-        CloseBlock();
-        AppendToCell(std::make_unique<TPage>(document_));
-        r_.NextSymbol();
-        return;
-    case TagNoBr:
-    case TagNoBrEnd:
-        r_.NoBreakMode = sy == TagNoBr;
-        document_->BuildState.NoBreakMode = r_.NoBreakMode;
-        r_.NextSymbol();
-        return;
-    case TagWbr:
-        if (section_ && r_.NoBreakMode) section_->AddChar(' ', r_.TagPosition);
-        r_.NextSymbol();
-        return;
-    default:
-        r_.NextSymbol();
-        return;
+        case TagAddressEnd:
+            CloseBlock();
+            // Only a font that this ADDRESS pushed is taken off.
+            if (!addressFonts_.empty()) {
+                if (addressFonts_.back()) PopFont();
+                addressFonts_.pop_back();
+            }
+            r_.NextSymbol();
+            return;
+        case TagPre:
+            ParsePre(level);
+            return;
+        case TagImg:
+            OpenBlockIfNone(level);
+            section_->AddImage(&r_.TagAttributes, cell_, r_.TagPosition);
+            r_.NextSymbol();
+            return;
+        case TagPanel:
+            OpenBlockIfNone(level);
+            section_->AddPanel(&r_.TagAttributes, cell_, r_.TagPosition);
+            r_.NextSymbol();
+            return;
+        case TagA:
+            ParseAnchor(level);
+            return;
+        case TagAEnd:
+            EndLink();
+            r_.NextSymbol();
+            return;
+        case SymText:
+            OpenBlockIfNone(level);
+            section_->AddTokenObj(r_.ParserToken);
+            r_.NextSymbol();
+            return;
+        case TagInput:
+            OpenBlockIfNone(level);
+            section_->AddFormControl(TagInput, &r_.TagAttributes, cell_, r_.TagPosition);
+            r_.NextSymbol();
+            return;
+        case TagForm:
+            // The document's form list owns the form.
+            document_->BuildState.CurrentForm = new ThtmlForm(document_, &r_.TagAttributes);
+            r_.NextSymbol();
+            return;
+        case TagFormEnd:
+            document_->BuildState.CurrentForm = nullptr;
+            r_.NextSymbol();
+            return;
+        case TagScript:
+            // The document's script handler plugs in with the script reader;
+            // without one the script's text is read past.
+            SkipScript();
+            r_.NextSymbol();
+            return;
+        case TagSelect:
+        case TagTextArea:
+        case TagMap:
+            // Select lists, text areas and maps own their content; their readers
+            // plug in here. Until then the tag is read past.
+            SkipUnreadConstruct();
+            return;
+        case TagTextAreaEnd:
+            r_.NextSymbol();
+            return;
+        case TagPage:
+            CloseBlock();
+            AppendToCell(std::make_unique<TPage>(document_));
+            r_.NextSymbol();
+            return;
+        case TagNoBr:
+        case TagNoBrEnd:
+            r_.NoBreakMode = sy == TagNoBr;
+            document_->BuildState.NoBreakMode = r_.NoBreakMode;
+            r_.NextSymbol();
+            return;
+        case TagWbr:
+            if (section_ && r_.NoBreakMode) section_->AddChar(' ', r_.TagPosition);
+            r_.NextSymbol();
+            return;
+        default:
+            r_.NextSymbol();
+            return;
     }
 }

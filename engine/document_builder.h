@@ -18,8 +18,8 @@ class TStrings;
 
 // The host's sound handler (BGSOUND): the file, how often to play it, and
 // whether to stop what is playing.
-using TSoundType = std::function<void(TObject* sender, const std::string& src, int loop,
-                                      bool terminate)>;
+using TSoundType =
+    std::function<void(TObject* sender, const std::string& src, int loop, bool terminate)>;
 // The host's meta handler (META): HTTP-EQUIV, NAME and CONTENT.
 using TMetaType = std::function<void(TObject* sender, const std::string& httpEq,
                                      const std::string& name, const std::string& content)>;
@@ -34,7 +34,7 @@ using TScriptEvent = std::function<void(TObject* sender, const std::string& lang
 
 // A set of symbols that ends a body loop: small, so a plain list is enough.
 class TSymbolSet {
-public:
+  public:
     TSymbolSet() = default;
     TSymbolSet(std::initializer_list<THtmlSymbol> symbols) {
         for (THtmlSymbol s : symbols) Add(s);
@@ -47,7 +47,7 @@ public:
         return result;
     }
 
-private:
+  private:
     uint64_t bits_[4] = {0, 0, 0, 0};
 };
 
@@ -70,7 +70,7 @@ struct TParseResults {
 // CENTER/DIV blocks and preformatted text. Nesting is bounded (MaxNesting):
 // a list or block nested deeper is read as the content of the one around it.
 class TDocumentBuilder {
-public:
+  public:
     // How deep lists, block quotes, CENTER and DIV nest before further
     // levels are read flat. Far beyond real pages, far below the stack.
     static constexpr int MaxNesting = 60;
@@ -122,7 +122,7 @@ public:
     TMyFont& TopFont() const { return *fonts_.back(); }
     int FontStackDepth() const { return static_cast<int>(fonts_.size()); }
 
-private:
+  private:
     // Text blocks.
     void OpenBlockIfNone(int level);
     void OpenBlock(int level, int justify);

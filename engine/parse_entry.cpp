@@ -27,10 +27,9 @@ TParserModule& Parser() {
 // Owns the parser for one entry point and gives it back whatever happens. A
 // second parse started while one runs is refused before it touches anything.
 class ParseSession {
-public:
+  public:
     ParseSession() : m_(Parser()) {
-        if (m_.Busy)
-            throw EParseReentered("A parse was started while another parse was running");
+        if (m_.Busy) throw EParseReentered("A parse was started while another parse was running");
         m_.Busy = true;
     }
     ~ParseSession() {
@@ -48,7 +47,7 @@ public:
     // The memory copy of a file or stream, kept until the parse is over.
     std::string Text;
 
-private:
+  private:
     TParserModule& m_;
 };
 
@@ -77,18 +76,18 @@ std::string_view FrameSetText(ParseSession& session, TSourceKind source,
                               const std::string& fileName, TStrings* strings, TStream* stream,
                               const char* buffer, int length) {
     switch (source) {
-    case skFile:
-        session.Text = LoadFile(fileName);
-        break;
-    case skStrings:
-        if (strings) session.Text = strings->Text();
-        break;
-    case skStream:
-        session.Text = CopyStream(stream);
-        break;
-    default:
-        return buffer ? std::string_view(buffer, static_cast<size_t>(length < 0 ? 0 : length))
-                      : std::string_view();
+        case skFile:
+            session.Text = LoadFile(fileName);
+            break;
+        case skStrings:
+            if (strings) session.Text = strings->Text();
+            break;
+        case skStream:
+            session.Text = CopyStream(stream);
+            break;
+        default:
+            return buffer ? std::string_view(buffer, static_cast<size_t>(length < 0 ? 0 : length))
+                          : std::string_view();
     }
     return session.Text;
 }
@@ -96,12 +95,24 @@ std::string_view FrameSetText(ParseSession& session, TSourceKind source,
 // The tags that show a document has a body, not a frameset.
 bool IsBodySign(THtmlSymbol sy) {
     switch (sy) {
-    case TagBody: case TagP: case TagH: case TagHR: case TagOL: case TagUL: case TagDir:
-    case TagMenu: case TagDL: case TagAddress: case TagBlockQuote: case TagPre: case TagImg:
-    case TagTable: case TagForm:
-        return true;
-    default:
-        return false;
+        case TagBody:
+        case TagP:
+        case TagH:
+        case TagHR:
+        case TagOL:
+        case TagUL:
+        case TagDir:
+        case TagMenu:
+        case TagDL:
+        case TagAddress:
+        case TagBlockQuote:
+        case TagPre:
+        case TagImg:
+        case TagTable:
+        case TagForm:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -175,24 +186,24 @@ void ParseFrameSetContent(HtmlReader& reader, TDocumentBuilder& builder, TPellat
                           TObject* frameSet, const std::string& fileName, int nesting) {
     while (reader.CurrentSymbol != TagFrameSetEnd && reader.CurrentSymbol != SymEof) {
         switch (reader.CurrentSymbol) {
-        case TagFrameSet:
-            if (nesting < MaxFrameSetNesting) {
-                ParseFrameSetBody(reader, builder, viewer, viewer->OpenSubFrameSet(frameSet),
-                                  fileName, nesting + 1);
-            }
-            break;
-        case TagFrame:
-            viewer->InsertFrame(frameSet, reader.TagAttributes, fileName);
-            break;
-        case TagNoFrames:
-            SkipNoFrames(reader);
-            break;
-        case TagScript:
-            // The viewer's script handler plugs in with the script reader.
-            builder.SkipScript();
-            break;
-        default:
-            break;
+            case TagFrameSet:
+                if (nesting < MaxFrameSetNesting) {
+                    ParseFrameSetBody(reader, builder, viewer, viewer->OpenSubFrameSet(frameSet),
+                                      fileName, nesting + 1);
+                }
+                break;
+            case TagFrame:
+                viewer->InsertFrame(frameSet, reader.TagAttributes, fileName);
+                break;
+            case TagNoFrames:
+                SkipNoFrames(reader);
+                break;
+            case TagScript:
+                // The viewer's script handler plugs in with the script reader.
+                builder.SkipScript();
+                break;
+            default:
+                break;
         }
         if (reader.CurrentSymbol == SymEof) break;
         reader.NextSymbol();
@@ -205,40 +216,46 @@ void ParseFrameSetHead(HtmlReader& reader, TDocumentBuilder& builder, TPellatine
     reader.NextSymbol();
     while (reader.CurrentSymbol != SymEof && !IsBodySign(reader.CurrentSymbol)) {
         switch (reader.CurrentSymbol) {
-        case TagTitle:
-            builder.ParseTitle();
-            break;
-        case TagBase:
-            builder.ParseBase();
-            break;
-        case TagMeta:
-            builder.ParseMeta(parentFrameSet);
-            break;
-        case TagBgSound:
-            builder.ParseBgSound();
-            break;
-        case TagScript:
-            builder.SkipScript();
-            reader.NextSymbol();
-            break;
-        case TagNoFrames:
-            SkipNoFrames(reader);
-            reader.NextSymbol();
-            break;
-        case TagFrameSet:
-            ParseFrameSetBody(reader, builder, viewer, parentFrameSet, fileName, 0);
-            break;
-        default:
-            reader.NextSymbol();
+            case TagTitle:
+                builder.ParseTitle();
+                break;
+            case TagBase:
+                builder.ParseBase();
+                break;
+            case TagMeta:
+                builder.ParseMeta(parentFrameSet);
+                break;
+            case TagBgSound:
+                builder.ParseBgSound();
+                break;
+            case TagScript:
+                builder.SkipScript();
+                reader.NextSymbol();
+                break;
+            case TagNoFrames:
+                SkipNoFrames(reader);
+                reader.NextSymbol();
+                break;
+            case TagFrameSet:
+                ParseFrameSetBody(reader, builder, viewer, parentFrameSet, fileName, 0);
+                break;
+            default:
+                reader.NextSymbol();
         }
     }
 }
 
 }  // namespace
 
-const std::string& ParsedTitle() { return Parser().Results.Title; }
-const std::string& ParsedBase() { return Parser().Results.Base; }
-const std::string& ParsedBaseTarget() { return Parser().Results.BaseTarget; }
+const std::string& ParsedTitle() {
+    return Parser().Results.Title;
+}
+const std::string& ParsedBase() {
+    return Parser().Results.Base;
+}
+const std::string& ParsedBaseTarget() {
+    return Parser().Results.BaseTarget;
+}
 
 void ParseDocumentFromFile(TSectionList* document, TStrings* anchorList,
                            const std::string& fileName, TIncludeType includeHandler,
@@ -305,8 +322,7 @@ void ParseFrameSetDocument(TPellatineBase* viewer, TObject* parentFrameSet, TSou
 }
 
 bool IsFrameSetDocument(TSourceKind source, const std::string& fileName, TStrings* strings,
-                        TStream* stream, const char* buffer, int length,
-                        TObject* callingControl) {
+                        TStream* stream, const char* buffer, int length, TObject* callingControl) {
     ParseSession session;
     HtmlReader& reader = session.Reader();
     TDocumentBuilder& builder = session.Builder();

@@ -14,7 +14,7 @@ class TStrings;
 // Raised when a parse is started while another is running (from a handler
 // that the running parse called). The running parse is left untouched.
 class EParseReentered : public Exception {
-public:
+  public:
     using Exception::Exception;
 };
 
@@ -23,7 +23,7 @@ public:
 // operations, in document order; the framesets are the viewer's objects and
 // the reader only hands them back.
 class TPellatineBase : public TWinControl {
-public:
+  public:
     explicit TPellatineBase(TComponent* owner) : TWinControl(owner) {}
 
     // The handlers a frameset parse installs.
@@ -78,5 +78,4 @@ void ParseFrameSetDocument(TPellatineBase* viewer, TObject* parentFrameSet, TSou
 // True when a FRAMESET tag comes before any sign of body content. Include
 // directives are not expanded: the answer never depends on included text.
 bool IsFrameSetDocument(TSourceKind source, const std::string& fileName, TStrings* strings,
-                        TStream* stream, const char* buffer, int length,
-                        TObject* callingControl);
+                        TStream* stream, const char* buffer, int length, TObject* callingControl);

@@ -43,9 +43,7 @@ inline std::string RunLook(const TSectionList& doc, const TFontObj& run) {
     if (f.Style().Contains(fsStrikeOut)) add("S");
     if (f.FixedPitch) add("fixed");
     if (f.Name() != doc.FontName && f.Name() != doc.PreFontName) add("face=" + f.Name());
-    if (const std::string c = ColorName(doc, f.Color());
-        !c.empty())
-        add("col=" + c);
+    if (const std::string c = ColorName(doc, f.Color()); !c.empty()) add("col=" + c);
     if (f.Charset() != doc.Charset) add("cs=" + std::to_string(f.Charset()));
     if (run.SScript == 1) add("sub");
     if (run.SScript == 2) add("sup");
@@ -71,11 +69,16 @@ inline std::string Printable(const char* text, int n) {
 
 inline std::string TextBlock(const TSectionList& doc, const TSection& t) {
     std::string s;
-    if (t.IsPreformatted()) s = "pre";
-    else if (t.ListType == 1) s = "ol " + std::to_string(t.ListNumber) + " " + t.ListNumType();
-    else if (t.ListType == 2) s = t.IsPlainItem() ? "ul plain" : "ul";
-    else if (t.ListType == 3) s = "dl";
-    else s = "text";
+    if (t.IsPreformatted())
+        s = "pre";
+    else if (t.ListType == 1)
+        s = "ol " + std::to_string(t.ListNumber) + " " + t.ListNumType();
+    else if (t.ListType == 2)
+        s = t.IsPlainItem() ? "ul plain" : "ul";
+    else if (t.ListType == 3)
+        s = "dl";
+    else
+        s = "text";
     if (t.ListLevel != 0 || t.ListType != 0) s += " level=" + std::to_string(t.ListLevel);
     if (t.Justify != 1) s += " align=" + std::to_string(t.Justify);
     if (t.ClearAttr != 0) s += " clear=" + std::to_string(t.ClearAttr);
@@ -101,7 +104,8 @@ inline std::string TextBlock(const TSectionList& doc, const TSection& t) {
 
 inline std::string Block(const TSectionList& doc, const TSectionBase* b) {
     if (auto* t = dynamic_cast<const TSection*>(b)) return TextBlock(doc, *t);
-    if (auto* h = dynamic_cast<const THeadingSpace*>(b)) return "heading " + std::to_string(h->Level);
+    if (auto* h = dynamic_cast<const THeadingSpace*>(b))
+        return "heading " + std::to_string(h->Level);
     if (dynamic_cast<const TParagraphSpace*>(b)) return "space";
     if (dynamic_cast<const THorzLine*>(b)) return "rule";
     if (dynamic_cast<const TPage*>(b)) return "page";

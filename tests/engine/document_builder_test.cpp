@@ -23,7 +23,7 @@ std::string Repeat(const std::string& s, int n) {
 }
 
 class BuilderTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { EnsureGuiApplication(); }
 
     static std::unique_ptr<TSectionList> NewDocument() {
@@ -85,10 +85,12 @@ TEST_F(BuilderTest, HtmlToStructure) {
         // Character styles.
         {"styles are flags: a nested B ends with the first /B", "<b>a<b>b</b>c</b>",
          "text \"abc\" <0 B> <2>"},
-        {"every style tag", "<i>a</i><u>b</u><s>c</s><strike>d</strike><em>e</em><strong>f</strong>"
-                             "<cite>g</cite><var>h</var>",
+        {"every style tag",
+         "<i>a</i><u>b</u><s>c</s><strike>d</strike><em>e</em><strong>f</strong>"
+         "<cite>g</cite><var>h</var>",
          "text \"abcdefgh\" <0 I> <1 U> <2 S> <4 I> <5 B> <6 I>"},
-        {"SUB and SUP", "a<sub>b</sub><sup>c</sup>d", "text \"abcd\" <1 sz=9 sub> <2 sz=9 sup> <3>"},
+        {"SUB and SUP", "a<sub>b</sub><sup>c</sup>d",
+         "text \"abcd\" <1 sz=9 sub> <2 sz=9 sup> <3>"},
         {"TT and its kin take the fixed-pitch font", "a<tt>b</tt><code>c</code>d",
          "text \"abcd\" <1 sz=10 fixed> <3>"},
         // Fonts.
@@ -107,8 +109,7 @@ TEST_F(BuilderTest, HtmlToStructure) {
         {"BIG and SMALL step through the sizes", "<big>a</big><small>b</small>c",
          "text \"abc\" <0 sz=14> <1 sz=10> <2>"},
         {"BASEFONT after the first block sets only the base size",
-         "<p>x<basefont size=1>y<font size=+1>z",
-         "text \"\"\nspace\ntext \"xyz\" <2 sz=10>"},
+         "<p>x<basefont size=1>y<font size=+1>z", "text \"\"\nspace\ntext \"xyz\" <2 sz=10>"},
         {"30 nested FONT tags: the last six have no effect",
          Repeat("<font color=red>", 23) + "<font color=green>" + Repeat("<font size=7>", 6) + "x",
          "text \"x\" <0 col=02008000>"},
@@ -126,8 +127,7 @@ TEST_F(BuilderTest, HtmlToStructure) {
          "text \"\"\nspace\ntext \"xy\""},
         {"BODY discards the text before it and applies its colour",
          "<title>x</title>text<body text=red>y", "text \"y\""},
-        {"late BODY keeps a block that an anchor points to",
-         "<a name=top>x</a><body text=red>y",
+        {"late BODY keeps a block that an anchor points to", "<a name=top>x</a><body text=red>y",
          "text \"x\" <0 col=02000000>\ntext \"y\"\nanchor TOP @0"},
         {"late BODY keeps a block that holds a link", "<a href=u>x</a><body>y",
          "text \"x\" <0 U col=hotspot link=u>\ntext \"y\""},
@@ -136,8 +136,7 @@ TEST_F(BuilderTest, HtmlToStructure) {
         {"late BODY keeps a block that holds an image input", "<input type=image src=a><body>y",
          "text \"\\4\" objects=1\ntext \"y\""},
         // CENTER and DIV.
-        {"CENTER and DIV close each other's blocks",
-         "<center>a<div align=right>b</div>c</center>d",
+        {"CENTER and DIV close each other's blocks", "<center>a<div align=right>b</div>c</center>d",
          "text \"\"\ntext align=2 \"a\"\ntext align=3 \"b\"\ntext align=2 \"c\"\ntext \"d\""},
         {"the end tag of DIV ends a CENTER", "<center>a</div>b",
          "text \"\"\ntext align=2 \"a\"\ntext \"b\""},
@@ -167,8 +166,7 @@ TEST_F(BuilderTest, HtmlToStructure) {
         {"UL PLAIN has no bullets", "<ul plain><li>x</ul>", "text \"\"\nul plain level=1 \"x\""},
         {"DIR and MENU items are bulleted", "<dir><li>x</dir><menu><li>y</menu>",
          "text \"\"\nul level=1 \"x\"\nul level=1 \"y\""},
-        {"nested lists count their own levels",
-         "<ol><li>a<ul><li>b</ul><li>c</ol>",
+        {"nested lists count their own levels", "<ol><li>a<ul><li>b</ul><li>c</ol>",
          "text \"\"\nol 1 1 level=1 \"a\"\nul level=2 \"b\"\nol 2 1 level=1 \"c\""},
         {"DT one level out, DD at the list's level", "<dl><dt>T<dd>D</dl>",
          "text \"\"\ndl level=0 \"T\"\ndl level=1 \"D\""},
@@ -187,12 +185,15 @@ TEST_F(BuilderTest, HtmlToStructure) {
          "text \"\"\nul level=1 \"a\"\ntext level=1 align=2 \"b\"\ntext level=1 \"c\"\ntext \"d\""},
         {"a list inside a CENTER inside a list starts at level 1",
          "<ul><li>a<center><ul><li>b</ul></center></ul>",
-         "text \"\"\nul level=1 \"a\"\ntext level=1 align=2 \"\"\nul level=1 \"b\"\ntext level=1 \"\""},
+         "text \"\"\nul level=1 \"a\"\ntext level=1 align=2 \"\"\nul level=1 \"b\"\ntext level=1 "
+         "\"\""},
         {"list items take the link and the font", "<font size=7><a href=u><ul><li>x</ul>",
-         "text \"\" <0 sz=36 U col=hotspot link=u>\nul level=1 \"x\" <0 sz=36 U col=hotspot link=u>"},
+         "text \"\" <0 sz=36 U col=hotspot link=u>\nul level=1 \"x\" <0 sz=36 U col=hotspot "
+         "link=u>"},
         // Preformatted text.
         {"PRE: one block per line, blanks kept", "<pre>a  b\n\nc</pre>",
-         "text \"\"\npre \"a  b\" <0 sz=10 fixed>\npre \"\" <0 sz=10 fixed>\npre \"c\" <0 sz=10 fixed>"},
+         "text \"\"\npre \"a  b\" <0 sz=10 fixed>\npre \"\" <0 sz=10 fixed>\npre \"c\" <0 sz=10 "
+         "fixed>"},
         {"PRE: BR and its line end make one break", "<pre>a<br>\nb</pre>",
          "text \"\"\npre \"a\" <0 sz=10 fixed>\npre \"b\" <0 sz=10 fixed>"},
         {"PRE: a lone < is dropped", "<pre>x < y</pre>", "text \"\"\npre \"x  y\" <0 sz=10 fixed>"},
@@ -202,9 +203,11 @@ TEST_F(BuilderTest, HtmlToStructure) {
          "text \"\"\npre \"<b&\" <0 sz=10 fixed> <1 sz=10 B fixed> <2 sz=10 fixed>"},
         {"PRE: a /FONT pops only fonts pushed inside", "<font size=7><pre></font>x</pre>y",
          "text \"\" <0 sz=36>\npre \"x\" <0 sz=10 fixed>\ntext \"y\" <0 sz=36>"},
-        {"PRE ends at /TD", "<pre>code</td>next", "text \"\"\npre \"code\" <0 sz=10 fixed>\ntext \"next\""},
+        {"PRE ends at /TD", "<pre>code</td>next",
+         "text \"\"\npre \"code\" <0 sz=10 fixed>\ntext \"next\""},
         {"PRE ending inside a link closes the link", "<font size=7><pre><a href=x>a</pre>b</a>c",
-         "text \"\" <0 sz=36>\npre \"a\" <0 sz=10 U fixed col=hotspot link=x>\ntext \"bc\" <0 sz=36>"},
+         "text \"\" <0 sz=36>\npre \"a\" <0 sz=10 U fixed col=hotspot link=x>\ntext \"bc\" <0 "
+         "sz=36>"},
         // The PRE font copies the link's look; past the link's end the text
         // keeps the look but not the link, and after the PRE both are gone.
         {"a link opened before PRE and ended inside it", "<a href=x>a<pre>b</a>c</pre>d",
@@ -284,16 +287,11 @@ TEST_F(BuilderTest, DeepNestingIsBounded) {
         const char* name;
         std::string open;
     } cases[] = {
-        {"DIV", "<div>"},
-        {"CENTER", "<center>"},
-        {"UL", "<ul><li>"},
-        {"BLOCKQUOTE", "<blockquote>"},
-        {"DL", "<dl><dd>"},
-        {"FONT", "<font size=+1>"},
-        {"A", "<a href=x>"},
-        {"list in CENTER", "<ul><li><center>"},
-        {"ADDRESS", "<address>"},
-        {"H1", "<h1>"},
+        {"DIV", "<div>"},         {"CENTER", "<center>"},
+        {"UL", "<ul><li>"},       {"BLOCKQUOTE", "<blockquote>"},
+        {"DL", "<dl><dd>"},       {"FONT", "<font size=+1>"},
+        {"A", "<a href=x>"},      {"list in CENTER", "<ul><li><center>"},
+        {"ADDRESS", "<address>"}, {"H1", "<h1>"},
         {"PRE", "<pre>"},
     };
     for (const auto& c : cases) {

@@ -33,7 +33,7 @@ std::unique_ptr<TMemoryStream> StreamOf(const std::string& text) {
 }
 
 class ParseEntryTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { EnsureGuiApplication(); }
 
     void NewDocument() {
@@ -120,8 +120,7 @@ TEST_F(ParseEntryTest, EmptyAndBrokenDocuments) {
         {"an empty document holds the initial block", "", "text \"\""},
         {"an open comment gives an empty document, no error", "<!-- never closed", "text \"\""},
         // The text run that meets the open comment is not finished, so it is lost.
-        {"what came before an open comment stays", "a<p>b<!-- never closed c",
-         "text \"a\"\nspace"},
+        {"what came before an open comment stays", "a<p>b<!-- never closed c", "text \"a\"\nspace"},
         {"an open comment inside PRE", "<pre>a\nb<!-- open",
          "text \"\"\npre \"a\" <0 sz=10 fixed>\npre \"\" <0 sz=10 fixed>"},
         {"an open comment inside a script", "a<script>x<!-- open", "text \"a\""},
@@ -221,14 +220,14 @@ TEST_F(ParseEntryTest, PlainTextIsPreformattedLines) {
         std::string text;
         std::string expected;
     } cases[] = {
-        {"tags and references are characters", "a<b>&amp;",
-         "text \"\"\npre \"a<b>&amp;\"" + pre},
+        {"tags and references are characters", "a<b>&amp;", "text \"\"\npre \"a<b>&amp;\"" + pre},
         {"comments are removed", "<!-- x -->y", "text \"\"\npre \"y\"" + pre},
         {"three lines and a line end give four lines", "1\n2\r\n3\n",
          "text \"\"\npre \"1\"" + pre + "\npre \"2\"" + pre + "\npre \"3\"" + pre + "\npre \"\"" +
              pre},
         {"blanks and tabs stay", "a \tb", "text \"\"\npre \"a  b\"" + pre},
-        {"an open comment ends the text", "a\nb<!-- c", "text \"\"\npre \"a\"" + pre + "\npre \"\"" + pre},
+        {"an open comment ends the text", "a\nb<!-- c",
+         "text \"\"\npre \"a\"" + pre + "\npre \"\"" + pre},
     };
     for (const auto& c : cases) {
         const std::string file = WriteTempFile("plain.txt", c.text);
@@ -286,8 +285,8 @@ TEST_F(ParseEntryTest, IsFrameSetDocumentTruthTable) {
         {"FRAMESET inside a script is script text", "<script>'<frameset>'</script><p>", false},
         {"a script before the FRAMESET", "<script>x<y</script><frameset>", true},
         {"an open comment answers false", "<!-- <frameset>", false},
-        {"FRAMESET after an open-ended comment inside the head", "<title>a</title><!-- x --><frameset>",
-         true},
+        {"FRAMESET after an open-ended comment inside the head",
+         "<title>a</title><!-- x --><frameset>", true},
     };
     for (const auto& c : cases) {
         SourceData data(c.html);
@@ -301,14 +300,14 @@ TEST_F(ParseEntryTest, IsFrameSetDocumentTruthTable) {
 }
 
 class FrameSet : public TObject {
-public:
+  public:
     explicit FrameSet(int id) : Id(id) {}
     int Id;
 };
 
 // Records the frameset reader's calls in order.
 class RecordingViewer : public TPellatineBase {
-public:
+  public:
     RecordingViewer() : TPellatineBase(nullptr) {}
 
     TObject* InsertFrame(TObject* frameSet, const TAttributeList& attributes,
@@ -338,7 +337,7 @@ public:
     bool FailOnFrame = false;
     FrameSet Root{0};
 
-private:
+  private:
     static std::string Id(TObject* frameSet) {
         auto* set = dynamic_cast<FrameSet*>(frameSet);
         return set ? std::to_string(set->Id) : "?";
@@ -372,7 +371,8 @@ TEST_F(ParseEntryTest, FrameSetCallbacksComeInDocumentOrder) {
         {"a frameset left open is closed at the end", "<frameset><frameset><frame src=a>",
          "apply 0; open 0>1; apply 1; frame 1 a; close 1; close 0"},
         {"a second top-level frameset goes into the same parent",
-         "<frameset></frameset><frameset rows=1></frameset>", "apply 0; close 0; apply 0 1; close 0"},
+         "<frameset></frameset><frameset rows=1></frameset>",
+         "apply 0; close 0; apply 0 1; close 0"},
         {"the reading stops at a body sign", "<p><frameset><frame></frameset>", ""},
         // The open framesets are closed all the same.
         {"a parse error ends the reading quietly",
@@ -415,7 +415,8 @@ TEST_F(ParseEntryTest, FrameSetHeadAndFailures) {
     EXPECT_EQ(ParsedTitle(), "Frames");
     EXPECT_EQ(ParsedBase(), "http://b/");
     EXPECT_EQ(ParsedBaseTarget(), "t");
-    EXPECT_EQ(calls, (std::vector<std::string>{"meta n=c from frameset", "sound s.wav 1 from viewer"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"meta n=c from frameset", "sound s.wav 1 from viewer"}));
     EXPECT_EQ(viewer.Joined(), "apply 0; frame 0 a; close 0");
 
     // The viewer's own failure reaches the caller, from every kind of source.

@@ -58,7 +58,8 @@ TEST(RealPages, EveryPageOfTheDocumentationPackageParsesAndLaysOut) {
         SCOPED_TRACE(page);
         auto doc = NewDocument();
         TStringList anchors;
-        ASSERT_NO_THROW(ParseDocumentFromFile(doc.get(), &anchors, page, nullptr, nullptr, nullptr));
+        ASSERT_NO_THROW(
+            ParseDocumentFromFile(doc.get(), &anchors, page, nullptr, nullptr, nullptr));
         if (page.size() >= 16 && page.compare(page.size() - 16, 16, "/git-config.html") == 0)
             configTitle = ParsedTitle();
         ASSERT_GT(doc->Count(), 0);
