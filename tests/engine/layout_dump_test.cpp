@@ -72,6 +72,26 @@ TEST_F(LayoutDumpTest, SimpleBlocksPreformattedLinesAndListItems) {
     EXPECT_EQ(LayoutDump(doc), expected);
 }
 
+TEST_F(LayoutDumpTest, ParagraphBrokenAtTheCellWidthInsideAList) {
+    auto block = std::make_unique<TSection>(&doc, 1, font, nullptr, 1);
+    AddText(*block, "alpha beta gamma");
+    TSection* para = Join(std::move(block));
+    Join(std::make_unique<THorzLine>(&doc, TAttributeList()));
+    // Room for the first two words after the list indent, not for the third.
+    const int width = 35 + W("alpha beta ", font) + W("gam", font);
+    LayOut(width);
+    const int h = para->Fonts.Run(0)->FontHeight;
+    std::string expected =
+        "block text y=0 h={2H}\n"
+        "  line x=35 y=0 h={H} \"alpha beta \"\n"
+        "  line x=35 y={H} h={H} \"gamma\"\n"
+        "  run 0 \"Times New Roman\" 12 color=000000\n"
+        "block rule y={2H} h=20\n";
+    expected = Fill(expected, "{2H}", 2 * h);
+    expected = Fill(expected, "{H}", h);
+    EXPECT_EQ(LayoutDump(doc), expected);
+}
+
 TEST_F(LayoutDumpTest, ObjectCodesLinksAndBytesAreSpelledOut) {
     TUrlTarget url;
     url.Url = "next.htm";
