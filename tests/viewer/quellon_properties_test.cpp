@@ -1,0 +1,170 @@
+#include <functional>
+#include <optional>
+
+#include "images/image_cache.h"
+#include "viewer_test_util.h"
+
+namespace {
+
+using Properties = ViewerTest;
+
+TEST_F(Properties, ConstructionStoresTheDefaultsWithoutLayingOut) {
+    TQuellon v(nullptr);
+    EXPECT_EQ(v.Width(), 150);
+    EXPECT_EQ(v.Height(), 150);
+    EXPECT_EQ(v.LayoutCount, 0);
+    EXPECT_FALSE(v.Processing());
+    EXPECT_FALSE(v.ViewImages());
+    EXPECT_EQ(v.DefBackground(), clBtnFace);
+    EXPECT_EQ(v.BorderStyle(), htFocused);
+    EXPECT_EQ(v.ScrollBars(), ssBoth);
+    EXPECT_EQ(v.MarginWidth(), 10);
+    EXPECT_EQ(v.MarginHeight(), 5);
+    EXPECT_EQ(v.VisitedMaxCount(), 50);
+    EXPECT_EQ(v.HistoryMaxCount(), 0);
+    EXPECT_EQ(v.BarWidth, ScrollBarThickness);
+    EXPECT_FALSE(v.VertBar->Visible());
+    EXPECT_FALSE(v.HorzBar->Visible());
+    EXPECT_EQ(v.VertBar->SmallChange(), 16);
+    EXPECT_EQ(v.HorzBar->SmallChange(), 15);
+    EXPECT_DOUBLE_EQ(v.PrintMarginLeft, 2.0);
+    // The document holds the viewer's defaults from the start.
+    EXPECT_EQ(v.Document->FontName, "Times New Roman");
+    EXPECT_EQ(v.Document->PreFontName, "Courier New");
+    EXPECT_EQ(v.Document->FontSize, 12);
+    EXPECT_EQ(v.Document->FontColor, clBtnText);
+    EXPECT_EQ(v.Document->HotSpotColor, 0xFF0000);
+    EXPECT_EQ(v.Document->VisitedColor, 0x800080);
+    EXPECT_EQ(v.Document->HoverColor, 0xFF0000);
+    EXPECT_EQ(v.Document->Charset, 1);
+    EXPECT_EQ(v.Document->Background, clBtnFace);
+    EXPECT_EQ(v.Document->TheOwner, &v);
+    EXPECT_EQ(v.Document->PaintPanel, v.DrawPanel);
+    EXPECT_EQ(ImageCache().CacheLimit, 5);
+}
+
+// One row per setter call: what is stored, whether the document was laid out
+// again, whether the panel painted again. std::nullopt: not asserted.
+struct PropertyCase {
+    const char* name;
+    std::function<void(TQuellon&)> set;
+    std::function<bool(TQuellon&)> stored;
+    bool relayout;
+    std::optional<bool> repaint;
+};
+
+TEST_F(Properties, SettersStoreRelayoutAndRepaintAsTheTableSays) {
+    const std::vector<PropertyCase> cases = {
+        {"DefFontSize below 6", [](TQuellon& v) { v.SetDefFontSize(3); },
+         [](TQuellon& v) { return v.DefFontSize() == 6 && v.Document->FontSize == 6; }, true, true},
+        {"DefFontSize 14", [](TQuellon& v) { v.SetDefFontSize(14); },
+         [](TQuellon& v) { return v.DefFontSize() == 14; }, true, true},
+        {"DefFontName same ignoring case", [](TQuellon& v) { v.SetDefFontName("times new roman"); },
+         [](TQuellon& v) { return v.DefFontName() == "Times New Roman"; }, false, false},
+        {"DefFontName Arial", [](TQuellon& v) { v.SetDefFontName("Arial"); },
+         [](TQuellon& v) { return v.DefFontName() == "Arial" && v.Document->FontName == "Arial"; },
+         true, true},
+        {"DefFontName cut to 33 in the document",
+         [](TQuellon& v) { v.SetDefFontName(std::string(40, 'x')); },
+         [](TQuellon& v) { return v.Document->FontName == std::string(33, 'x'); }, true, true},
+        {"DefPreFontName same ignoring case", [](TQuellon& v) { v.SetDefPreFontName("COURIER NEW"); },
+         [](TQuellon& v) { return v.DefPreFontName() == "Courier New"; }, false, false},
+        {"DefPreFontName Arial", [](TQuellon& v) { v.SetDefPreFontName("Arial"); },
+         [](TQuellon& v) { return v.Document->PreFontName == "Arial"; }, true, true},
+        {"DefFontColor", [](TQuellon& v) { v.SetDefFontColor(clRed); },
+         [](TQuellon& v) { return v.DefFontColor() == clRed && v.Document->FontColor == clRed; },
+         false, true},
+        {"DefHotSpotColor", [](TQuellon& v) { v.SetDefHotSpotColor(clGreen); },
+         [](TQuellon& v) { return v.Document->HotSpotColor == clGreen; }, false, true},
+        {"DefVisitedLinkColor", [](TQuellon& v) { v.SetDefVisitedLinkColor(clMaroon); },
+         [](TQuellon& v) { return v.Document->VisitedColor == clMaroon; }, false, true},
+        {"DefOverLinkColor", [](TQuellon& v) { v.SetDefOverLinkColor(clLime); },
+         [](TQuellon& v) { return v.Document->HoverColor == clLime; }, false, true},
+        {"DefBackground", [](TQuellon& v) { v.SetDefBackground(clYellow); },
+         [](TQuellon& v) {
+             return v.DefBackground() == clYellow && v.Document->Background == clYellow &&
+                    v.Color() == clYellow;
+         },
+         false, true},
+        {"CharSet", [](TQuellon& v) { v.SetCharSet(238); },
+         [](TQuellon& v) { return v.CharSet() == 238 && v.Document->Charset == 238; }, true, true},
+        {"CharSet unchanged still lays out", [](TQuellon& v) { v.SetCharSet(1); },
+         [](TQuellon& v) { return v.CharSet() == 1; }, true, true},
+        {"MarginWidth 51", [](TQuellon& v) { v.SetMarginWidth(51); },
+         [](TQuellon& v) { return v.MarginWidth() == 10; }, false, false},
+        {"MarginWidth -1", [](TQuellon& v) { v.SetMarginWidth(-1); },
+         [](TQuellon& v) { return v.MarginWidth() == 10; }, false, false},
+        {"MarginWidth unchanged", [](TQuellon& v) { v.SetMarginWidth(10); },
+         [](TQuellon& v) { return v.MarginWidth() == 10; }, false, false},
+        {"MarginWidth 50", [](TQuellon& v) { v.SetMarginWidth(50); },
+         [](TQuellon& v) { return v.MarginWidth() == 50; }, true, true},
+        {"MarginHeight 0", [](TQuellon& v) { v.SetMarginHeight(0); },
+         [](TQuellon& v) { return v.MarginHeight() == 0; }, true, true},
+        {"ViewImages on", [](TQuellon& v) { v.SetViewImages(true); },
+         [](TQuellon& v) { return v.ViewImages() && v.Document->ShowImages; }, true, true},
+        {"ViewImages unchanged", [](TQuellon& v) { v.SetViewImages(false); },
+         [](TQuellon& v) { return !v.ViewImages(); }, false, false},
+        {"ScrollBars none", [](TQuellon& v) { v.SetScrollBars(ssNone); },
+         [](TQuellon& v) { return v.ScrollBars() == ssNone; }, true, true},
+        {"ScrollBars unchanged", [](TQuellon& v) { v.SetScrollBars(ssBoth); },
+         [](TQuellon& v) { return v.ScrollBars() == ssBoth; }, false, false},
+        {"htOptions into the document",
+         [](TQuellon& v) {
+             v.SethtOptions({htOverLinksActive, htNoLinkUnderline, htPrintTableBackground,
+                             htShowDummyCaret});
+         },
+         [](TQuellon& v) {
+             return v.Document->OverLinksActive && v.Document->LinkStyle.Empty() &&
+                    v.Document->PrintTableBackground && v.Document->ShowDummyCaret;
+         },
+         false, false},
+        {"htOptions empty underlines links", [](TQuellon& v) { v.SethtOptions({}); },
+         [](TQuellon& v) {
+             return !v.Document->OverLinksActive && v.Document->LinkStyle == TFontStyles{fsUnderline};
+         },
+         false, false},
+        {"ServerRoot trimmed, one trailing backslash off",
+         [](TQuellon& v) { v.SetServerRoot("  C:\\lex\\\\ "); },
+         [](TQuellon& v) { return v.ServerRoot() == "C:\\lex\\"; }, false, false},
+        {"ServerRoot trailing slash off", [](TQuellon& v) { v.SetServerRoot("/srv/lex/"); },
+         [](TQuellon& v) { return v.ServerRoot() == "/srv/lex"; }, false, false},
+        {"ImageCacheCount 50", [](TQuellon& v) { v.SetImageCacheCount(50); },
+         [](TQuellon& v) { return v.ImageCacheCount() == 20 && ImageCache().CacheLimit == 20; },
+         false, false},
+        {"ImageCacheCount -3", [](TQuellon& v) { v.SetImageCacheCount(-3); },
+         [](TQuellon& v) { return v.ImageCacheCount() == 0 && ImageCache().CacheLimit == 0; },
+         false, false},
+        {"HistoryMaxCount negative", [](TQuellon& v) { v.SetHistoryMaxCount(-1); },
+         [](TQuellon& v) { return v.HistoryMaxCount() == 0; }, false, false},
+        {"VisitedMaxCount negative", [](TQuellon& v) { v.SetVisitedMaxCount(-5); },
+         [](TQuellon& v) { return v.VisitedMaxCount() == 0; }, false, std::nullopt},
+        {"BorderStyle single", [](TQuellon& v) { v.SetBorderStyle(htSingle); },
+         [](TQuellon& v) { return v.EdgePanel->BorderStyle() == bsSingle; }, false, std::nullopt},
+        {"NoSelect on drops the selection", [](TQuellon& v) { v.SetNoSelect(true); },
+         [](TQuellon& v) { return v.NoSelect() && v.Document->SelBegin == -1; }, false, true},
+    };
+    ShowHost();
+    for (const PropertyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* v = new TQuellon(host);
+        v->SetParent(host);
+        v->SetBounds(0, 0, 300, 200);
+        const std::string html = Paragraphs(30);
+        v->LoadHTMLFromBuffer(html.data(), static_cast<int>(html.size()));
+        Application->ProcessMessages();
+        const int layouts = v->LayoutCount;
+        const int paints = v->DrawPanel->PaintCount;
+        c.set(*v);
+        Application->ProcessMessages();
+        EXPECT_TRUE(c.stored(*v));
+        EXPECT_EQ(v->LayoutCount > layouts, c.relayout);
+        if (c.repaint) {
+            EXPECT_EQ(v->DrawPanel->PaintCount > paints, *c.repaint);
+        }
+        EXPECT_FALSE(v->Processing());
+        delete v;
+    }
+    ImageCache().SetCacheLimit(5);
+}
+
+}  // namespace
