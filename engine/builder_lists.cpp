@@ -1,5 +1,7 @@
 // The document builder's list reader: OL, UL, DIR, MENU, DL and BLOCKQUOTE,
 // one recursion per nesting level.
+#include <limits>
+
 #include "engine/document_builder.h"
 #include "engine/list_items.h"
 #include "engine/section_list.h"
@@ -73,7 +75,8 @@ void TDocumentBuilder::ParseList(int level, THtmlSymbol listSym, const TSymbolSe
                 if (listSym == TagOL) {
                     section_ = std::make_unique<TOListItem>(document_, level, counter, numType,
                                                             TopFont(), Link());
-                    ++counter;
+                    // START may be as large as a number can be.
+                    if (counter < std::numeric_limits<int>::max()) ++counter;
                 } else {
                     auto item = std::make_unique<TUListItem>(document_, level, TopFont(), Link());
                     if (plain) item->Plain = true;

@@ -146,7 +146,9 @@ bool TDocumentBuilder::ParseFont(THtmlSymbol sy, bool inPre) {
     for (int i = 0; i < r_.TagAttributes.Count(); ++i) {
         const TAttribute* a = r_.TagAttributes[i];
         if (a->Symbol == AttrSize) {
-            int n = a->Value;
+            // Any size beyond 1..7 ends up at 1 or 7; clamping first keeps
+            // the sum with the base in range.
+            int n = std::clamp(a->Value, -100, 100);
             if (a->Text.size() > 1 && (a->Text[0] == '+' || a->Text[0] == '-')) n += baseFontSize_;
             n = std::clamp(n, 1, 7);
             if (sy == TagBaseFont) baseFontSize_ = n;

@@ -163,6 +163,10 @@ TEST_F(BuilderTest, HtmlToStructure) {
         // Lists.
         {"OL with START and TYPE", "<ol start=3 type=a><li>x<li>y</ol>",
          "text \"\"\nol 3 a level=1 \"x\"\nol 4 a level=1 \"y\""},
+        {"numbering from the largest START stays there", "<ol start=2147483647><li>x<li>y</ol>",
+         "text \"\"\nol 2147483647 1 level=1 \"x\"\nol 2147483647 1 level=1 \"y\""},
+        {"a huge relative FONT SIZE is limited like any other", "<font size=+2147483647>x",
+         "text \"x\" <0 sz=36>"},
         {"UL PLAIN has no bullets", "<ul plain><li>x</ul>", "text \"\"\nul plain level=1 \"x\""},
         {"DIR and MENU items are bulleted", "<dir><li>x</dir><menu><li>y</menu>",
          "text \"\"\nul level=1 \"x\"\nul level=1 \"y\""},
