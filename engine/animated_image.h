@@ -20,4 +20,7 @@ class TAnimatedImage {
     // Set by the image object when it paints the GIF; the document clears it
     // before each paint, so only GIFs on the screen are stepped.
     bool Drawn = false;
+    // The image object that owns the GIF: a block dropped from the document
+    // takes its GIFs out of the document's list by it.
+    const void* Holder = nullptr;
 };

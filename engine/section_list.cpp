@@ -263,6 +263,10 @@ void TSectionList::DropFailedBlock(std::unique_ptr<TSectionBase> block,
     if (gone.count(ActiveImage)) ActiveImage = nullptr;
     if (AnchorList) RemoveFromStrings(*AnchorList, gone);
     RemoveFromStrings(MissingImages, gone);
+    GIFs.erase(
+        std::remove_if(GIFs.begin(), GIFs.end(),
+                       [&](const TAnimatedImage* gif) { return gone.count(gif->Holder) > 0; }),
+        GIFs.end());
     // Form controls live on in their forms; what they point at in the block goes.
     for (int f = 0; f < Forms.Count(); ++f) {
         auto* form = static_cast<ThtmlForm*>(Forms.Items(f));

@@ -77,6 +77,9 @@ TEST_F(DocumentRootTest, FailedTableLeavesNothingPointingIntoIt) {
     anchors.AddObject("INSIDE", linked);
     doc.AnchorList = &anchors;
     doc.MissingImages.AddObject("pic.gif", image);
+    StandInGif gifInside, gifOutside;
+    gifInside.Holder = image;
+    doc.GIFs = {&gifInside, &gifOutside};
     doc.ActiveLink = linked->Fonts.Run(0);
     doc.ActiveImage = image;
     ASSERT_EQ(doc.LinkList->Count(), 1);
@@ -94,6 +97,7 @@ TEST_F(DocumentRootTest, FailedTableLeavesNothingPointingIntoIt) {
     EXPECT_EQ(doc.ActiveLink, nullptr);
     EXPECT_EQ(doc.ActiveImage, nullptr);
     EXPECT_EQ(doc.MissingImages.Count(), 0);
+    EXPECT_EQ(doc.GIFs, std::vector<TAnimatedImage*>{&gifOutside});
     ASSERT_EQ(anchors.Count(), 1);
     EXPECT_EQ(anchors[0], "TOP");
     EXPECT_EQ(radio->Cell, nullptr);
@@ -104,6 +108,7 @@ TEST_F(DocumentRootTest, FailedTableLeavesNothingPointingIntoIt) {
     EXPECT_EQ(messages, std::vector<std::string>{"Table has too many Columns"});
     EXPECT_TRUE(laidOutWhenShown);
     doc.AnchorList = nullptr;
+    doc.GIFs.clear();
 }
 
 TEST_F(DocumentRootTest, SeveralFailuresInOneLayoutShowOneBox) {
