@@ -281,6 +281,10 @@ public:
                     bool& handled);
 
     void WndProc(TMessage& message) override;
+    // What the vertical bar's scroll codes do, for tests without a pointer.
+    void VerticalBarScrollForTest(TScrollCode code, int& scrollPos) {
+        VerticalBarScroll(code, scrollPos);
+    }
 
 protected:
     void Resize() override;

@@ -168,3 +168,138 @@ TEST_F(Properties, SettersStoreRelayoutAndRepaintAsTheTableSays) {
 }
 
 }  // namespace
+
+namespace {
+
+using BusyFlag = ViewerTest;
+
+TEST_F(BusyFlag, ALoadReportsOnAndOffAndRefusesWhatWouldDisturbIt) {
+    std::vector<bool> reports;
+    viewer->OnProcessing = [&](TObject* sender, bool on) {
+        EXPECT_EQ(sender, viewer);
+        reports.push_back(on);
+    };
+    // Inside the load (a META handler runs during the parse) the setters
+    // that need a quiet document are refused, and so is a second load.
+    bool checked = false;
+    viewer->OnMeta = [&](TObject*, const std::string&, const std::string&, const std::string&) {
+        EXPECT_TRUE(viewer->Processing());
+        viewer->SetMarginWidth(30);
+        viewer->SetDefBackground(clRed);
+        viewer->SetViewImages(true);
+        const std::string other = "<TITLE>Other</TITLE>";
+        viewer->LoadHTMLFromBuffer(other.data(), static_cast<int>(other.size()));
+        EXPECT_FALSE(viewer->InsertImage("x.gif", nullptr));
+        // The scroll bar setting is taken, and the load stays busy.
+        viewer->SetScrollBars(ssVertical);
+        EXPECT_TRUE(viewer->Processing());
+        checked = true;
+    };
+    LoadHtml("<HTML><HEAD><TITLE>First</TITLE><META NAME=a CONTENT=b></HEAD><BODY>x</BODY>");
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(reports, (std::vector<bool>{true, false}));
+    EXPECT_EQ(viewer->GetTitle(), "First");
+    EXPECT_EQ(viewer->MarginWidth(), 10);
+    EXPECT_NE(viewer->DefBackground(), clRed);
+    EXPECT_FALSE(viewer->ViewImages());
+    EXPECT_EQ(viewer->ScrollBars(), ssVertical);
+    EXPECT_FALSE(viewer->Processing());
+}
+
+TEST_F(BusyFlag, AFailingLoadStillSwitchesTheFlagOff) {
+    std::vector<bool> reports;
+    viewer->OnProcessing = [&](TObject*, bool on) { reports.push_back(on); };
+    EXPECT_THROW(viewer->LoadHTMLFile((dir / "missing.htm").string()), EInOutError);
+    EXPECT_EQ(reports, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(viewer->Processing());
+    viewer->OnMeta = [](TObject*, const std::string&, const std::string&, const std::string&) {
+        throw Exception("handler failed");
+    };
+    EXPECT_THROW(LoadHtml("<META NAME=a CONTENT=b><P>text"), Exception);
+    EXPECT_FALSE(viewer->Processing());
+}
+
+// A form's submission reaches the host after the click has been handled,
+// one event per submission, with the viewer as Sender; the lists are the
+// viewer's until the event has run.
+struct Submitted {
+    TObject* sender;
+    std::string action, target, encType, method;
+    std::vector<std::string> results;
+};
+
+class FormSubmission : public ViewerTest {
+  protected:
+    void Submit(const std::string& action, std::vector<std::string> fields) {
+        auto* results = new TStringList;
+        for (const std::string& f : fields) results->Add(f);
+        ASSERT_TRUE(viewer->Document->OnFormSubmit);
+        viewer->Document->OnFormSubmit(viewer, action, "_self", "", "GET", results);
+    }
+    void Listen() {
+        viewer->SetOnFormSubmit([this](TObject* sender, const std::string& action,
+                                       const std::string& target, const std::string& encType,
+                                       const std::string& method, TStringList* results) {
+            Submitted s{sender, action, target, encType, method, {}};
+            for (int i = 0; i < results->Count(); ++i) s.results.push_back(results->Strings(i));
+            got.push_back(s);
+        });
+    }
+    std::vector<Submitted> got;
+};
+
+TEST_F(FormSubmission, EverySubmissionArrivesAfterTheClickInItsOrder) {
+    Listen();
+    Submit("a.cgi", {"x=1"});
+    Submit("b.cgi", {"y=2", "z=3"});
+    EXPECT_TRUE(got.empty());  // nothing during the click
+    EXPECT_EQ(viewer->PendingSubmissions(), 2);
+    Application->ProcessMessages();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].sender, viewer);
+    EXPECT_EQ(got[0].action, "a.cgi");
+    EXPECT_EQ(got[0].target, "_self");
+    EXPECT_EQ(got[0].method, "GET");
+    EXPECT_EQ(got[0].results, (std::vector<std::string>{"x=1"}));
+    EXPECT_EQ(got[1].action, "b.cgi");
+    EXPECT_EQ(got[1].results, (std::vector<std::string>{"y=2", "z=3"}));
+    EXPECT_EQ(viewer->PendingSubmissions(), 0);
+}
+
+TEST_F(FormSubmission, ClearingTheHandlerStopsSubmissionAndDropsWhatWaits) {
+    Listen();
+    Submit("a.cgi", {"x=1"});
+    viewer->SetOnFormSubmit(nullptr);
+    EXPECT_FALSE(viewer->Document->OnFormSubmit);
+    EXPECT_EQ(viewer->PendingSubmissions(), 0);
+    Application->ProcessMessages();
+    EXPECT_TRUE(got.empty());
+    // Assigned again, forms submit again; the old message found nothing.
+    Listen();
+    Submit("c.cgi", {});
+    Application->ProcessMessages();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].action, "c.cgi");
+}
+
+TEST_F(FormSubmission, AHandlerThatClearsItselfAndAViewerThatGoesLeaveNothingBehind) {
+    viewer->SetOnFormSubmit([this](TObject*, const std::string& action, const std::string&,
+                                   const std::string&, const std::string&, TStringList* results) {
+        got.push_back({viewer, action, "", "", "", {results->Strings(0)}});
+        viewer->SetOnFormSubmit(nullptr);
+    });
+    Submit("a.cgi", {"x=1"});
+    Submit("b.cgi", {"y=2"});
+    Application->ProcessMessages();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].results[0], "x=1");
+    // Pending submissions go with the viewer; their messages are dropped.
+    Listen();
+    Submit("c.cgi", {"z=1"});
+    delete viewer;
+    viewer = nullptr;
+    Application->ProcessMessages();
+    EXPECT_EQ(got.size(), 1u);
+}
+
+}  // namespace

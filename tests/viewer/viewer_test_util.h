@@ -25,6 +25,10 @@ class ViewerEnvironment : public ::testing::Environment {
 inline ::testing::Environment* const viewerEnvironment =
     ::testing::AddGlobalTestEnvironment(new ViewerEnvironment);
 
+inline bool SameRect(const TRect& a, const TRect& b) {
+    return a.Left == b.Left && a.Top == b.Top && a.Right == b.Right && a.Bottom == b.Bottom;
+}
+
 class ViewerTest : public ::testing::Test {
   protected:
     void SetUp() override {
