@@ -456,6 +456,18 @@ TEST_F(DocumentRootTest, HoverFollowsTheLinkUnderTheMouse) {
         EXPECT_EQ(runB->Hover, c.hoverB) << c.name;
         EXPECT_EQ(runA->TheFont->Color(), c.colorA) << c.name;
     }
+    // A visited link shows the hover colour while hovered and the visited
+    // colour after.
+    runA->SetVisited(true);
+    doc.OverLinksActive = true;
+    for (auto [link, color] : {std::pair{static_cast<TFontObj*>(nullptr), clPurple},
+                               std::pair{runA, clRed}, std::pair{runB, clPurple}}) {
+        under = link;
+        std::unique_ptr<TUrlTarget> url;
+        TFormControlObj* control = nullptr;
+        doc.FindLinkAt(&canvas, 1, probeY, url, control);
+        EXPECT_EQ(runA->TheFont->Color(), color | 0x2000000);
+    }
 }
 
 TEST_F(DocumentRootTest, SectionTop) {
