@@ -1,0 +1,116 @@
+#include "platform/bitmap.h"
+#include "platform/streams.h"
+#include "viewer_test_util.h"
+
+namespace {
+
+class Painting : public ViewerTest {
+  protected:
+    void SetUp() override {
+        ViewerTest::SetUp();
+        ShowHost();
+    }
+    // A tile of odd size whose every pixel is its own colour.
+    static TColor TileColor(int x, int y) { return RGB(40 + x * 30, 40 + y * 35, 200); }
+    std::string WriteTile(int w, int h) {
+        TBitmap tile(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) tile.SetPixel(x, y, TileColor(x, y));
+        TMemoryStream data;
+        tile.SaveToStream(data);
+        data.SaveToFile((dir / "tile.bmp").string());
+        return (dir / "tile.bmp").string();
+    }
+    TColor Shown(int x, int y) { return test_input::ShownPixel(viewer->DrawPanel, x, y); }
+};
+
+TEST_F(Painting, TheDocumentsBackgroundColourAndTextAreShown) {
+    LoadHtml("<BODY BGCOLOR=\"#00FF00\"><P>Wwwwwwwwwwww wwwwwwwww</BODY>");
+    EXPECT_EQ(viewer->Color(), RGB(0, 255, 0) | PaletteRelativeFlag);
+    EXPECT_EQ(Shown(5, 150), RGB(0, 255, 0));
+    // Somewhere on the first line the text's ink shows.
+    bool ink = false;
+    for (int x = 10; x < 150 && !ink; ++x)
+        for (int y = 5; y < 30 && !ink; ++y) ink = Shown(x, y) != RGB(0, 255, 0);
+    EXPECT_TRUE(ink);
+}
+
+TEST_F(Painting, TheTiledBackgroundIsAnchoredToTheDocumentAndScrollsWithIt) {
+    const int w = 7, h = 5;
+    WriteTile(w, h);
+    viewer->SetViewImages(true);
+    const std::string page = (dir / "tiled.htm").string();
+    WriteFile("tiled.htm", Paragraphs(60, "<BODY BACKGROUND=\"tile.bmp\">"));
+    viewer->LoadHTMLFile(page);
+    ASSERT_NE(viewer->Document->BackgroundBitmap, nullptr);
+    auto expectTiles = [&](int vPos) {
+        for (int y : {0, 3, 11, 50, 120})
+            for (int x : {0, 2, 6}) {  // left of the text's margin
+                SCOPED_TRACE(testing::Message() << "x " << x << " y " << y << " at " << vPos);
+                EXPECT_EQ(Shown(x, y), TileColor(x % w, (y + vPos) % h));
+            }
+    };
+    expectTiles(0);
+    viewer->SetFocus();
+    test_input::Key(viewer, VK_DOWN);  // 16 pixels, by moving the window's content
+    ASSERT_EQ(viewer->GetScrollPos(), 16);
+    expectTiles(16);
+    viewer->ScrollTo(333);
+    expectTiles(333);
+}
+
+TEST_F(Painting, AnEmptyBackgroundPictureFillsWithTheColourInstead) {
+    LoadHtml("<BODY BGCOLOR=\"#0000FF\"><P>x");
+    viewer->SetViewImages(true);
+    TBitmap empty;
+    viewer->Document->BackgroundBitmap = &empty;
+    viewer->Document->BackgroundLoaded = true;
+    EXPECT_EQ(Shown(5, 150), RGB(0, 0, 255));
+    viewer->Document->BackgroundBitmap = nullptr;
+}
+
+TEST_F(Painting, NothingIsPaintedWhileALayoutRuns) {
+    viewer->SetViewImages(true);
+    bool askedDuringLayout = false;
+    int paintsBefore = 0;
+    viewer->SetOnImageRequest([&](TObject*, const std::string&, TMemoryStream*& stream) {
+        stream = nullptr;
+        askedDuringLayout = viewer->PaintSuppressed;
+        paintsBefore = viewer->DrawPanel->PaintCount;
+        viewer->DrawPanel->Repaint();
+        EXPECT_EQ(viewer->DrawPanel->PaintCount, paintsBefore);
+    });
+    LoadHtml("<BODY BACKGROUND=\"x.bmp\"><P>x");
+    EXPECT_TRUE(askedDuringLayout);
+    EXPECT_FALSE(viewer->PaintSuppressed);
+    viewer->DrawPanel->Repaint();
+    EXPECT_GT(viewer->DrawPanel->PaintCount, paintsBefore);
+}
+
+TEST_F(Painting, ALineScrollMovesTheShownPixelsByALine) {
+    LoadHtml(Paragraphs(60, "<BODY BGCOLOR=WHITE>"));
+    viewer->SetFocus();
+    std::vector<TColor> before;
+    for (int y = 16; y < 180; ++y) before.push_back(Shown(40, y));
+    test_input::Key(viewer, VK_DOWN);
+    for (int y = 0; y < 164; ++y) {
+        SCOPED_TRACE(y);
+        ASSERT_EQ(Shown(40, y), before[static_cast<size_t>(y)]);
+    }
+}
+
+TEST_F(Painting, AHorizontalScrollDrawsTheDocumentShiftedLeft) {
+    const std::string wide = "<BODY BGCOLOR=WHITE><PRE>" + std::string(200, 'W') + "</PRE>";
+    LoadHtml(wide);
+    ASSERT_TRUE(viewer->HorzBar->Visible());
+    std::vector<TColor> before;
+    for (int x = 60; x < 200; ++x) before.push_back(Shown(x, 12));
+    viewer->HorzBar->SetPosition(30);
+    viewer->DrawPanel->Invalidate();
+    for (int x = 30; x < 170; ++x) {
+        SCOPED_TRACE(x);
+        ASSERT_EQ(Shown(x, 12), before[static_cast<size_t>(x - 30)]);
+    }
+}
+
+}  // namespace
