@@ -133,9 +133,7 @@ void TDocumentBuilder::ParseBody(int level, const TSymbolSet& terminators) {
                 ParseMeta(callingControl_);
                 break;
             case TagTable:
-                // Tables plug in here with their reader; until then the tag is
-                // read past and its cells' content flows into the body.
-                SkipUnreadConstruct();
+                ParseTable(level);
                 break;
             default:
                 if (IsInlineSymbol(sy)) {

@@ -109,7 +109,7 @@ void TDocumentBuilder::ParseList(int level, THtmlSymbol listSym, const TSymbolSe
             case TagTable:
                 // An item that starts with a table keeps its marker line.
                 if (section_) section_->AddPlaceholderIfEmpty(r_.TagPosition);
-                SkipUnreadConstruct();
+                ParseTable(contentLevel);
                 break;
             default:
                 if (IsInlineSymbol(sy)) {

@@ -153,7 +153,7 @@ bool TDocumentBuilder::ParsePreTag(int level, TokenObj& piece) {
             return true;
         case TagScript:
             FlushPre(piece);
-            SkipScript();
+            ParseScript(document_->OnScript);
             return true;
         case TagSelect:
         case TagTextArea:

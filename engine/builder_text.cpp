@@ -486,15 +486,15 @@ void TDocumentBuilder::ParseInline(int level) {
             r_.NextSymbol();
             return;
         case TagScript:
-            // The document's script handler plugs in with the script reader;
-            // without one the script's text is read past.
-            SkipScript();
+            ParseScript(document_->OnScript);
             r_.NextSymbol();
+            return;
+        case TagMap:
+            ParseMap();
             return;
         case TagSelect:
         case TagTextArea:
-        case TagMap:
-            // Select lists, text areas and maps own their content; their readers
+            // Select lists and text areas own their content; their readers
             // plug in here. Until then the tag is read past.
             SkipUnreadConstruct();
             return;

@@ -116,6 +116,15 @@ class TDocumentBuilder {
     // or SymEof current and the character after "</script>" current.
     void SkipScript();
 
+    // Constructs that own their content (builder_tables.cpp,
+    // builder_maps_scripts.cpp). TABLE current: returns with the symbol after
+    // the table current. MAP current: the map joins the document when it is
+    // complete. SCRIPT current: as SkipScript, the text going whole to the
+    // handler (read past without one).
+    void ParseTable(int level);
+    void ParseMap();
+    void ParseScript(const TScriptEvent& handler);
+
     // The font stack.
     bool PushFont();
     void PopFont();

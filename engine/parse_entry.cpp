@@ -199,8 +199,7 @@ void ParseFrameSetContent(HtmlReader& reader, TDocumentBuilder& builder, TPellat
                 SkipNoFrames(reader);
                 break;
             case TagScript:
-                // The viewer's script handler plugs in with the script reader.
-                builder.SkipScript();
+                builder.ParseScript(viewer->ScriptHandler);
                 break;
             default:
                 break;
@@ -229,7 +228,7 @@ void ParseFrameSetHead(HtmlReader& reader, TDocumentBuilder& builder, TPellatine
                 builder.ParseBgSound();
                 break;
             case TagScript:
-                builder.SkipScript();
+                builder.ParseScript(viewer->ScriptHandler);
                 reader.NextSymbol();
                 break;
             case TagNoFrames:
