@@ -116,8 +116,15 @@ TEST(Screenshot, AViewerInARealWindowScrollsOnScreen) {
         }
         ASSERT_GT(xvfb, 0) << "Xvfb did not start";
     }
+    // The X platform plugin loads D-Bus, which keeps a buffer to the end of
+    // the program; a sanitized build should not count it as ours.
+    const std::string suppressions =
+        (std::filesystem::temp_directory_path() / ("viewer_lsan_" + std::to_string(getpid())))
+            .string();
+    std::ofstream(suppressions) << "leak:libdbus-1.so\nleak:libfontconfig.so\n";
     const pid_t child = fork();
     if (child == 0) {
+        setenv("LSAN_OPTIONS", ("suppressions=" + suppressions).c_str(), 1);
         setenv("DISPLAY", display.c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         setenv(ChildFlag, "1", 1);
@@ -128,6 +135,7 @@ TEST(Screenshot, AViewerInARealWindowScrollsOnScreen) {
     }
     int status = 0;
     waitpid(child, &status, 0);
+    std::remove(suppressions.c_str());
     if (xvfb > 0) {
         kill(xvfb, SIGTERM);
         waitpid(xvfb, nullptr, 0);
