@@ -2,11 +2,14 @@
 // structure out, with the repairs of unbalanced table markup.
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "builder_dump.h"
 #include "engine/image_map.h"
 #include "engine/parse_entry.h"
+#include "platform/bitmap.h"
 #include "table_fixture.h"
 
 namespace {
@@ -249,6 +252,43 @@ TEST_F(TableBuilder, ScriptHandlerThatRaises) {
     std::string out;
     DumpCell(*doc, *doc, "", out);
     EXPECT_EQ(out, "text \"\"\ntable\n  row\n    cell\n      text \"a\"\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The table-heavy fuzz seeds (huge spans, too many columns, broken markup)
+// parse, lay out at two widths and paint.
+TEST_F(TableBuilder, FuzzSeedsLayOutAndPaint) {
+    for (const char* name : {"tables_nested.htm", "tables_spans.htm", "tables_repair.htm",
+                             "maps_scripts.htm"}) {
+        SCOPED_TRACE(name);
+        std::ifstream file(std::string(LEX_SOURCE_DIR) + "/tests/fuzz/seeds/parse/" + name,
+                           std::ios::binary);
+        ASSERT_TRUE(file);
+        const std::string html((std::istreambuf_iterator<char>(file)), {});
+        std::vector<std::string> messages;
+        SetMessageBoxHook([&](const TMessageBoxRequest& r) {
+            messages.push_back(r.Text);
+            return 1;
+        });
+        onScript = [](TObject*, const std::string&, std::unique_ptr<char[]>) {};
+        Build(html);
+        TBitmap bitmap;
+        bitmap.SetSize(400, 300);
+        for (int width : {640, 90}) {
+            int maxWidth = 0, cursor = 0;
+            const int h = doc->Layout(&bitmap.Canvas(), 0, width, maxWidth, cursor);
+            EXPECT_GT(h, 0);
+            doc->Draw(&bitmap.Canvas(), Rect(0, 0, 400, 300), width, 0, 0);
+        }
+        SetMessageBoxHook(nullptr);
+        for (const std::string& m : messages) EXPECT_EQ(m, "Table has too many Columns");
+        if (std::string(name) == "tables_spans.htm") {
+            EXPECT_FALSE(messages.empty());
+        }
+    }
 }
 
 }  // namespace
