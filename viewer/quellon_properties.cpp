@@ -29,7 +29,6 @@ TQuellon::TQuellon(TComponent* owner) : TWinControl(owner) {
     // once it exists (ApplySettingsToDocument), so no setter runs before the
     // document is there.
     SetBounds(Left(), Top(), 150, 150);
-    SetTabStop(true);
 
     EdgePanel = new TPanel(this);
     EdgePanel->SetParent(this);

@@ -1,3 +1,4 @@
+#include "engine/font_runs.h"
 #include "engine/section_base.h"
 #include "images/display_setup.h"
 #include "platform/bitmap.h"
@@ -322,6 +323,36 @@ TEST_F(Loading, ClearEmptiesTheViewerButKeepsFileAndHistory) {
     EXPECT_EQ(viewer->GetCurrentFile(), file);
     EXPECT_TRUE(stopped);
     EXPECT_EQ(viewer->GetScrollPos(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+using VisitedLinks = Loading;
+
+TEST_F(VisitedLinks, AnAnchorJumpIsRememberedAndItsLinkMarkedAtTheNextLoad) {
+    const std::string file = WriteFile(
+        "links.htm", "<P><A HREF=\"#mid\">to the middle</A> <A HREF=\"other.htm\">elsewhere</A>" +
+                         AnchorPage().substr(AnchorPage().find("<BODY>") + 6));
+    viewer->LoadHTMLFile(file);
+    ASSERT_TRUE(viewer->ScrollToAnchor("mid"));
+    ASSERT_GE(viewer->VisitedList.Count(), 1);
+    EXPECT_EQ(viewer->VisitedList.Strings(0), file + "#mid");
+    viewer->LoadHTMLFile(file);
+    TList* links = viewer->GetLinkList();
+    ASSERT_NE(links, nullptr);
+    std::vector<std::pair<std::string, bool>> marks;
+    for (int i = 0; i < links->Count(); ++i) {
+        auto* run = static_cast<TFontObj*>(links->Items(i));
+        marks.emplace_back(run->GetUrl(), run->Visited);
+    }
+    EXPECT_EQ(marks, (std::vector<std::pair<std::string, bool>>{{"#mid", true},
+                                                                {"other.htm", false}}));
+    // VisitedMaxCount 0 forgets them and unmarks the links at once.
+    viewer->SetVisitedMaxCount(0);
+    EXPECT_EQ(viewer->VisitedList.Count(), 0);
+    EXPECT_FALSE(static_cast<TFontObj*>(links->Items(0))->Visited);
 }
 
 }  // namespace

@@ -1,0 +1,146 @@
+// Parse, layout and painting of one screen, side by side: a document through
+// our viewer (LoadHTMLFromBuffer, then the window painted into a bitmap) and
+// the same text through QTextDocument (setHtml, setTextWidth, drawContents
+// into a QImage of the same size). Each benchmark runs both and reports the
+// milliseconds of each and their ratio, qt/ours: above 1 ours is faster.
+// qt_full adds Qt's layout of the whole document, which ours always does.
+
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QString>
+#include <QTextDocument>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/application.h"
+#include "platform/bitmap.h"
+#include "viewer/quellon.h"
+
+namespace {
+
+constexpr int ScreenWidth = 1000;
+constexpr int ScreenHeight = 800;
+
+// Paragraphs of mixed fonts and links, the way lexicon entries mix bold
+// terms, italic examples and cross references, up to size bytes.
+std::string GeneratedDocument(size_t size) {
+    std::string html = "<HTML><HEAD><TITLE>Generated</TITLE></HEAD><BODY BGCOLOR=WHITE>\n";
+    int n = 0;
+    while (html.size() < size) {
+        ++n;
+        html += "<H2>Entry " + std::to_string(n) + "</H2>\n<P>The <B>entry " +
+                std::to_string(n) +
+                "</B> describes an animal of the lexicon, with <I>its Latin name</I> and a few "
+                "words about where it lives and what it eats. See also <A HREF=\"e" +
+                std::to_string(n + 1) +
+                ".htm\">the next entry</A> and the <A HREF=\"index.htm\">index</A>. It lives in "
+                "woods, fields and rivers, <FONT SIZE=+1>grows to a fair size</FONT> and is "
+                "seen at dusk more often than by day.\n<UL><LI>Length: up to a metre<LI>Weight: "
+                "a few kilograms<LI>Age: ten years and more</UL>\n";
+    }
+    return html + "</BODY></HTML>\n";
+}
+
+std::string ReadFile(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+double Milliseconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// One viewer serves every load, as in the program: its window is made once,
+// outside the timing.
+struct OurViewer {
+    TPanel window{nullptr};
+    TQuellon* viewer = nullptr;
+    TBitmap bitmap{ScreenWidth, ScreenHeight};
+    OurViewer() {
+        window.SetBevelOuter(bvNone);
+        window.SetBounds(0, 0, ScreenWidth, ScreenHeight);
+        viewer = new TQuellon(&window);
+        viewer->SetParent(&window);
+        viewer->SetBounds(0, 0, ScreenWidth, ScreenHeight);
+    }
+};
+
+double RunOurs(OurViewer& ours, const std::string& html) {
+    const auto start = std::chrono::steady_clock::now();
+    ours.viewer->LoadHTMLFromBuffer(html.data(), static_cast<int>(html.size()));
+    ours.window.PaintTo(ours.bitmap.DC(), 0, 0);
+    benchmark::DoNotOptimize(ours.bitmap.Pixel(10, 10));
+    return Milliseconds(std::chrono::steady_clock::now() - start);
+}
+
+double RunQt(const std::string& html, bool fullLayout) {
+    const auto start = std::chrono::steady_clock::now();
+    {
+        QTextDocument doc;
+        doc.setHtml(QString::fromLatin1(html.data(), static_cast<qsizetype>(html.size())));
+        doc.setTextWidth(ScreenWidth);
+        QImage image(ScreenWidth, ScreenHeight, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        doc.drawContents(&painter, QRectF(0, 0, ScreenWidth, ScreenHeight));
+        painter.end();
+        benchmark::DoNotOptimize(image.pixel(10, 10));
+        // Qt lays a document out only as far as it is drawn; its full height
+        // asks for the rest, which ours has done before painting.
+        if (fullLayout) benchmark::DoNotOptimize(doc.size().height());
+    }
+    return Milliseconds(std::chrono::steady_clock::now() - start);
+}
+
+void SideBySide(benchmark::State& state, const std::string& html) {
+    TApplication::Initialize();
+    OurViewer viewer;
+    double ours = 0;
+    double qt = 0;
+    double qtFull = 0;
+    for (auto _ : state) {
+        ours += RunOurs(viewer, html);
+        qt += RunQt(html, false);
+        qtFull += RunQt(html, true);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ours_ms"] = ours / n;
+    state.counters["qt_ms"] = qt / n;
+    state.counters["qt_full_ms"] = qtFull / n;
+    state.counters["qt/ours"] = ours > 0 ? qt / ours : 0;
+    state.counters["qt_full/ours"] = ours > 0 ? qtFull / ours : 0;
+    state.counters["bytes"] = static_cast<double>(html.size());
+}
+
+// The generated document and the real pages: the lexicon's entries and,
+// where the git documentation is installed, a few of its long pages.
+int RegisterDocuments() {
+    static std::vector<std::pair<std::string, std::string>> documents;
+    documents.emplace_back("generated_1MB", GeneratedDocument(1 << 20));
+    std::vector<std::string> files;
+    const std::filesystem::path lexicon = std::filesystem::path(__FILE__).parent_path().parent_path() / "Lexikon";
+    for (const char* page : {"aal.htm", "eule.htm", "index.htm"})
+        files.push_back((lexicon / page).string());
+    for (const char* page : {"git-commit.html", "git-rebase.html", "git-config.html"})
+        files.push_back(std::string("/usr/share/doc/git/html/") + page);
+    for (const std::string& file : files) {
+        if (!std::filesystem::exists(file)) continue;
+        documents.emplace_back(std::filesystem::path(file).filename().string(), ReadFile(file));
+    }
+    for (const auto& [name, html] : documents)
+        benchmark::RegisterBenchmark(("SideBySide/" + name).c_str(), SideBySide, html)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.5);
+    return 0;
+}
+
+const int registered = RegisterDocuments();
+
+}  // namespace
