@@ -125,11 +125,18 @@ void TPaintPanel::DrawBackground(TCanvas& target, bool erase) {
         if (mask != nullptr) target.FillRect(r);
         HDC src = bitmap->Canvas().Handle();
         auto drawTile = [&](int x, int y) {
-            // g.
+            // g. Inverting twice leaves the page where the mask is white
+            // and the picture where it is black, whatever colour the
+            // picture has under its transparent pixels.
             if (mask != nullptr) {
+                // The monochrome mask takes the DC's colours: white and black.
+                const TColor oldBk = SetBkColor(dc, clWhite);
+                const TColor oldText = SetTextColor(dc, clBlack);
                 BitBlt(dc, x, y, w, h, src, 0, 0, SRCINVERT);
                 BitBlt(dc, x, y, w, h, mask->Canvas().Handle(), 0, 0, SRCAND);
-                BitBlt(dc, x, y, w, h, src, 0, 0, SRCPAINT);
+                BitBlt(dc, x, y, w, h, src, 0, 0, SRCINVERT);
+                SetTextColor(dc, oldText);
+                SetBkColor(dc, oldBk);
             } else {
                 BitBlt(dc, x, y, w, h, src, 0, 0, SRCCOPY);
             }

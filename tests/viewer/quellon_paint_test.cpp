@@ -59,6 +59,23 @@ TEST_F(Painting, TheTiledBackgroundIsAnchoredToTheDocumentAndScrollsWithIt) {
     expectTiles(333);
 }
 
+TEST_F(Painting, ATransparentBackgroundShowsTheColourUnderItsTransparentPixels) {
+    viewer->SetViewImages(true);
+    viewer->SetOnBitmapRequest([](TObject*, const std::string&, TBitmap*& bitmap, TColor& color) {
+        bitmap = new TBitmap(4, 4);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) bitmap->SetPixel(x, y, x < 2 ? clFuchsia : clRed);
+        color = clFuchsia;
+    });
+    LoadHtml("<BODY BGCOLOR=\"#0000FF\" BACKGROUND=\"see-through.bmp\"><P>x");
+    ASSERT_NE(viewer->Document->BackgroundMask, nullptr);
+    for (int y : {0, 1, 50, 151})
+        for (int x : {0, 1, 2, 3, 4, 5, 6, 7}) {
+            SCOPED_TRACE(testing::Message() << x << "," << y);
+            EXPECT_EQ(Shown(x, y), x % 4 < 2 ? RGB(0, 0, 255) : clRed);
+        }
+}
+
 TEST_F(Painting, AnEmptyBackgroundPictureFillsWithTheColourInstead) {
     LoadHtml("<BODY BGCOLOR=\"#0000FF\"><P>x");
     viewer->SetViewImages(true);
