@@ -29,6 +29,25 @@ int ClampPixels(int v) { return std::clamp(v, -MaxPixels, MaxPixels); }
 
 const char* const TooManyColumns = "Table has too many Columns";
 
+// The layout pass of the outermost table being laid out: nested tables are
+// laid out within it, while nothing changes the content of their cells. A
+// cell's measured height holds for the rest of the pass at the same width.
+struct TableLayoutPass {
+    int Depth = 0;
+    unsigned Number = 0;
+};
+TableLayoutPass layoutPass;
+
+class LayoutPassScope {
+public:
+    LayoutPassScope() {
+        if (layoutPass.Depth++ == 0) ++layoutPass.Number;
+    }
+    ~LayoutPassScope() { --layoutPass.Depth; }
+    LayoutPassScope(const LayoutPassScope&) = delete;
+    LayoutPassScope& operator=(const LayoutPassScope&) = delete;
+};
+
 std::unique_ptr<TCellObj> Placeholder(TSectionList* document, int rowSpan) {
     auto p = std::make_unique<TCellObj>(document, 0, nullptr);
     p->ColSpan = 0;
@@ -527,10 +546,14 @@ int TCellList::FindRowHeight(TCanvas* canvas, const int* columnWidths, int span,
         for (int k = i; k < std::min(i + cell.ColSpan, ThtmlTable::ColumnSlots); ++k)
             cell.CellWidth += columnWidths[k];
         if (cell.RowSpan == span) {
-            int scratchWidth = 0;
-            int scratchCursor = 0;
-            cell.ContentHeight = cell.Cell->Layout(canvas, 0, std::max(0, cell.CellWidth - pad),
-                                                   scratchWidth, scratchCursor);
+            const int width = std::max(0, cell.CellWidth - pad);
+            if (cell.MeasuredPass != layoutPass.Number || cell.MeasuredWidth != width) {
+                int scratchWidth = 0;
+                int scratchCursor = 0;
+                cell.ContentHeight = cell.Cell->Layout(canvas, 0, width, scratchWidth, scratchCursor);
+                cell.MeasuredPass = layoutPass.Number;
+                cell.MeasuredWidth = width;
+            }
             result = std::max({result, cell.ContentHeight,
                                ClampPixels(cell.HeightAttr) - 2 * cellPadding});
         } else if (cell.RowSpan > span) {
@@ -600,6 +623,7 @@ void TCellList::PlaceCells(TCanvas* canvas, int y, int cellPadding, int cellSpac
 
 int ThtmlTable::Layout(TCanvas* canvas, int y, IndentManager& indents, int& maxWidth,
                        int& cursor) {
+    const LayoutPassScope pass;
     // 1.-3.
     YPosition = y;
     FirstCursor = cursor;

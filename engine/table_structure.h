@@ -43,6 +43,12 @@ public:
     int CellHeight = 0;
     int ContentHeight = 0;
     int ContentTop = 0;
+    // The layout pass and content width ContentHeight was measured for: a
+    // nested table is laid out again within the same pass at the same width,
+    // and measuring its cells anew each time would double the work with
+    // every level of nesting.
+    unsigned MeasuredPass = 0;
+    int MeasuredWidth = -1;
 };
 
 // One row of a table; owns its cells in column order.

@@ -1,6 +1,7 @@
 // The builder's readers for tables, image maps and scripts: HTML in,
 // structure out, with the repairs of unbalanced table markup.
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -289,6 +290,37 @@ TEST_F(TableBuilder, FuzzSeedsLayOutAndPaint) {
             EXPECT_FALSE(messages.empty());
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Every table lays its cells out twice (to measure, then to place); a
+// nested table must not double that again at every level.
+TEST_F(TableBuilder, DeeplyNestedTablesLayOutInTime) {
+    std::string html;
+    for (int i = 0; i < 40; ++i) html += "<table border=1><tr><td>level<td>";
+    html += "bottom";
+    Build(html);
+    TCanvas canvas;
+    int maxWidth = 0, cursor = 0;
+    const auto start = std::chrono::steady_clock::now();
+    const int h = doc->Layout(&canvas, 0, 800, maxWidth, cursor);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    // The innermost text stands 40 tables deep, each adding its spacing,
+    // padding and frame around it.
+    EXPECT_GT(h, 40 * 2 * 3);
+    const TCell* cell = doc.get();
+    int depth = 0;
+    for (;;) {
+        const ThtmlTable* t = nullptr;
+        for (int i = 0; i < cell->Count() && !t; ++i) t = dynamic_cast<const ThtmlTable*>(cell->Section(i));
+        if (!t) break;
+        ++depth;
+        cell = t->Row(0)->CellObj(t->Row(0)->Count() - 1)->Cell.get();
+    }
+    EXPECT_EQ(depth, 40);
 }
 
 }  // namespace
