@@ -130,4 +130,27 @@ TEST_F(Painting, AHorizontalScrollDrawsTheDocumentShiftedLeft) {
     }
 }
 
+TEST_F(Painting, ARenderIntoABitmapShowsWhatTheWindowShows) {
+    // The render tool's way: a window never shown, painted into a bitmap.
+    const std::string page = WriteFile("page.htm", Paragraphs(20, "<BODY BGCOLOR=WHITE>"));
+    TPanel window(nullptr);
+    window.SetBevelOuter(bvNone);
+    window.SetBounds(0, 0, 300, 200);
+    auto* offscreen = new TQuellon(&window);
+    offscreen->SetParent(&window);
+    offscreen->SetBounds(0, 0, 300, 200);
+    offscreen->LoadHTMLFile(page);
+    offscreen->SetScrollPos(40);
+    TBitmap bitmap(300, 200);
+    window.PaintTo(bitmap.DC(), 0, 0);
+
+    viewer->LoadHTMLFile(page);
+    viewer->SetScrollPos(40);
+    int differing = 0;
+    for (int y = 2; y < 190; y += 3)
+        for (int x = 2; x < 270; x += 3)
+            if (bitmap.Pixel(x + 1, y + 1) != Shown(x, y)) ++differing;
+    EXPECT_EQ(differing, 0);
+}
+
 }  // namespace
