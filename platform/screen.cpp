@@ -56,7 +56,12 @@ void EnsureGuiApplication() {
     TApplication::Initialize();
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LEX_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(LEX_ADDRESS_SANITIZER)
 // The GUI application made above is never destroyed (fonts may be used until
 // the very end), so fontconfig's configuration is still held at exit; that is
 // no leak of ours.

@@ -56,15 +56,6 @@ void LayOut(TSectionList& doc, int width) {
 
 }  // namespace
 
-// Fontconfig keeps its configuration once the first font is made; the
-// platform's suppression of that is compiled only where the compiler says
-// __SANITIZE_ADDRESS__, which clang does not.
-#if defined(__has_feature) && !defined(__SANITIZE_ADDRESS__)
-#if __has_feature(address_sanitizer)
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-#endif
-#endif
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = (EnsureGuiApplication(), true);
     (void)ready;
