@@ -303,3 +303,48 @@ TEST_F(FormSubmission, AHandlerThatClearsItselfAndAViewerThatGoesLeaveNothingBeh
 }
 
 }  // namespace
+
+namespace {
+
+using Events = ViewerTest;
+
+TEST_F(Events, ADoubleClickWithTheLeftButtonReachesOnMouseDouble) {
+    ShowHost();
+    LoadHtml("<P>text");
+    std::vector<std::string> got;
+    viewer->OnMouseDouble = [&](TObject* sender, TMouseButton button, TShiftState, int x, int y) {
+        EXPECT_EQ(sender, viewer);
+        got.push_back(std::to_string(button) + "@" + std::to_string(x) + "," + std::to_string(y));
+    };
+    test_input::DoubleClick(viewer->DrawPanel, mbLeft, 12, 7);
+    test_input::DoubleClick(viewer->DrawPanel, mbRight, 12, 7);
+    EXPECT_EQ(got, (std::vector<std::string>{std::to_string(mbLeft) + "@12,7"}));
+}
+
+TEST_F(Events, TheSixDocumentEventsAreCopiedIntoTheDocument) {
+    int calls = 0;
+    viewer->SetOnBitmapRequest([&](TObject*, const std::string&, TBitmap*&, TColor&) { ++calls; });
+    viewer->SetOnImageRequest([&](TObject*, const std::string&, TMemoryStream*&) { ++calls; });
+    viewer->SetOnScript([&](TObject*, const std::string&, std::unique_ptr<char[]>) { ++calls; });
+    viewer->SetOnObjectClick([&](TObject*, TObject*, const std::string&) { ++calls; });
+    viewer->SetOnPanelCreate([&](TObject*, const std::string&, TPanel*) { ++calls; });
+    viewer->SetOnPanelDestroy([&](TObject*, TPanel*) { ++calls; });
+    viewer->SetOnExpandName([&](TObject*, const std::string&, std::string&) { ++calls; });
+    TSectionList& d = *viewer->Document;
+    TBitmap* bitmap = nullptr;
+    TColor color = -1;
+    TMemoryStream* stream = nullptr;
+    std::string result;
+    d.OnBitmapRequest(viewer, "a", bitmap, color);
+    d.OnImageRequest(viewer, "a", stream);
+    d.OnScript(viewer, "js", nullptr);
+    d.OnObjectClick(viewer, nullptr, "");
+    d.OnPanelCreate(viewer, "", nullptr);
+    d.OnPanelDestroy(viewer, nullptr);
+    d.OnExpandName(viewer, "a", result);
+    EXPECT_EQ(calls, 7);
+    viewer->SetOnImageRequest(nullptr);
+    EXPECT_FALSE(d.OnImageRequest);
+}
+
+}  // namespace
