@@ -5,19 +5,17 @@
 #include "exceptions.h"
 #include "sysutils.h"
 
+void TList::IndexError(int index) {
+    throw EListError("List index out of bounds (" + IntToStr(index) + ")");
+}
+
 void TList::CheckIndex(int index) const {
-    if (index < 0 || index >= Count())
-        throw EListError("List index out of bounds (" + IntToStr(index) + ")");
+    if (index < 0 || index >= Count()) IndexError(index);
 }
 
 void TList::SetCapacity(int capacity) {
     if (capacity < Count()) throw EListError("List capacity out of bounds (" + IntToStr(capacity) + ")");
     items_.reserve(static_cast<size_t>(capacity));
-}
-
-void* TList::Items(int index) const {
-    CheckIndex(index);
-    return items_[static_cast<size_t>(index)];
 }
 
 void TList::SetItem(int index, void* item) {

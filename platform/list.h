@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "object.h"
@@ -13,7 +14,12 @@ public:
     void SetCapacity(int capacity);
 
     // Items(i) checks the index and raises EListError when it is out of range.
-    void* Items(int index) const;
+    // Inline: every list walk of the engine goes through it.
+    void* Items(int index) const {
+        if (static_cast<unsigned>(index) >= items_.size()) [[unlikely]]
+            IndexError(index);
+        return items_[static_cast<size_t>(index)];
+    }
     void SetItem(int index, void* item);
     void* operator[](int index) const { return Items(index); }
 
@@ -37,5 +43,6 @@ public:
 
 private:
     void CheckIndex(int index) const;
+    [[noreturn]] static void IndexError(int index);
     std::vector<void*> items_;
 };
