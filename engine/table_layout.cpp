@@ -48,13 +48,6 @@ public:
     LayoutPassScope& operator=(const LayoutPassScope&) = delete;
 };
 
-std::unique_ptr<TCellObj> Placeholder(TSectionList* document, int rowSpan) {
-    auto p = std::make_unique<TCellObj>(document, 0, nullptr);
-    p->ColSpan = 0;
-    p->RowSpan = rowSpan;
-    return p;
-}
-
 // The column spans present, ascending: a pass of a span no cell has changes
 // nothing, so only these are visited.
 std::vector<int> ColumnSpansPresent(const TFreeList& rows) {
@@ -91,7 +84,7 @@ void ThtmlTable::ExpandSpans() {
         for (int j = row.Count() - 1; j >= 0; --j) {
             TCellObj& cell = *row.CellObj(j);
             if (cell.WidthAttr > 0 && !cell.WidthIsPercent) fixedWidthCells = true;
-            if (HasBackground && !cell.Cell->HasBackground) {
+            if (HasBackground && cell.Cell && !cell.Cell->HasBackground) {
                 cell.Cell->HasBackground = true;
                 cell.Cell->BackgroundColor = BackgroundColor;
             }
@@ -101,7 +94,7 @@ void ThtmlTable::ExpandSpans() {
                 throw EProcessError(TooManyColumns);
             const int rowSpan = cell.RowSpan;
             for (int k = 1; k < cell.ColSpan; ++k)
-                row.Insert(j + k, Placeholder(Owner, rowSpan).release());
+                row.Insert(j + k, TCellObj::Placeholder(rowSpan).release());
         }
         columns = std::max(columns, row.Count());
     }
@@ -118,8 +111,8 @@ void ThtmlTable::ExpandSpans() {
             x.RowSpan = std::min(x.RowSpan, n - i);
             for (int k = i + 1; k < i + x.RowSpan; ++k) {
                 TCellList& below = *Row(k);
-                while (below.Count() < c) below.Add(Placeholder(Owner, 0).release());
-                below.Insert(c, Placeholder(Owner, 0).release());
+                while (below.Count() < c) below.Add(TCellObj::Placeholder(0).release());
+                below.Insert(c, TCellObj::Placeholder(0).release());
             }
         }
     }

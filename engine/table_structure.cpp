@@ -66,16 +66,25 @@ TCellObj::TCellObj(TSectionList* document, const TCellObj& source)
       WidthIsPercent(source.WidthIsPercent),
       HeightAttr(source.HeightAttr),
       VerticalAlign(source.VerticalAlign),
-      Cell(std::make_unique<TCell>(document, *source.Cell)),
+      Cell(source.Cell ? std::make_unique<TCell>(document, *source.Cell) : nullptr),
       CellWidth(source.CellWidth),
       CellHeight(source.CellHeight),
       ContentHeight(source.ContentHeight),
       ContentTop(source.ContentTop) {
+    if (!Cell) return;
     Cell->BackgroundColor = source.Cell->BackgroundColor;
     Cell->HasBackground = source.Cell->HasBackground && PrintsBackgrounds(document);
 }
 
-void TCellObj::RefreshFonts() { Cell->RefreshFonts(); }
+std::unique_ptr<TCellObj> TCellObj::Placeholder(int rowSpan) {
+    auto p = std::unique_ptr<TCellObj>(new TCellObj(PlaceholderTag{}));
+    p->RowSpan = rowSpan;
+    return p;
+}
+
+void TCellObj::RefreshFonts() {
+    if (Cell) Cell->RefreshFonts();
+}
 
 // ---- Rows -----------------------------------------------------------------------
 
@@ -94,10 +103,10 @@ void TCellList::ApplyRowAttributes(const TAttributeList& attributes) {
 void TCellList::ApplyRowColor() {
     if (!HasBackground) return;
     for (int i = 0; i < Count(); ++i) {
-        TCell& cell = *CellObj(i)->Cell;
-        if (!cell.HasBackground) {
-            cell.HasBackground = true;
-            cell.BackgroundColor = BackgroundColor;
+        TCell* cell = CellObj(i)->Cell.get();
+        if (cell && !cell->HasBackground) {
+            cell->HasBackground = true;
+            cell->BackgroundColor = BackgroundColor;
         }
     }
 }

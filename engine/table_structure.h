@@ -17,6 +17,9 @@ class IndentManager;
 // One grid position of a row: a real cell (TD or TH) with its content, or a
 // placeholder that the span expansion puts where a spanning cell reaches.
 class TCellObj : public TObject {
+    struct PlaceholderTag {};
+    explicit TCellObj(PlaceholderTag) : ColSpan(0) {}
+
 public:
     // attributes may be null (placeholders and the caption have none).
     TCellObj(TSectionList* document, int verticalAlign, const TAttributeList* attributes);
@@ -24,9 +27,13 @@ public:
     // document prints table backgrounds.
     TCellObj(TSectionList* document, const TCellObj& source);
 
+    // A grid position that a spanning cell covers: no content of its own.
+    // Placeholders hold no cell, since a row span can make many of them.
+    static std::unique_ptr<TCellObj> Placeholder(int rowSpan);
+
     void RefreshFonts();
     // A placeholder or a cell without content: neither painted nor bordered.
-    bool IsEmpty() const { return Cell->Count() == 0; }
+    bool IsEmpty() const { return !Cell || Cell->Count() == 0; }
 
     int ColSpan = 1;
     int RowSpan = 1;
@@ -36,6 +43,7 @@ public:
     int HeightAttr = 0;
     // 0 top, 1 middle, 2 bottom.
     int VerticalAlign = 0;
+    // The content; none in a placeholder.
     std::unique_ptr<TCell> Cell;
 
     // Layout results.

@@ -35,6 +35,10 @@ void DumpTable(const TSectionList& doc, const ThtmlTable& t, const std::string& 
         out += indent + "  row\n";
         for (int c = 0; c < row.Count(); ++c) {
             const TCellObj& cell = *row.CellObj(c);
+            if (cell.ColSpan == 0) {
+                out += indent + "    placeholder\n";
+                continue;
+            }
             out += indent + "    cell";
             if (cell.VerticalAlign != 1) out += " valign=" + std::to_string(cell.VerticalAlign);
             out += "\n";
