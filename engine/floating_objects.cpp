@@ -1,6 +1,12 @@
 #include "engine/floating_objects.h"
 
+#include "engine/image_map.h"
 #include "engine/section_list.h"
+#include "platform/sysutils.h"
+
+namespace {
+constexpr int NoObjectDistance = 9999;
+}
 
 void TFloatingObj::CopyFloatingFields(const TFloatingObj& source) {
     Pos = source.Pos;
@@ -11,37 +17,13 @@ void TFloatingObj::CopyFloatingFields(const TFloatingObj& source) {
     HSpace = source.HSpace;
 }
 
-TImageObj::TImageObj(int pos, const TAttributeList* /*attributes*/) { Pos = pos; }
-
-std::unique_ptr<TFloatingObj> TImageObj::CreateClone(TSectionList* document) const {
-    auto copy = std::make_unique<TImageObj>(Pos, nullptr);
-    copy->CopyFloatingFields(*this);
-    copy->Document = document;
-    copy->FormControl = FormControl;
-    copy->Cell = Cell;
-    return copy;
-}
-
-TPanelObj::TPanelObj(TSectionList* document, int pos, const TAttributeList* /*attributes*/,
-                     TCell* /*cell*/)
-    : Document(document) {
-    Pos = pos;
-    // The size of a new panel control before the host resizes it.
-    ObjWidth = 30;
-    ObjHeight = 20;
-    if (Document) Document->Panels.Add(this);
-}
-
-TPanelObj::~TPanelObj() {
-    if (Document) Document->Panels.Remove(this);
-}
-
-std::unique_ptr<TFloatingObj> TPanelObj::CreateClone(TSectionList* /*document*/) const {
-    // A copy fires no panel events and belongs to no document's panel list.
-    std::unique_ptr<TPanelObj> copy(new TPanelObj);
-    copy->CopyFloatingFields(*this);
-    copy->Alt = Alt;
-    return copy;
+uint8_t ObjAlignFromText(const std::string& text) {
+    const std::string s = UpperCase(text);
+    if (s == "TOP") return TFloatingObj::AlignTop;
+    if (s == "MIDDLE" || s == "ABSMIDDLE") return TFloatingObj::AlignMiddle;
+    if (s == "LEFT") return TFloatingObj::AlignLeft;
+    if (s == "RIGHT") return TFloatingObj::AlignRight;
+    return TFloatingObj::AlignBottom;
 }
 
 TImageObjList::TImageObjList(TSectionList* document, const TImageObjList& source) {
@@ -52,4 +34,53 @@ TFloatingObj* TImageObjList::ObjectAt(int pos) const {
     for (int i = 0; i < Count(); ++i)
         if (Object(i)->Pos == pos) return Object(i);
     return nullptr;
+}
+
+int TImageObjList::HeightAt(int pos, uint8_t& align) const {
+    const TFloatingObj* obj = ObjectAt(pos);
+    if (!obj) return -1;
+    align = obj->ObjAlign;
+    return obj->ObjHeight;
+}
+
+int TImageObjList::WidthAt(int pos, uint8_t& align) const {
+    const TFloatingObj* obj = ObjectAt(pos);
+    if (!obj) return -1;
+    align = obj->ObjAlign;
+    return obj->ObjWidth;
+}
+
+int TImageObjList::CharsToNextObject(int pos) const {
+    for (int i = 0; i < Count(); ++i)
+        if (Object(i)->Pos >= pos) return Object(i)->Pos - pos;
+    return NoObjectDistance;
+}
+
+bool TImageObjList::FindObjectAt(int x, int y, TImageObj*& obj, int& ix, int& iy) const {
+    for (int i = 0; i < Count(); ++i) {
+        auto* image = dynamic_cast<TImageObj*>(Object(i));
+        if (image && ImageHit(*image, x, y, ix, iy)) {
+            obj = image;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TImageObjList::FindImageAt(int x, int y, int& ix, int& iy, int& objPos, bool& isMap,
+                                bool& useMapFound, TMapItem*& mapItem, TImageObj*& obj) const {
+    if (!FindObjectAt(x, y, obj, ix, iy)) return false;
+    objPos = obj->Pos;
+    isMap = obj->IsMap;
+    if (obj->UseMap && obj->Document) {
+        const TFreeList& maps = obj->Document->Maps;
+        for (int m = 0; m < maps.Count(); ++m) {
+            mapItem = static_cast<TMapItem*>(maps.Items(m));
+            if (mapItem->MapName == obj->MapName) {
+                useMapFound = true;
+                break;
+            }
+        }
+    }
+    return true;
 }

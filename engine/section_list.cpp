@@ -103,9 +103,9 @@ TSectionList::~TSectionList() {
 }
 
 void TSectionList::Clear() {
-    // 1. The background image belongs to the image cache.
-    BackgroundBitmap = nullptr;
-    BackgroundMask = nullptr;
+    // 1. The background image belongs to the image cache; its use goes back
+    // only when this document's fetch counted one.
+    ReleaseBackground();
     BackgroundName.clear();
     BackgroundLoaded = false;
     // 2.
@@ -150,7 +150,7 @@ void TSectionList::SetBackgroundColor(TColor color) {
 }
 
 void TSectionList::SetBackgroundImageName(const std::string& name) {
-    BackgroundBitmap = nullptr;
+    ReleaseBackground();
     BackgroundName = name;
     BackgroundLoaded = false;
 }
@@ -306,9 +306,12 @@ bool TSectionList::FindLinkAt(TCanvas* canvas, int x, int y, std::unique_ptr<TUr
         if (auto* run = dynamic_cast<TFontObj*>(ActiveLink)) run->SetHover(true);
         if (PaintPanel) PaintPanel->Invalidate();
     }
-    // 4. Whatever the link setting: images animate on hover with the images
-    // work, which switches their hover here.
-    if (ActiveImage != oldImage && PaintPanel) PaintPanel->Invalidate();
+    // 4. Whatever the link setting: hover-animated GIFs follow the mouse.
+    if (ActiveImage != oldImage) {
+        if (auto* image = dynamic_cast<TImageObj*>(oldImage)) image->SetHover(false);
+        if (auto* image = dynamic_cast<TImageObj*>(ActiveImage)) image->SetHover(true);
+        if (PaintPanel) PaintPanel->Invalidate();
+    }
     return result;
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/build_state.h"
 #include "engine/cell.h"
+#include "images/image_cache.h"
 #include "platform/color.h"
 #include "platform/font.h"
 #include "platform/list.h"
@@ -44,6 +45,26 @@ using TObjectClickEvent =
 using TPanelCreateEvent =
     std::function<void(TObject* sender, const std::string& src, TPanel* panel)>;
 using TPanelDestroyEvent = std::function<void(TObject* sender, TPanel* panel)>;
+
+// What a fetch of an image by name delivers to its caller. The shares keep
+// the picture and mask alive while the caller draws them; a picture that the
+// cache would not take is held by them alone and freed with the last share.
+struct TFetchedImage {
+    // A TBitmap or, for an animated GIF, a TGIFImage; nil when none.
+    std::shared_ptr<TObject> Image;
+    std::shared_ptr<TBitmap> Mask;
+    bool FromCache = false;
+    // The host delivers the image later (InsertImage).
+    bool Pending = false;
+    // A use of the cache entry Key was counted for the caller, who releases
+    // it once with ImageCache().DecUsage(Key).
+    bool Counted = false;
+    std::string Key;
+};
+
+// The cache key of an image name: upper case, without blanks and control
+// characters at either end.
+std::string ImageCacheKey(const std::string& name);
 
 // One parsed document: the outermost cell and what belongs to the document as
 // a whole: default fonts and colours, background, selection, scroll offset,
@@ -86,6 +107,18 @@ class TSectionList : public TCell {
     int SectionTop(int index) const;
     void AnimationTimerTick();
 
+    // Images by name: the cache, else the host's bitmap event, else its image
+    // event (which may promise the image for later), else the file. New
+    // images are cached. transparency is in and out: in, the kind asked for
+    // (trCornerPixel for TRANSP); out, the kind of the mask delivered.
+    TFetchedImage FetchImage(const std::string& name, TTransparency& transparency);
+    // Data for name that arrived after the layout: decoded, cached and
+    // served to every object waiting for it; reformat tells that a waiter's
+    // size was provisional and a new layout is needed.
+    void InsertImage(const std::string& name, TMemoryStream* stream, bool& reformat);
+    // The background image, fetched on the first call per document.
+    TBitmap* GetBackgroundBitmap();
+
     // A block failed in layout (EProcessError): every reference the document
     // holds into it is dropped, then the block is freed; the message is shown
     // once when the document's layout has ended.
@@ -117,6 +150,9 @@ class TSectionList : public TCell {
     TGetBitmapEvent OnBitmapRequest;
     TGetImageEvent OnImageRequest;
     TExpandNameEvent OnExpandName;
+    // The viewer's own name expansion (relative names against the loaded
+    // file), used while the host handles no image event.
+    std::function<std::string(const std::string& name)> ExpandName;
     TObjectClickEvent OnObjectClick;
     TColor Background = 0;
 
@@ -177,9 +213,16 @@ class TSectionList : public TCell {
     struct CloneTag {};
     TSectionList(CloneTag, const TSectionList& source);
     void ShowLayoutErrors();
+    // Lets go of the background image and its cache use.
+    void ReleaseBackground();
     void UpdateTimer();
 
     // The message of the first block that failed during the running layout.
     std::string layoutError_;
     bool hasLayoutError_ = false;
+    // The background's shares and the cache use its fetch counted.
+    std::shared_ptr<TObject> backgroundRef_;
+    std::shared_ptr<TBitmap> backgroundMaskRef_;
+    std::string backgroundKey_;
+    bool backgroundUse_ = false;
 };

@@ -304,10 +304,22 @@ int TSection::Layout(TCanvas* canvas, int y, IndentManager& indents, int& maxWid
     // 3.
     LeftEdgeAtTop = indents.LeftEdgeAt(y);
     maxWidth = indents.Width;
-    // 4. Images and panels are sized by their own work; here they count with
-    // the size they have.
-    for (int i = 0; i < Images.Count(); ++i)
-        maxWidth = std::max(maxWidth, Images.Object(i)->ObjWidth + Indent);
+    // 4. Images are fetched and sized for the width at the block's top;
+    // panels take their control's size.
+    const int availWidth = indents.RightEdgeAt(y) - LeftEdgeAtTop;
+    for (int i = 0; i < Images.Count(); ++i) {
+        TFloatingObj* obj = Images.Object(i);
+        if (auto* image = dynamic_cast<TImageObj*>(obj)) {
+            int index;
+            image->FetchAndSize(Owner, *canvas, Fonts.RunAt(obj->Pos, index), availWidth);
+        } else if (auto* panel = dynamic_cast<TPanelObj*>(obj)) {
+            if (panel->Panel) {
+                panel->ObjWidth = panel->Panel->Width();
+                panel->ObjHeight = panel->Panel->Height();
+            }
+        }
+        maxWidth = std::max(maxWidth, obj->ObjWidth + Indent);
+    }
     for (int i = 0; i < FormControls.Count(); ++i) {
         const TFormControlObj* control = FormControls.Control(i);
         if (control->HasControl) maxWidth = std::max(maxWidth, control->ControlWidth + Indent);
@@ -482,7 +494,13 @@ void TSection::GetWidthRange(TCanvas* canvas, int& min, int& max) {
     // 2. Floats stand beside the text: their widths add to both figures.
     int floatTotal = 0;
     for (int i = 0; i < Images.Count(); ++i) {
-        const TFloatingObj* obj = Images.Object(i);
+        TFloatingObj* obj = Images.Object(i);
+        if (auto* image = dynamic_cast<TImageObj*>(obj)) {
+            // A percentage has no width of its own to offer.
+            if (image->WidthIsPercent) continue;
+            int index;
+            image->FetchAndSize(Owner, *canvas, Fonts.RunAt(obj->Pos, index), 0);
+        }
         if (obj->IsFloat())
             floatTotal += obj->ObjWidth + obj->HSpace;
         else

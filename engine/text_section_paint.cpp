@@ -215,6 +215,7 @@ void TSection::DrawTextRuns(PaintPass& pass, LineRec& line) {
     line.DrawX = xx;
     line.DrawY = topY;
     // 2.
+    bool first = true;
     int p = line.Start;
     const int end = line.Start + line.Ln;
     while (p < end) {
@@ -223,11 +224,42 @@ void TSection::DrawTextRuns(PaintPass& pass, LineRec& line) {
         SelectObject(pass.dc, run->TheFont->Handle());
         const int oh = run->Overhang;
         if (TFloatingObj* obj = ObjectAt(p)) {
-            // a, b. Images and panels draw themselves with the images and
-            // panels work; the text steps over inline ones.
-            if (auto* panel = dynamic_cast<TPanelObj*>(obj)) panel->Drawn = true;
-            if (!obj->IsFloat()) {
-                xx += obj->ObjWidth;
+            // A float met after the line's first content lies below the line.
+            const int floatTop = first ? topY - line.SpaceBefore : pass.y;
+            const int floatX = pass.indents.LeftEdge + obj->Indent;
+            if (auto* image = dynamic_cast<TImageObj*>(obj)) {
+                // a.
+                if (obj->IsFloat()) {
+                    image->Draw(*pass.canvas, floatX, floatTop, by, run);
+                } else {
+                    image->Draw(*pass.canvas, xx, topY, by, run);
+                    xx += obj->ObjWidth;
+                    first = false;
+                }
+            } else if (auto* panel = dynamic_cast<TPanelObj*>(obj)) {
+                // b.
+                panel->Drawn = true;
+                int px, py;
+                if (obj->IsFloat()) {
+                    px = floatX;
+                    py = floatTop - yOffset;
+                } else {
+                    px = xx;
+                    if (obj->ObjAlign == TFloatingObj::AlignTop)
+                        py = pass.y - yOffset - line.LineHt;
+                    else if (obj->ObjAlign == TFloatingObj::AlignMiddle)
+                        py = pass.y - yOffset - run->TextHeight / 2 - obj->ObjHeight / 2;
+                    else
+                        py = pass.y - yOffset - obj->ObjHeight - line.Descent;
+                    xx += obj->ObjWidth;
+                    first = false;
+                }
+                if (document.Printing) {
+                    panel->DrawPlaceholder(*pass.canvas, px, py);
+                } else if (panel->Panel) {
+                    panel->Panel->SetBounds(px, py, panel->Panel->Width(), panel->Panel->Height());
+                    panel->Panel->SetVisible(panel->Panel->ShowPanel);
+                }
             }
             ++p;
             continue;
@@ -237,6 +269,7 @@ void TSection::DrawTextRuns(PaintPass& pass, LineRec& line) {
             if (control->HasControl) {
                 control->Drawn = true;
                 xx += control->ControlWidth;
+                first = false;
             }
             ++p;
             continue;
@@ -283,5 +316,6 @@ void TSection::DrawTextRuns(PaintPass& pass, LineRec& line) {
         // f.
         xx += PieceWidth(pass.dc, *run, p, c);
         p += c;
+        first = false;
     }
 }

@@ -37,8 +37,11 @@ public:
     }
     static TImageObj* AddImage(TSection& block, int width, int height, int align) {
         TImageObj* image = block.AddImage(nullptr, nullptr, 0);
-        image->ObjWidth = width;
-        image->ObjHeight = height;
+        // A size fixed as WIDTH and HEIGHT would fix it, so that the
+        // layout's FetchAndSize keeps it.
+        image->ImageWidth = image->ObjWidth = width;
+        image->ImageHeight = image->ObjHeight = height;
+        image->SizeFixed = true;
         image->ObjAlign = static_cast<uint8_t>(align);
         return image;
     }

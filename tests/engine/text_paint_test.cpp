@@ -511,8 +511,10 @@ TEST_F(TextPaintTest, TheDocumentStacksItsBlocksAndFloatsReachIntoTheNext) {
         EXPECT_EQ(line->DrawY, s->YPosition);
         EXPECT_FALSE(Ink(bmp, line->DrawX, line->DrawY, kW, line->DrawY + line->LineHt).Empty());
     }
-    // Nothing is painted where the image stands (its picture is the image's own).
-    EXPECT_TRUE(Ink(bmp, 0, 0, 60, 100).Empty());
+    // The image paints its own box where it stands, and nothing reaches into
+    // the space kept beside it.
+    EXPECT_FALSE(Ink(bmp, 0, 0, 60, 100).Empty());
+    EXPECT_TRUE(Ink(bmp, 60, 0, 60 + image->HSpace, 100).Empty());
 }
 
 }  // namespace
@@ -553,8 +555,9 @@ TEST_F(TextPaintTest, TextAfterAnObjectStartsWhereLayoutMeasuredIt) {
         LayOutAndPaint(*b, bmp);
         const int bStart = b->Line(0)->DrawX + W("a ") + c.advance;
         EXPECT_EQ(b->TextWidth(&canvas, 0, 3, false), W("a ") + c.advance) << c.name;
-        EXPECT_EQ(Ink(bmp, bStart - 1 + std::min(0, bearing), 0, kW, kH).left, bStart + bearing)
-            << c.name;
+        // An inline image's placeholder frame ends right before bStart.
+        const int scanFrom = bStart - (c.kind == 0 ? 0 : 1) + std::min(0, bearing);
+        EXPECT_EQ(Ink(bmp, scanFrom, 0, kW, kH).left, bStart + bearing) << c.name;
     }
 }
 
