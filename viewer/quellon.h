@@ -224,6 +224,9 @@ public:
     void ClearHistory();
     // Empties the viewer; nothing while busy.
     virtual void Clear();
+    // A link's or image's name as a full file name: relative names against
+    // the document's base or the loaded file's folder.
+    virtual void ExpandName(const std::string& name, std::string& result);
 
     void DoLayout();
     void Relayout();
@@ -305,7 +308,6 @@ private:
     void RefreshDocumentFonts(bool relayout);
     void CommonReset();
     void FinishLoad();
-    void FetchBackground();
     void HandleMeta(TObject* sender, const std::string& httpEq, const std::string& name,
                     const std::string& content);
     void ReportMetaRefresh();
@@ -349,9 +351,4 @@ private:
     TFormSubmitEvent onFormSubmit_;
 
     std::deque<PendingSubmit> pendingSubmits_;
-    // The background image of the loaded document and its mask, until the
-    // document's own image fetching holds them.
-    std::unique_ptr<TBitmap> backgroundBitmap_;
-    std::unique_ptr<TBitmap> backgroundMask_;
-    std::string pendingBackground_;
 };

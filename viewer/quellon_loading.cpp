@@ -4,9 +4,9 @@
 
 #include "engine/font_runs.h"
 #include "engine/parse_entry.h"
-#include "images/display_setup.h"
+#include "engine/string_utils.h"
+#include "engine/url_file_name.h"
 #include "images/image_cache.h"
-#include "images/image_loading.h"
 #include "platform/bitmap.h"
 #include "platform/files.h"
 #include "platform/screen_cursors.h"
@@ -48,9 +48,6 @@ bool IsAbsolutePath(const std::string& name) {
 void TQuellon::CommonReset() {
     // 1.
     Document->Clear();
-    backgroundBitmap_.reset();
-    backgroundMask_.reset();
-    pendingBackground_.clear();
     // 2.
     ImageCache().AgeAndPurge();
     // 3.
@@ -74,59 +71,26 @@ void TQuellon::FinishLoad() {
         bool& flag;
         ~Unsuppress() { flag = false; }
     } unsuppress{PaintSuppressed};
-    FetchBackground();
+    Document->GetBackgroundBitmap();
     DoLayout();
 }
 
-// The document's BODY BACKGROUND, fetched once per document: the host's
-// bitmap event, else its image event (which may promise the image for
-// later), else the file.
-void TQuellon::FetchBackground() {
-    TSectionList& doc = *Document;
-    if (!doc.ShowImages || doc.BackgroundLoaded || doc.BackgroundName.empty() ||
-        doc.BackgroundBitmap != nullptr)
+void TQuellon::ExpandName(const std::string& name, std::string& result) {
+    // 1.
+    result = UrlToFileNameInRoot(TrimBlanks(name), serverRoot_);
+    // 2.
+    if (IsAbsolutePath(result)) {
+        result = ExpandFileName(result);
         return;
-    std::string name = doc.BackgroundName;
-    if (!onBitmapRequest_ && !onImageRequest_) {
-        if (onExpandName_) {
-            std::string result = name;
-            onExpandName_(this, name, result);
-            name = result;
-        } else if (!IsAbsolutePath(name) && !LoadedFile.empty()) {
-            name = ExtractFilePath(LoadedFile) + name;
-        }
-    } else if (onExpandName_) {
-        std::string result = name;
-        onExpandName_(this, name, result);
-        name = result;
     }
-    doc.BackgroundName = name;
-    std::unique_ptr<TBitmap> bitmap;
-    std::unique_ptr<TBitmap> mask;
-    TTransparency transparency = trNone;
-    if (onBitmapRequest_) {
-        TBitmap* answer = nullptr;
-        TColor color = -1;
-        onBitmapRequest_(this, name, answer, color);
-        bitmap.reset(answer);
-        if (bitmap && color != -1) mask = MakeMaskFromColor(*bitmap, true, color);
-    } else if (onImageRequest_) {
-        TMemoryStream* stream = nullptr;
-        onImageRequest_(this, name, stream);
-        if (stream != nullptr && stream == DisplayGlobals().DelayedImageStream.get()) {
-            pendingBackground_ = name;
-        } else if (stream != nullptr && stream->Size() > 0) {
-            stream->SetPosition(0);
-            bitmap = LoadImageWithMaskFromStream(stream, transparency, mask);
-        }
-    } else {
-        bitmap = LoadImageWithMaskFromFile(name, transparency, mask);
-    }
-    backgroundBitmap_ = std::move(bitmap);
-    backgroundMask_ = std::move(mask);
-    doc.BackgroundBitmap = backgroundBitmap_.get();
-    doc.BackgroundMask = backgroundMask_.get();
-    doc.BackgroundLoaded = true;
+    // 3. Relative names stay relative for a base of "DosPath".
+    if (result.size() > 1 && result[1] == ':') return;
+    if (SameText(DocBase, "DosPath")) return;
+    // 4.
+    if (!DocBase.empty())
+        result = ExpandFileName(UrlToFileName(DocBase) + result);
+    else
+        result = ExpandFileName(ExtractFilePath(LoadedFile) + result);
 }
 
 void TQuellon::HandleMeta(TObject*, const std::string& httpEq, const std::string& name,
@@ -389,24 +353,21 @@ void TQuellon::LoadFromStream(const std::string& url, TStream* stream, ThtmlFile
 bool TQuellon::InsertImage(const std::string& name, TMemoryStream* stream) {
     // 1.
     if (processing_) return false;
-    BusyScope busy(*this);
-    // 2. The background is what waits for late data here; the document's
-    // image objects take theirs once the document serves them.
-    if (!pendingBackground_.empty() && SameText(Trim(name), Trim(pendingBackground_)) &&
-        stream != nullptr && stream->Size() > 0) {
-        TTransparency transparency = trNone;
-        std::unique_ptr<TBitmap> mask;
-        stream->SetPosition(0);
-        std::unique_ptr<TBitmap> bitmap = LoadImageWithMaskFromStream(stream, transparency, mask);
-        if (bitmap) {
-            backgroundBitmap_ = std::move(bitmap);
-            backgroundMask_ = std::move(mask);
-            Document->BackgroundBitmap = backgroundBitmap_.get();
-            Document->BackgroundMask = backgroundMask_.get();
-            pendingBackground_.clear();
+    {
+        BusyScope busy(*this);
+        // 2.
+        bool reformat = false;
+        Document->InsertImage(name, stream, reformat);
+        Document->GetBackgroundBitmap();
+        // 3. An image whose size was not known changes the layout.
+        if (reformat && Document->Count() > 0) {
+            Document->GetBackgroundBitmap();
+            const int p = GetPosition();
+            DoLayout();
+            SetPosition(p);
         }
+        // 4.
+        Invalidate();
     }
-    // 4.
-    Invalidate();
     return true;
 }

@@ -74,6 +74,11 @@ TQuellon::TQuellon(TComponent* owner) : TWinControl(owner) {
     Document = std::make_unique<TSectionList>(this, DrawPanel);
     Document->OnBackgroundChange = [this](TSectionList* document) { BackgroundChange(document); };
     Document->AnchorList = &AnchorList;
+    Document->ExpandName = [this](const std::string& name) {
+        std::string result;
+        ExpandName(name, result);
+        return result;
+    };
     AnchorList.SetSorted(true);
     AnchorList.SetDuplicates(dupIgnore);
 
@@ -119,7 +124,7 @@ void TQuellon::SetViewImages(bool value) {
     try {
         Document->ShowImages = value;
         if (Document->Count() > 0) {
-            FetchBackground();
+            Document->GetBackgroundBitmap();
             const int p = GetPosition();
             DoLayout();
             SetPosition(p);
@@ -473,9 +478,6 @@ void TQuellon::AddVisited(const std::string& url) {
 void TQuellon::Clear() {
     if (processing_) return;
     Document->Clear();
-    backgroundBitmap_.reset();
-    backgroundMask_.reset();
-    pendingBackground_.clear();
     Document->SetFonts(defFontName_, defPreFontName_, defFontSize_, defFontColor_,
                        defHotSpotColor_, defVisitedLinkColor_, defOverLinkColor_, defBackground_,
                        htOptions_.Contains(htOverLinksActive));

@@ -119,6 +119,29 @@ TEST_F(Loading, AStreamImageLoadAnswersImageRequestsWithTheStreamThenRestoresThe
     EXPECT_EQ(hostCalls, 2);
 }
 
+TEST_F(Loading, AnImageFromAStreamShowsWhereTheHostsHandlerWouldFindNothing) {
+    ShowHost();
+    int hostCalls = 0;
+    viewer->SetOnImageRequest([&](TObject*, const std::string&, TMemoryStream*& stream) {
+        ++hostCalls;
+        stream = nullptr;
+    });
+    viewer->SetViewImages(true);
+    TBitmap red(30, 20);
+    red.Canvas().Brush().SetColor(clRed);
+    red.Canvas().FillRect(Rect(0, 0, 30, 20));
+    TMemoryStream data;
+    red.SaveToStream(data);
+    data.SetPosition(0);
+    viewer->LoadFromStream("http://host/red.bmp", &data, ImgType);
+    EXPECT_EQ(hostCalls, 0);
+    int redPixels = 0;
+    for (int y = 0; y < 60; y += 2)
+        for (int x = 0; x < 80; x += 2)
+            if (test_input::ShownPixel(viewer->DrawPanel, x, y) == clRed) ++redPixels;
+    EXPECT_GE(redPixels, 15 * 10 - 30);  // the picture, give or take its edges
+}
+
 TEST_F(Loading, TheBodyBackgroundIsAskedOfTheHostOnlyWhileImagesAreShown) {
     std::vector<std::string> asked;
     viewer->SetOnImageRequest([&](TObject* sender, const std::string& src, TMemoryStream*& stream) {
