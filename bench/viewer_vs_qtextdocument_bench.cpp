@@ -11,7 +11,6 @@
 #include <QPainter>
 #include <QString>
 #include <QTextDocument>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -35,8 +34,7 @@ std::string GeneratedDocument(size_t size) {
     int n = 0;
     while (html.size() < size) {
         ++n;
-        html += "<H2>Entry " + std::to_string(n) + "</H2>\n<P>The <B>entry " +
-                std::to_string(n) +
+        html += "<H2>Entry " + std::to_string(n) + "</H2>\n<P>The <B>entry " + std::to_string(n) +
                 "</B> describes an animal of the lexicon, with <I>its Latin name</I> and a few "
                 "words about where it lives and what it eats. See also <A HREF=\"e" +
                 std::to_string(n + 1) +
@@ -125,7 +123,8 @@ int RegisterDocuments() {
     static std::vector<std::pair<std::string, std::string>> documents;
     documents.emplace_back("generated_1MB", GeneratedDocument(1 << 20));
     std::vector<std::string> files;
-    const std::filesystem::path lexicon = std::filesystem::path(__FILE__).parent_path().parent_path() / "Lexikon";
+    const std::filesystem::path lexicon =
+        std::filesystem::path(__FILE__).parent_path().parent_path() / "Lexikon";
     for (const char* page : {"aal.htm", "eule.htm", "index.htm"})
         files.push_back((lexicon / page).string());
     for (const char* page : {"git-commit.html", "git-rebase.html", "git-config.html"})

@@ -28,13 +28,18 @@ class TQuellon;
 enum ThtmlFileType : uint8_t { HTMLtype = 0, TEXTtype = 1, ImgType = 2 };
 
 enum THTMLBorderStyle { htFocused, htNone, htSingle };
-enum htOptionEnum { htOverLinksActive, htNoLinkUnderline, htPrintTableBackground, htShowDummyCaret };
+enum htOptionEnum {
+    htOverLinksActive,
+    htNoLinkUnderline,
+    htPrintTableBackground,
+    htShowDummyCaret
+};
 using TQuellonOptions = TSet<htOptionEnum>;
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 
 // The off-screen bitmap of a paint could not be made.
 class EOutOfResources : public Exception {
-public:
+  public:
     explicit EOutOfResources(std::string message = "Out of Resources")
         : Exception(std::move(message)) {}
 };
@@ -46,7 +51,7 @@ constexpr UINT WM_SCROLLSTEP = WM_USER + 102;
 
 // One history entry's reading position and kind.
 class PositionObj : public TObject {
-public:
+  public:
     int Pos = 0;
     ThtmlFileType FileType = HTMLtype;
 };
@@ -61,7 +66,7 @@ using TMetaRefreshType = std::function<void(TObject* sender, int delay, const st
 // an off-screen bitmap (background first, then the document through
 // PaintHook) and copied to the screen in one step.
 class TPaintPanel : public TCustomPanel {
-public:
+  public:
     TPaintPanel(TComponent* owner, TQuellon* viewer);
     ~TPaintPanel() override;
 
@@ -79,11 +84,11 @@ public:
     // Counted for tests: paints that reached the document.
     int PaintCount = 0;
 
-protected:
+  protected:
     void Paint() override;
     void MouseDoubleClick(TMouseButton button, TShiftState shift, int x, int y) override;
 
-private:
+  private:
     // Kept between paints at the panel's size: a paint of a strip reuses it.
     std::unique_ptr<TBitmap> offscreen_;
 };
@@ -91,7 +96,7 @@ private:
 // The vertical bar keeps the values last sent to the window beside the bar's
 // own, and turns every user scroll into a move of the viewer's document.
 class T32ScrollBar : public TScrollBar {
-public:
+  public:
     explicit T32ScrollBar(TComponent* owner) : TScrollBar(owner) {}
 
     // Nothing happens when all four equal the values held.
@@ -107,12 +112,12 @@ public:
     int WindowUpdates = 0;
     TQuellon* Viewer = nullptr;
 
-protected:
+  protected:
     void Scroll(TScrollCode code, int& scrollPos) override;
 };
 
 class TQuellon : public TWinControl {
-public:
+  public:
     explicit TQuellon(TComponent* owner);
     ~TQuellon() override;
 
@@ -289,14 +294,14 @@ public:
         VerticalBarScroll(code, scrollPos);
     }
 
-protected:
+  protected:
     void Resize() override;
     void KeyDown(uint16_t& key, TShiftState shift) override;
     void PaintWindow(HDC dc) override;
     void DoEnter() override;
     void DoExit() override;
 
-private:
+  private:
     friend class T32ScrollBar;
     friend class TPaintPanel;
     struct PendingSubmit {
@@ -312,8 +317,8 @@ private:
                     const std::string& content);
     void ReportMetaRefresh();
     void CheckVisitedLinks();
-    void PushHistoryEntry(const std::string& oldFile, const std::string& oldTitle,
-                          int oldPosition, ThtmlFileType oldType);
+    void PushHistoryEntry(const std::string& oldFile, const std::string& oldTitle, int oldPosition,
+                          ThtmlFileType oldType);
     void AddVisited(const std::string& url);
     void LoadWithHistory(const std::string& name, ThtmlFileType fileType);
     void DeliverSubmission();

@@ -127,7 +127,9 @@ void TQuellon::Resize() {
 
 // ---- Vertical scrolling ----------------------------------------------------------
 
-int TQuellon::MaxScroll() const { return DocHeight - DrawPanel->Height(); }
+int TQuellon::MaxScroll() const {
+    return DocHeight - DrawPanel->Height();
+}
 
 void TQuellon::ScrollTo(int y) {
     y = std::max(0, std::min(y, MaxScroll()));

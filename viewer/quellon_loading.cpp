@@ -18,7 +18,9 @@ namespace {
 constexpr size_t MaxAnchorLength = 255;
 constexpr size_t MaxImageTextLength = 255;
 
-std::string ImageDocumentText(const std::string& name) { return "<img src=\"" + name + "\">"; }
+std::string ImageDocumentText(const std::string& name) {
+    return "<img src=\"" + name + "\">";
+}
 
 // Switches the busy flag back to what it was, also when the work raises.
 struct BusyScope {
@@ -51,8 +53,8 @@ void TQuellon::CommonReset() {
     // 2.
     ImageCache().AgeAndPurge();
     // 3.
-    Document->SetFonts(defFontName_, defPreFontName_, defFontSize_, defFontColor_,
-                       defHotSpotColor_, defVisitedLinkColor_, defOverLinkColor_, defBackground_,
+    Document->SetFonts(defFontName_, defPreFontName_, defFontSize_, defFontColor_, defHotSpotColor_,
+                       defVisitedLinkColor_, defOverLinkColor_, defBackground_,
                        htOptions_.Contains(htOverLinksActive));
     // 4.
     AnchorList.Clear();
@@ -115,7 +117,8 @@ void TQuellon::HandleMeta(TObject*, const std::string& httpEq, const std::string
 }
 
 void TQuellon::ReportMetaRefresh() {
-    if (MetaRefreshDelay > 0 && OnMetaRefresh) OnMetaRefresh(this, MetaRefreshDelay, MetaRefreshURL);
+    if (MetaRefreshDelay > 0 && OnMetaRefresh)
+        OnMetaRefresh(this, MetaRefreshDelay, MetaRefreshURL);
 }
 
 namespace {
@@ -154,7 +157,8 @@ void TQuellon::LoadFileOfType(const std::string& name, ThtmlFileType fileType) {
     const size_t hash = name.find('#');
     if (hash != std::string::npos) {
         dest = name.substr(hash + 1, MaxAnchorLength);
-        fileName = name.substr(0, hash) + name.substr(std::min(name.size(), hash + 1 + MaxAnchorLength));
+        fileName =
+            name.substr(0, hash) + name.substr(std::min(name.size(), hash + 1 + MaxAnchorLength));
     }
     // 3.
     MetaRefreshDelay = 0;
@@ -189,12 +193,10 @@ void TQuellon::LoadFileOfType(const std::string& name, ThtmlFileType fileType) {
             switch (fileType) {
                 case HTMLtype:
                     if (OnSoundRequest) OnSoundRequest(this, "", 0, true);
-                    ParseDocumentFromFile(Document.get(), &AnchorList, fileName, OnInclude,
-                                          OnSoundRequest,
-                                          [this](TObject* s, const std::string& h,
-                                                 const std::string& n, const std::string& c) {
-                                              HandleMeta(s, h, n, c);
-                                          });
+                    ParseDocumentFromFile(
+                        Document.get(), &AnchorList, fileName, OnInclude, OnSoundRequest,
+                        [this](TObject* s, const std::string& h, const std::string& n,
+                               const std::string& c) { HandleMeta(s, h, n, c); });
                     break;
                 case TEXTtype:
                     ParsePlainTextFile(Document.get(), &AnchorList, fileName);
@@ -234,9 +236,13 @@ void TQuellon::LoadWithHistory(const std::string& name, ThtmlFileType fileType) 
         PushHistoryEntry(oldFile, oldTitle, oldPosition, oldType);
 }
 
-void TQuellon::LoadHTMLFile(const std::string& name) { LoadWithHistory(name, HTMLtype); }
+void TQuellon::LoadHTMLFile(const std::string& name) {
+    LoadWithHistory(name, HTMLtype);
+}
 
-void TQuellon::LoadPictureFile(const std::string& name) { LoadWithHistory(name, ImgType); }
+void TQuellon::LoadPictureFile(const std::string& name) {
+    LoadWithHistory(name, ImgType);
+}
 
 // ---- Buffer and stream loads -----------------------------------------------------
 
@@ -320,12 +326,10 @@ void TQuellon::LoadFromStream(const std::string& url, TStream* stream, ThtmlFile
             switch (fileType) {
                 case HTMLtype:
                     if (OnSoundRequest) OnSoundRequest(this, "", 0, true);
-                    ParseDocumentFromStream(Document.get(), &AnchorList, stream, OnInclude,
-                                            OnSoundRequest,
-                                            [this](TObject* s, const std::string& h,
-                                                   const std::string& n, const std::string& c) {
-                                                HandleMeta(s, h, n, c);
-                                            });
+                    ParseDocumentFromStream(
+                        Document.get(), &AnchorList, stream, OnInclude, OnSoundRequest,
+                        [this](TObject* s, const std::string& h, const std::string& n,
+                               const std::string& c) { HandleMeta(s, h, n, c); });
                     break;
                 case TEXTtype:
                     ParsePlainTextStream(Document.get(), &AnchorList, stream);

@@ -281,7 +281,8 @@ void TQuellon::SetServerRoot(const std::string& value) {
 void TQuellon::SethtOptions(TQuellonOptions value) {
     htOptions_ = value;
     Document->OverLinksActive = value.Contains(htOverLinksActive);
-    Document->LinkStyle = value.Contains(htNoLinkUnderline) ? TFontStyles{} : TFontStyles{fsUnderline};
+    Document->LinkStyle =
+        value.Contains(htNoLinkUnderline) ? TFontStyles{} : TFontStyles{fsUnderline};
     Document->PrintTableBackground = value.Contains(htPrintTableBackground);
     Document->ShowDummyCaret = value.Contains(htShowDummyCaret);
 }
@@ -384,8 +385,8 @@ void TQuellon::BackgroundChange(TSectionList* document) {
 
 void TQuellon::UpdateBorder() {
     const bool focused = Focused() || (DrawPanel != nullptr && DrawPanel->Focused());
-    const bool single = (focused && borderStyle_ == htFocused) || borderStyle_ == htSingle ||
-                        InState(csDesigning);
+    const bool single =
+        (focused && borderStyle_ == htFocused) || borderStyle_ == htSingle || InState(csDesigning);
     EdgePanel->SetBorderStyle(single ? bsSingle : bsNone);
 }
 
@@ -478,8 +479,8 @@ void TQuellon::AddVisited(const std::string& url) {
 void TQuellon::Clear() {
     if (processing_) return;
     Document->Clear();
-    Document->SetFonts(defFontName_, defPreFontName_, defFontSize_, defFontColor_,
-                       defHotSpotColor_, defVisitedLinkColor_, defOverLinkColor_, defBackground_,
+    Document->SetFonts(defFontName_, defPreFontName_, defFontSize_, defFontColor_, defHotSpotColor_,
+                       defVisitedLinkColor_, defOverLinkColor_, defBackground_,
                        htOptions_.Contains(htOverLinksActive));
     AnchorList.Clear();
     DocBase.clear();

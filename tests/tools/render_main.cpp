@@ -3,7 +3,6 @@
 // viewer shows as a PNG. Files ending in .txt load as plain text, .gif,
 // .jpg, .jpeg and .bmp as a picture, everything else as HTML.
 #include <QImage>
-
 #include <cstdio>
 #include <string>
 

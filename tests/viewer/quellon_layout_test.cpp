@@ -22,7 +22,8 @@ TEST_F(ScrollBarSizing, BarsShowAndThePanelShrinksForEveryCombination) {
     // M = 20 + docWidth; the vertical bar shows from H - 2 = 198, or from
     // H - 2 - S = 181 when the horizontal bar shows as well.
     const std::vector<BarCase> cases = {
-        {"height H-2 shows the vertical bar", ssBoth, htFocused, 198, 100, true, false, 281, 198, 281},
+        {"height H-2 shows the vertical bar", ssBoth, htFocused, 198, 100, true, false, 281, 198,
+         281},
         {"one pixel less does not", ssBoth, htFocused, 197, 100, false, false, 298, 198, 298},
         {"wide enough for both from H-2-S", ssBoth, htFocused, 181, 270, true, true, 281, 181, 290},
         {"one pixel less shows neither", ssBoth, htFocused, 180, 270, false, false, 298, 198, 298},
@@ -33,8 +34,10 @@ TEST_F(ScrollBarSizing, BarsShowAndThePanelShrinksForEveryCombination) {
         {"vertical only", ssVertical, htFocused, 1000, 400, true, false, 281, 198, 420},
         {"vertical only, short", ssVertical, htFocused, 197, 400, false, false, 298, 198, 420},
         {"horizontal only", ssHorizontal, htFocused, 1000, 400, false, true, 298, 181, 420},
-        {"horizontal only, narrow", ssHorizontal, htFocused, 1000, 200, false, false, 298, 198, 298},
-        {"no border: the panel fills the control", ssBoth, htNone, 198, 100, true, false, 283, 200, 283},
+        {"horizontal only, narrow", ssHorizontal, htFocused, 1000, 200, false, false, 298, 198,
+         298},
+        {"no border: the panel fills the control", ssBoth, htNone, 198, 100, true, false, 283, 200,
+         283},
         {"no border, short", ssBoth, htNone, 197, 100, false, false, 300, 200, 300},
         {"single border", ssBoth, htSingle, 198, 100, true, false, 281, 198, 281},
     };
@@ -58,7 +61,8 @@ TEST_F(ScrollBarSizing, BarsShowAndThePanelShrinksForEveryCombination) {
         EXPECT_EQ(viewer->VertBar->Max32, c.docHeight);
         EXPECT_EQ(viewer->VertBar->Page32, c.panelHeight + 1);
         EXPECT_EQ(viewer->VertBar->LargeChange(), c.panelHeight - 16);
-        EXPECT_TRUE(SameRect(viewer->VertBar->BoundsRect(), Rect(300 - 17 - b, b, 300 - b, 200 - b)));
+        EXPECT_TRUE(
+            SameRect(viewer->VertBar->BoundsRect(), Rect(300 - 17 - b, b, 300 - b, 200 - b)));
         const int pw = c.vertical ? 283 : 300;
         EXPECT_TRUE(SameRect(viewer->HorzBar->BoundsRect(), Rect(b, 200 - 17 - b, pw, 200 - b)));
         EXPECT_EQ(viewer->HorzBar->LargeChange(), pw - 20);
@@ -109,7 +113,7 @@ class Scrolling : public ViewerTest {
 struct KeyCase {
     const char* name;
     uint16_t key;
-    int from;  // -1: the bottom
+    int from;      // -1: the bottom
     int expected;  // -1: the bottom; -2: from + LargeChange; -3: from - LargeChange
 };
 

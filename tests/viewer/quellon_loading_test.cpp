@@ -101,8 +101,9 @@ TEST_F(Loading, TextAndPictureFilesAndBuffersAndStreams) {
 
 TEST_F(Loading, AStreamImageLoadAnswersImageRequestsWithTheStreamThenRestoresTheHostsHandler) {
     int hostCalls = 0;
-    viewer->SetOnImageRequest(
-        [&](TObject*, const std::string&, TMemoryStream*& stream) { ++hostCalls, stream = nullptr; });
+    viewer->SetOnImageRequest([&](TObject*, const std::string&, TMemoryStream*& stream) {
+        ++hostCalls, stream = nullptr;
+    });
     TMemoryStream image;
     image.Write("GIF89a", 6);
     viewer->SetViewImages(true);
@@ -283,8 +284,9 @@ TEST_F(Loading, WithoutARefreshHandlerNothingIsKeptButOnMetaStillFires) {
     int delay = 0;
     std::string url;
     viewer->OnMetaRefresh = [&](TObject*, int d, const std::string& u) { delay = d, url = u; };
-    LoadHtml("<META HTTP-EQUIV=refresh CONTENT=\"4; URL=a.htm\">"
-             "<META HTTP-EQUIV=REFRESH CONTENT=\"7; URL=b.htm\"><P>x");
+    LoadHtml(
+        "<META HTTP-EQUIV=refresh CONTENT=\"4; URL=a.htm\">"
+        "<META HTTP-EQUIV=REFRESH CONTENT=\"7; URL=b.htm\"><P>x");
     EXPECT_EQ(delay, 7);
     EXPECT_EQ(url, "b.htm");
     delay = 0;
@@ -304,8 +306,7 @@ TEST_F(Loading, TheOrderOfNotificationsOfAFileLoad) {
     viewer->OnMetaRefresh = [&](TObject*, int, const std::string&) { order.push_back("refresh"); };
     viewer->SetHistoryMaxCount(3);
     viewer->OnHistoryChange = [&](TObject*) { order.push_back("history"); };
-    const std::string file =
-        WriteFile("order.htm", "<META HTTP-EQUIV=refresh CONTENT=1><P>x");
+    const std::string file = WriteFile("order.htm", "<META HTTP-EQUIV=refresh CONTENT=1><P>x");
     viewer->LoadHTMLFile(file);
     EXPECT_EQ(order, (std::vector<std::string>{"busy", "stop sound", "meta", "idle", "refresh",
                                                "history"}));
@@ -370,8 +371,8 @@ TEST_F(VisitedLinks, AnAnchorJumpIsRememberedAndItsLinkMarkedAtTheNextLoad) {
         auto* run = static_cast<TFontObj*>(links->Items(i));
         marks.emplace_back(run->GetUrl(), run->Visited);
     }
-    EXPECT_EQ(marks, (std::vector<std::pair<std::string, bool>>{{"#mid", true},
-                                                                {"other.htm", false}}));
+    EXPECT_EQ(marks,
+              (std::vector<std::pair<std::string, bool>>{{"#mid", true}, {"other.htm", false}}));
     // VisitedMaxCount 0 forgets them and unmarks the links at once.
     viewer->SetVisitedMaxCount(0);
     EXPECT_EQ(viewer->VisitedList.Count(), 0);

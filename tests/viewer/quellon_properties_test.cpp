@@ -67,7 +67,8 @@ TEST_F(Properties, SettersStoreRelayoutAndRepaintAsTheTableSays) {
         {"DefFontName cut to 33 in the document",
          [](TQuellon& v) { v.SetDefFontName(std::string(40, 'x')); },
          [](TQuellon& v) { return v.Document->FontName == std::string(33, 'x'); }, true, true},
-        {"DefPreFontName same ignoring case", [](TQuellon& v) { v.SetDefPreFontName("COURIER NEW"); },
+        {"DefPreFontName same ignoring case",
+         [](TQuellon& v) { v.SetDefPreFontName("COURIER NEW"); },
          [](TQuellon& v) { return v.DefPreFontName() == "Courier New"; }, false, false},
         {"DefPreFontName Arial", [](TQuellon& v) { v.SetDefPreFontName("Arial"); },
          [](TQuellon& v) { return v.Document->PreFontName == "Arial"; }, true, true},
@@ -110,8 +111,8 @@ TEST_F(Properties, SettersStoreRelayoutAndRepaintAsTheTableSays) {
          [](TQuellon& v) { return v.ScrollBars() == ssBoth; }, false, false},
         {"htOptions into the document",
          [](TQuellon& v) {
-             v.SethtOptions({htOverLinksActive, htNoLinkUnderline, htPrintTableBackground,
-                             htShowDummyCaret});
+             v.SethtOptions(
+                 {htOverLinksActive, htNoLinkUnderline, htPrintTableBackground, htShowDummyCaret});
          },
          [](TQuellon& v) {
              return v.Document->OverLinksActive && v.Document->LinkStyle.Empty() &&
@@ -120,7 +121,8 @@ TEST_F(Properties, SettersStoreRelayoutAndRepaintAsTheTableSays) {
          false, false},
         {"htOptions empty underlines links", [](TQuellon& v) { v.SethtOptions({}); },
          [](TQuellon& v) {
-             return !v.Document->OverLinksActive && v.Document->LinkStyle == TFontStyles{fsUnderline};
+             return !v.Document->OverLinksActive &&
+                    v.Document->LinkStyle == TFontStyles{fsUnderline};
          },
          false, false},
         {"ServerRoot trimmed, one trailing backslash off",

@@ -98,8 +98,8 @@ TEST(Screenshot, AViewerInARealWindowScrollsOnScreen) {
             xvfb = fork();
             if (xvfb == 0) {
                 std::freopen("/dev/null", "w", stderr);
-                execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "800x600x24",
-                       "-nolisten", "tcp", static_cast<char*>(nullptr));
+                execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "800x600x24", "-nolisten",
+                       "tcp", static_cast<char*>(nullptr));
                 _exit(127);
             }
             bool up = false;
