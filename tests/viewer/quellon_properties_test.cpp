@@ -350,3 +350,31 @@ TEST_F(Events, TheSixDocumentEventsAreCopiedIntoTheDocument) {
 }
 
 }  // namespace
+
+namespace {
+
+using Border = ViewerTest;
+
+TEST_F(Border, AFocusedBorderShowsWhileTheViewerHasTheFocus) {
+    auto* other = new TPanel(host);
+    other->SetParent(host);
+    other->SetBounds(310, 0, 50, 50);
+    other->SetTabStop(true);
+    ShowHost();
+    viewer->SetFocus();
+    Application->ProcessMessages();
+    ASSERT_TRUE(viewer->Focused());
+    EXPECT_EQ(viewer->EdgePanel->BorderStyle(), bsSingle);
+    other->SetFocus();
+    Application->ProcessMessages();
+    EXPECT_EQ(viewer->EdgePanel->BorderStyle(), bsNone);
+    // A single border stays, with or without the focus; none never shows.
+    viewer->SetBorderStyle(htSingle);
+    EXPECT_EQ(viewer->EdgePanel->BorderStyle(), bsSingle);
+    viewer->SetBorderStyle(htNone);
+    viewer->SetFocus();
+    Application->ProcessMessages();
+    EXPECT_EQ(viewer->EdgePanel->BorderStyle(), bsNone);
+}
+
+}  // namespace
