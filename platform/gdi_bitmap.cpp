@@ -603,6 +603,40 @@ bool Blit(TDeviceContext& dc, int x, int y, int w, int h, int sw, int sh, bool m
     return true;
 }
 
+// SRCCOPY of a same-sized 32-bit source without colour conversion: what
+// every double-buffered paint does, so rows are copied whole instead of pixel
+// by pixel. Source pixels outside the source leave the target as it is.
+bool StraightCopy(TDeviceContext& dc, int x, int y, int w, int h, const QImage& source, int xSrc, int ySrc) {
+    if (source.depth() != 32) return false;
+    // The part of the source rectangle that exists, moved onto the target.
+    int left = std::max(xSrc, 0), top = std::max(ySrc, 0);
+    int right = std::min(xSrc + w, source.width()), bottom = std::min(ySrc + h, source.height());
+    if (right <= left || bottom <= top) return true;
+    const int dx = x - xSrc, dy = y - ySrc;
+    const TRect box{left + dx, top + dy, right + dx, bottom + dy};
+    if (dc.image == nullptr || dc.bitmap == nullptr) {
+        QPainter* p = dc.external != nullptr ? dc.Painter() : nullptr;
+        if (p == nullptr) return false;
+        p->save();
+        p->setCompositionMode(QPainter::CompositionMode_Source);
+        p->drawImage(QPoint(box.Left, box.Top), source, QRect(left, top, right - left, bottom - top));
+        p->restore();
+        return true;
+    }
+    QImage& target = dc.bitmap->Write();
+    if (target.depth() != 32) return false;
+    for (const TRect& part : DrawableParts(dc, box)) {
+        const size_t bytes = size_t(part.Width()) * sizeof(QRgb);
+        for (int ty = part.Top; ty < part.Bottom; ++ty) {
+            auto* out = reinterpret_cast<QRgb*>(target.scanLine(ty)) + part.Left;
+            const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(ty - dy)) + (part.Left - dx);
+            std::memcpy(out, in, bytes);
+            for (int i = 0; i < part.Width(); ++i) out[i] |= 0xFF000000u;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool StretchBlt(HDC dc, int x, int y, int w, int h, HDC src, int xSrc, int ySrc, int wSrc, int hSrc, uint32_t rop) {
@@ -639,6 +673,9 @@ bool StretchBlt(HDC dc, int x, int y, int w, int h, HDC src, int xSrc, int ySrc,
     }
     int sw = source != nullptr ? source->width() : 0, sh = source != nullptr ? source->height() : 0;
     SourceConversion convert = needSource ? ConversionFor(*dc, src) : SourceConversion{};
+    if (rop == SRCCOPY && source != nullptr && !mirrorX && !mirrorY && wSrc == w && hSrc == h &&
+        !convert.toMono && !convert.toColor && StraightCopy(*dc, x, y, w, h, *source, xSrc, ySrc))
+        return true;
     auto sample = [source, sw, sh](int sx, int sy, uint32_t& value) {
         if (source == nullptr) return true;
         if (sx < 0 || sy < 0 || sx >= sw || sy >= sh) return false;
