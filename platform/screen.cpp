@@ -63,7 +63,9 @@ void EnsureGuiApplication() {
 #endif
 #if defined(__SANITIZE_ADDRESS__) || defined(LEX_ADDRESS_SANITIZER)
 // The GUI application made above is never destroyed (fonts may be used until
-// the very end), so fontconfig's configuration is still held at exit; that is
-// no leak of ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// the very end), so fontconfig's configuration, and on a real display the
+// X platform's D-Bus buffers, are still held at exit; no leak of ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+}
 #endif
