@@ -31,14 +31,42 @@ constexpr int PlaceholderInset = 4;
 constexpr int AltTextLeft = 24;
 constexpr int MinPlaceholderBox = 24;
 
+// The placeholder's font, pens and brushes live in a canvas of their own on
+// the caller's DC: the caller's canvas tools, whose handles the text
+// painting has saved to select again, are never changed or freed. The DC's
+// previous tools and text alignment come back at the end.
+class PlaceholderCanvas {
+public:
+    explicit PlaceholderCanvas(HDC dc)
+        : canvas_(dc), align_(GetTextAlign(dc)), textColor_(GetTextColor(dc)), dc_(dc) {
+        canvas_.Font().SetName("Arial");
+        canvas_.Font().SetSize(8);
+        font_ = SelectObject(dc, canvas_.Font().Handle());
+        pen_ = SelectObject(dc, canvas_.Pen().Handle());
+        brush_ = SelectObject(dc, canvas_.Brush().Handle());
+    }
+    ~PlaceholderCanvas() {
+        SelectObject(dc_, font_);
+        SelectObject(dc_, pen_);
+        SelectObject(dc_, brush_);
+        SetTextAlign(dc_, align_);
+        SetTextColor(dc_, textColor_);
+    }
+    TCanvas& operator*() { return canvas_; }
+
+private:
+    TCanvas canvas_;
+    HFONT font_ = nullptr;
+    HPEN pen_ = nullptr;
+    HBRUSH brush_ = nullptr;
+    unsigned align_;
+    TColor textColor_;
+    HDC dc_;
+};
+
 TBitmap* DefImage() { return DisplayGlobals().DefImageBitmap.get(); }
 TBitmap* ErrorImage() { return DisplayGlobals().ErrorImageBitmap.get(); }
 TBitmap* ErrorMask() { return DisplayGlobals().ErrorImageMask.get(); }
-
-void SetPlaceholderFont(TCanvas& canvas) {
-    canvas.Font().SetName("Arial");
-    canvas.Font().SetSize(8);
-}
 
 // A screen bitmap of bitmap with every pixel the mask marks transparent
 // made white, the colour of paper.
@@ -317,12 +345,9 @@ void TImageObj::FetchAndSize(TSectionList* document, TCanvas& canvas, const TFon
         }
         // 5. The box holds the small picture and the ALT text beside it.
         if (placeholder && !SizeFixed) {
-            TFont saved;
-            saved.Assign(canvas.Font());
-            SetPlaceholderFont(canvas);
-            const int t = Alt.empty() ? 0 : canvas.TextWidth(Alt) + 2;
-            const int a = Alt.empty() ? 0 : canvas.TextHeight(Alt);
-            canvas.Font().Assign(saved);
+            PlaceholderCanvas box(canvas.Handle());
+            const int t = Alt.empty() ? 0 : (*box).TextWidth(Alt) + 2;
+            const int a = Alt.empty() ? 0 : (*box).TextHeight(Alt);
             ImageWidth = std::max(ImageWidth, t + AltTextLeft);
             ImageHeight = std::max(ImageHeight, std::max(MinPlaceholderBox, a));
         }
@@ -349,29 +374,12 @@ void TImageObj::Draw(TCanvas& canvas, int x, int topY, int baselineY, const TFon
     const bool placeholder = !Document->ShowImages || !picture || picture == DefImage() ||
                              picture == ErrorImage();
     const int inset = placeholder ? PlaceholderInset : 0;
-    // 2. The block goes on drawing its text with the canvas as it was.
-    struct CanvasState {
-        TCanvas& canvas;
-        TFont font;
-        TBrushStyle brush;
-        TColor pen;
-        unsigned align;
-        explicit CanvasState(TCanvas& c)
-            : canvas(c), brush(c.Brush().Style()), pen(c.Pen().Color()),
-              align(GetTextAlign(c.Handle())) {
-            font.Assign(c.Font());
-        }
-        ~CanvasState() {
-            canvas.Font().Assign(font);
-            canvas.Brush().SetStyle(brush);
-            canvas.Pen().SetColor(pen);
-            SetTextAlign(canvas.Handle(), align);
-        }
-    } state(canvas);
-    canvas.Brush().SetStyle(bsClear);
-    const TColor savedColor = canvas.Font().Color();
-    SetPlaceholderFont(canvas);
-    canvas.Font().SetColor(clBlack);
+    // 2. The block goes on drawing its text with the DC as it was.
+    PlaceholderCanvas box(canvas.Handle());
+    TCanvas& text = *box;
+    text.Brush().SetStyle(bsClear);
+    const TColor savedColor = GetTextColor(canvas.Handle());
+    text.Font().SetColor(clBlack);
     // 3.
     int t = topY;
     if (ObjAlign == AlignMiddle) {
@@ -394,27 +402,29 @@ void TImageObj::Draw(TCanvas& canvas, int x, int topY, int baselineY, const TFon
     DrawY += yOffset;
     // 6.
     SetTextAlign(canvas.Handle(), TA_TOP | TA_LEFT);
+    // The picture's drawing may have chosen other tools meanwhile.
+    text.SetHandle(canvas.Handle());
     // 7.
     const int boxTop = ObjAlign == AlignBottom ? baselineY - ImageHeight : t;
     auto drawAlt = [&] {
         if (!Alt.empty())
-            WrapTextInRect(canvas, x + AltTextLeft, boxTop + inset, x + ImageWidth - 2,
+            WrapTextInRect(text, x + AltTextLeft, boxTop + inset, x + ImageWidth - 2,
                            boxTop + ImageHeight - 1, Alt);
     };
     if (placeholder && !BorderShown) {
-        canvas.Font().SetColor(savedColor);
+        text.Font().SetColor(savedColor);
         drawAlt();
-        DrawBorder3D(*Document, canvas, x, boxTop, x + ImageWidth - 1, boxTop + ImageHeight - 1,
+        DrawBorder3D(*Document, text, x, boxTop, x + ImageWidth - 1, boxTop + ImageHeight - 1,
                      false);
     }
     // 8.
     if (BorderShown) {
         const TColor color = run && run->TheFont ? run->TheFont->Color() : clBlack;
-        canvas.Pen().SetColor(color);
-        canvas.Font().SetColor(color);
+        text.Pen().SetColor(color);
+        text.Font().SetColor(color);
         if (placeholder) drawAlt();
-        canvas.Brush().SetStyle(bsClear);
-        canvas.Rectangle(x, t, x + ObjWidth, t + ObjHeight);
+        text.Brush().SetStyle(bsClear);
+        text.Rectangle(x, t, x + ObjWidth, t + ObjHeight);
     }
 }
 
