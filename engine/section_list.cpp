@@ -238,8 +238,9 @@ void TSectionList::HideUndrawnControls() {
 
 void TSectionList::AnimationTimerTick() {
     if (Printing) return;
-    auto invalidate = [this](const TRect&) {
-        if (PaintPanel) PaintPanel->Invalidate();
+    // Only the rectangles of the GIFs that changed frame are painted again.
+    auto invalidate = [this](const TRect& rect) {
+        if (PaintPanel) InvalidateRect(PaintPanel->Handle(), &rect, false);
     };
     for (TAnimatedImage* gif : GIFs)
         if (gif->Drawn) gif->StepAnimation(invalidate);

@@ -807,6 +807,17 @@ void TCustomPanel::PaintWindow(HDC dc) {
 
 // ---- Handles, capture, scrolling ----------------------------------------------
 
+bool InvalidateRect(HWND window, const TRect* rect, bool) {
+    TWinControl* c = FindControl(window);
+    if (c == nullptr) return false;
+    if (rect == nullptr) {
+        c->Invalidate();
+        return true;
+    }
+    c->Window()->widget->update(QRect(rect->Left, rect->Top, rect->Width(), rect->Height()));
+    return true;
+}
+
 bool ScrollWindow(HWND window, int dx, int dy, const TRect* rect, const TRect*) {
     TWinControl* c = FindControl(window);
     if (c == nullptr) return false;

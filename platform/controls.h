@@ -351,6 +351,10 @@ class TPanel : public TCustomPanel {
 bool ScrollWindow(HWND window, int dx, int dy, const TRect* rect = nullptr,
                   const TRect* clip = nullptr);
 
+// Marks rect of the window (all of it for nullptr) for painting. erase is not
+// used: every paint here draws all of its area.
+bool InvalidateRect(HWND window, const TRect* rect, bool erase);
+
 // The control a handle names, nullptr when it has gone.
 TWinControl* FindControl(HWND window);
 
