@@ -8,7 +8,11 @@
 #include "image_fixture.h"
 #include "images/gif_builder.h"
 #include "platform/sysutils.h"
+#include "platform/application.h"
 #include "platform/timer.h"
+
+#include <chrono>
+#include <thread>
 
 using namespace docimg;
 
@@ -622,4 +626,44 @@ TEST_F(ImageInText, GetBitmapHandsOutACopyAndNothingForTheErrorPicture) {
     // The second name was refused: the error picture gives nothing to save.
     EXPECT_TRUE(images[1]->IsPlaceholder());
     EXPECT_EQ(images[1]->GetBitmap(), nullptr);
+}
+
+// ---- Animation on the document's timer --------------------------------------------------
+
+TEST_F(ImageInText, TheTimerStepsOnlyTheGifsDrawnByTheLastPaint) {
+    const std::string fire = TestImage("gif/fire.gif");
+    Parse("<p><img src=\"" + fire + "\" align=top></p><p><img src=\"" + fire +
+          "\" width=30 height=900></p><p><img src=\"" + fire + "\"></p>");
+    LayOut(doc);
+    const std::vector<TImageObj*> images = Images(doc);
+    ASSERT_EQ(images.size(), 3u);
+    TBitmap page;
+    Paint(doc, page);  // kH pixels: the third image lies below
+    ASSERT_EQ(doc.GIFs.size(), 3u);
+    EXPECT_TRUE(images[0]->Animation()->Drawn);
+    EXPECT_FALSE(images[2]->Animation()->Drawn);
+    uint32_t now = GetTickCount();
+    SetTickCountSource([&] { return now; });
+    for (int tick = 0; tick < 3; ++tick) {
+        now += 1000;
+        doc.AnimationTimerTick();
+    }
+    SetTickCountSource(nullptr);
+    EXPECT_GT(images[0]->Gif()->CurrentFrame, 1);
+    EXPECT_EQ(images[2]->Gif()->CurrentFrame, 1);
+}
+
+TEST_F(ImageInText, AnAnimatedGifAdvancesOnTheLiveTimer) {
+    Parse("<p><img src=\"" + TestImage("gif/fire.gif") + "\"></p>");
+    LayOut(doc);
+    TBitmap page;
+    Paint(doc, page);
+    TImageObj* image = Images(doc).at(0);
+    ASSERT_TRUE(doc.AnimationTimer && doc.AnimationTimer->Enabled());
+    const uint32_t start = GetTickCount();
+    while (image->Gif()->CurrentFrame == 1 && GetTickCount() - start < 2000) {
+        Application->ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_GT(image->Gif()->CurrentFrame, 1);
 }
