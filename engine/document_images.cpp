@@ -11,6 +11,7 @@
 #include "images/gif_image.h"
 #include "images/image_kind.h"
 #include "images/image_loading.h"
+#include "platform/files.h"
 #include "platform/sysutils.h"
 
 namespace {
@@ -47,8 +48,10 @@ std::unique_ptr<TObject> DecodeStream(TMemoryStream& stream, TTransparency& tran
     return LoadImageWithMaskFromStream(&stream, transparency, mask);
 }
 
-std::unique_ptr<TObject> DecodeFile(const std::string& name, TTransparency& transparency,
+std::unique_ptr<TObject> DecodeFile(const std::string& fileName, TTransparency& transparency,
                                     std::unique_ptr<TBitmap>& mask) {
+    // Pages written on Windows name their pictures in any letter case.
+    const std::string name = ResolveFileName(fileName);
     const size_t dot = name.rfind('.');
     const std::string extension = dot == std::string::npos ? "" : name.substr(dot, 10);
     if (CompareText(extension, ".gif") == 0) {

@@ -410,3 +410,14 @@ TEST_F(DocumentImages, APrintCopyDoesNotRefetchALateBackground) {
     EXPECT_TRUE(doc.BackgroundLoaded);
     EXPECT_EQ(doc.GetBackgroundBitmap(), nullptr);
 }
+
+TEST_F(DocumentImages, AFileNamedInAnotherLetterCaseIsFound) {
+    const auto folder = std::filesystem::temp_directory_path() / "docimg_case";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(Bmp, folder / "pal.bmp",
+                               std::filesystem::copy_options::overwrite_existing);
+    TTransparency transparency = trNone;
+    TFetchedImage fetched = doc.FetchImage((folder / "PAL.BMP").string(), transparency);
+    std::filesystem::remove_all(folder);
+    EXPECT_NE(dynamic_cast<TBitmap*>(fetched.Image.get()), nullptr);
+}
