@@ -667,3 +667,43 @@ TEST_F(ImageInText, AnAnimatedGifAdvancesOnTheLiveTimer) {
     }
     EXPECT_GT(image->Gif()->CurrentFrame, 1);
 }
+
+TEST_F(ImageInText, OnAPaletteScreenPicturesPaintAndPrintThroughTheDisplayPalette) {
+    struct Depth8 {
+        Depth8() {
+            SetScreenColorDepth(8);
+            InitDisplayGlobals();
+        }
+        ~Depth8() {
+            ResetScreenColorDepth();
+            InitDisplayGlobals();
+        }
+    } depth;
+    ASSERT_NE(DisplayPalette(), nullptr);
+    doc.Palette = DisplayPalette();
+    const std::string gif = TestImage("gif/sample_1_trans.gif");
+    const std::string fire = TestImage("gif/fire.gif");
+    Parse("<p><img src=\"" + TestImage("bmp/rgb24.bmp") + "\" align=top><img src=\"" + gif +
+          "\" align=top><img src=\"" + fire + "\" align=top></p>");
+    LayOut(doc);
+    TBitmap screen;
+    Paint(doc, screen);
+    const std::vector<TImageObj*> images = Images(doc);
+    ASSERT_EQ(images.size(), 3u);
+    auto* bmp = dynamic_cast<TBitmap*>(images[0]->Image());
+    ASSERT_NE(bmp, nullptr);
+    {
+        std::unique_ptr<TSectionList> copy = TSectionList::CreateClone(doc);
+        copy->Printing = true;
+        LayOut(*copy);
+        TBitmap paper;
+        Paint(*copy, paper);
+        // Screen and paper show the picture the same, pixel for pixel.
+        for (int y = 0; y < bmp->Height(); y += 5)
+            for (int x = 0; x < bmp->Width(); x += 6)
+                ASSERT_EQ(paper.Pixel(images[0]->DrawX + x, images[0]->DrawY + y),
+                          screen.Pixel(images[0]->DrawX + x, images[0]->DrawY + y))
+                    << x << "," << y;
+    }
+    doc.Clear();
+}
