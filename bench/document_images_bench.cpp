@@ -42,8 +42,7 @@ std::unique_ptr<TMemoryStream> FileStream(const std::string& path) {
 std::string PageText() {
     std::string html = "<html><body><p>";
     for (int i = 0; i < SmallImages; ++i) {
-        html += "Entry " + std::to_string(i) + " <img src=\"small" + std::to_string(i) +
-                ".gif\"> ";
+        html += "Entry " + std::to_string(i) + " <img src=\"small" + std::to_string(i) + ".gif\"> ";
         if (i % 10 == 9) html += "</p><p>";
     }
     for (int i = 0; i < AnimatedImages; ++i)
@@ -53,7 +52,7 @@ std::string PageText() {
 
 // The page with every image waiting for its data.
 class Page {
-public:
+  public:
     Page() {
         EnsureGuiApplication();
         DisplayGlobals();
@@ -67,8 +66,8 @@ public:
             stream = DisplayGlobals().DelayedImageStream.get();
         };
         const std::string html = PageText();
-        ParseDocumentFromBuffer(&doc, &anchors, html.data(), static_cast<int>(html.size()),
-                                nullptr, nullptr, nullptr);
+        ParseDocumentFromBuffer(&doc, &anchors, html.data(), static_cast<int>(html.size()), nullptr,
+                                nullptr, nullptr);
     }
     ~Page() {
         doc.Clear();

@@ -80,7 +80,9 @@ void CacheNewImage(TFetchedImage& fetched, std::unique_ptr<TObject> image,
 
 }  // namespace
 
-std::string ImageCacheKey(const std::string& name) { return TrimBlanks(UpperCase(name)); }
+std::string ImageCacheKey(const std::string& name) {
+    return TrimBlanks(UpperCase(name));
+}
 
 TFetchedImage TSectionList::FetchImage(const std::string& name, TTransparency& transparency) {
     // 1.
@@ -215,7 +217,8 @@ TBitmap* TSectionList::GetBackgroundBitmap() {
         BackgroundMask = fetched.Mask.get();
     } else {
         if (fetched.Counted) ImageCache().DecUsage(fetched.Key);
-        if (fetched.Pending) MissingImages.AddObject(ImageCacheKey(BackgroundName), static_cast<TObject*>(this));
+        if (fetched.Pending)
+            MissingImages.AddObject(ImageCacheKey(BackgroundName), static_cast<TObject*>(this));
     }
     // 4.
     BackgroundLoaded = true;

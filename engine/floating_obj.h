@@ -12,8 +12,14 @@ class TSectionList;
 // image or a panel, one character of its block's text that stands for a
 // rectangle of a known size.
 class TFloatingObj : public TObject {
-public:
-    enum Alignment { AlignTop = 0, AlignMiddle = 1, AlignBottom = 2, AlignLeft = 3, AlignRight = 4 };
+  public:
+    enum Alignment {
+        AlignTop = 0,
+        AlignMiddle = 1,
+        AlignBottom = 2,
+        AlignLeft = 3,
+        AlignRight = 4
+    };
 
     // A float (left or right) does not count as text where it stands.
     bool IsFloat() const { return ObjAlign == AlignLeft || ObjAlign == AlignRight; }
@@ -32,7 +38,7 @@ public:
     // Copy for printing and preview, for a document of its own.
     virtual std::unique_ptr<TFloatingObj> CreateClone(TSectionList* document) const = 0;
 
-protected:
+  protected:
     void CopyFloatingFields(const TFloatingObj& source);
 };
 

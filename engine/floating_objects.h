@@ -11,7 +11,7 @@ class TSectionList;
 // The images and panels of one text block, owned, in ascending Pos order
 // (the order in which the builder adds them).
 class TImageObjList : public TFreeList {
-public:
+  public:
     TImageObjList() = default;
     // The copies of every object of source for a print copy document.
     TImageObjList(TSectionList* document, const TImageObjList& source);

@@ -36,7 +36,7 @@ constexpr int MinPlaceholderBox = 24;
 // painting has saved to select again, are never changed or freed. The DC's
 // previous tools and text alignment come back at the end.
 class PlaceholderCanvas {
-public:
+  public:
     explicit PlaceholderCanvas(HDC dc)
         : canvas_(dc), align_(GetTextAlign(dc)), textColor_(GetTextColor(dc)), dc_(dc) {
         canvas_.Font().SetName("Arial");
@@ -54,7 +54,7 @@ public:
     }
     TCanvas& operator*() { return canvas_; }
 
-private:
+  private:
     TCanvas canvas_;
     HFONT font_ = nullptr;
     HPEN pen_ = nullptr;
@@ -64,9 +64,15 @@ private:
     HDC dc_;
 };
 
-TBitmap* DefImage() { return DisplayGlobals().DefImageBitmap.get(); }
-TBitmap* ErrorImage() { return DisplayGlobals().ErrorImageBitmap.get(); }
-TBitmap* ErrorMask() { return DisplayGlobals().ErrorImageMask.get(); }
+TBitmap* DefImage() {
+    return DisplayGlobals().DefImageBitmap.get();
+}
+TBitmap* ErrorImage() {
+    return DisplayGlobals().ErrorImageBitmap.get();
+}
+TBitmap* ErrorMask() {
+    return DisplayGlobals().ErrorImageMask.get();
+}
 
 // A screen bitmap of bitmap with every pixel the mask marks transparent
 // made white, the colour of paper.
@@ -109,10 +115,18 @@ TImageObj::TImageObj(int pos, const TAttributeList* attributes) {
     for (int i = 0; attributes && i < attributes->Count(); ++i) {
         const TAttribute* a = attributes->Items(i);
         switch (a->Symbol) {
-            case AttrSrc: Source = a->Text; break;
-            case AttrAlt: Alt = a->Text; break;
-            case AttrAlign: ObjAlign = ObjAlignFromText(a->Text); break;
-            case AttrBorder: NoBorder = a->Value == 0; break;
+            case AttrSrc:
+                Source = a->Text;
+                break;
+            case AttrAlt:
+                Alt = a->Text;
+                break;
+            case AttrAlign:
+                ObjAlign = ObjAlignFromText(a->Text);
+                break;
+            case AttrBorder:
+                NoBorder = a->Value == 0;
+                break;
             case AttrWidth:
                 if (a->Text.find('%') != std::string::npos) {
                     if (a->Value >= 1 && a->Value <= 100) {
@@ -125,17 +139,28 @@ TImageObj::TImageObj(int pos, const TAttributeList* attributes) {
                     WidthIsPercent = false;
                 }
                 break;
-            case AttrHeight: HeightAttr = a->Value < 0 ? 0 : std::max(1, a->Value); break;
-            case AttrHSpace: HSpace = std::min(MaxHSpace, std::abs(a->Value)); break;
-            case AttrTransp: Transparent = 1; break;
-            case AttrIsMap: IsMap = true; break;
-            case AttrActive: HoverOnly = true; break;
+            case AttrHeight:
+                HeightAttr = a->Value < 0 ? 0 : std::max(1, a->Value);
+                break;
+            case AttrHSpace:
+                HSpace = std::min(MaxHSpace, std::abs(a->Value));
+                break;
+            case AttrTransp:
+                Transparent = 1;
+                break;
+            case AttrIsMap:
+                IsMap = true;
+                break;
+            case AttrActive:
+                HoverOnly = true;
+                break;
             case AttrUseMap:
                 UseMap = true;
                 MapName = TrimBlanks(UpperCase(a->Text));
                 if (MapName.size() > 1 && MapName[0] == '#') MapName.erase(0, 1);
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 }
@@ -198,7 +223,9 @@ void TImageObj::ReleasePicture() {
 
 // ---- Queries ------------------------------------------------------------------------
 
-TGIFImage* TImageObj::Gif() const { return dynamic_cast<TGIFImage*>(image_); }
+TGIFImage* TImageObj::Gif() const {
+    return dynamic_cast<TGIFImage*>(image_);
+}
 
 bool TImageObj::IsPlaceholder() const {
     return image_ && (image_ == DefImage() || image_ == ErrorImage());
@@ -310,8 +337,7 @@ void TImageObj::FetchAndSize(TSectionList* document, TCanvas& canvas, const TFon
         nw = bitmap->Width();
         nh = bitmap->Height();
     }
-    const bool placeholder =
-        !show || !picture || picture == DefImage() || picture == ErrorImage();
+    const bool placeholder = !show || !picture || picture == DefImage() || picture == ErrorImage();
     // 4.
     if (!SizeFixed) {
         if (WidthIsPercent) {
@@ -371,8 +397,8 @@ void TImageObj::Draw(TCanvas& canvas, int x, int topY, int baselineY, const TFon
     baselineY -= yOffset;
     // 1.
     TObject* picture = Document->ShowImages ? image_ : DefImage();
-    const bool placeholder = !Document->ShowImages || !picture || picture == DefImage() ||
-                             picture == ErrorImage();
+    const bool placeholder =
+        !Document->ShowImages || !picture || picture == DefImage() || picture == ErrorImage();
     const int inset = placeholder ? PlaceholderInset : 0;
     // 2. The block goes on drawing its text with the DC as it was.
     PlaceholderCanvas box(canvas.Handle());

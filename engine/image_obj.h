@@ -19,7 +19,7 @@ class TMapItem;
 // The document's animation list holds GIFs through this: it steps the GIF
 // that the image object shows.
 class TGIFAnimation : public TAnimatedImage {
-public:
+  public:
     TGIFImage* Gif = nullptr;
     void RestartAnimation(bool animate) override;
     void StepAnimation(const std::function<void(const TRect&)>& invalidate) override;
@@ -31,7 +31,7 @@ public:
 // the picture is missing or switched off, and takes a picture that arrives
 // after the layout.
 class TImageObj : public TFloatingObj {
-public:
+  public:
     TImageObj(int pos, const TAttributeList* attributes);
     ~TImageObj() override;
 
@@ -105,7 +105,7 @@ public:
     // its background colour.
     TCell* Cell = nullptr;
 
-private:
+  private:
     struct CloneTag {};
     TImageObj(CloneTag, TSectionList* document, const TImageObj& source);
     // Takes a fetched picture: a GIF from the cache gets its own copy so that

@@ -55,13 +55,26 @@ TPanelObj::TPanelObj(TSectionList* document, int pos, const TAttributeList* attr
             case AttrName:
                 if (IsValidName(a->Text)) Panel->SetName(a->Text);
                 break;
-            case AttrSrc: source = a->Text; break;
-            case AttrAlt: Alt = a->Text; break;
-            case AttrAlign: ObjAlign = ObjAlignFromText(a->Text); break;
-            case AttrWidth: Panel->SetWidth(a->Value); break;
-            case AttrHeight: Panel->SetHeight(a->Value); break;
-            case AttrHSpace: HSpace = std::min(MaxHSpace, std::abs(a->Value)); break;
-            default: break;
+            case AttrSrc:
+                source = a->Text;
+                break;
+            case AttrAlt:
+                Alt = a->Text;
+                break;
+            case AttrAlign:
+                ObjAlign = ObjAlignFromText(a->Text);
+                break;
+            case AttrWidth:
+                Panel->SetWidth(a->Value);
+                break;
+            case AttrHeight:
+                Panel->SetHeight(a->Value);
+                break;
+            case AttrHSpace:
+                HSpace = std::min(MaxHSpace, std::abs(a->Value));
+                break;
+            default:
+                break;
         }
     }
     // 3. The host may resize or fill the panel, or keep it from showing.

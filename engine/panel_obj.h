@@ -13,7 +13,7 @@ class TCell;
 // The panel control of a PANEL: an empty platform panel the host fills in
 // its OnPanelCreate handler.
 class TqnPanel : public TPanel {
-public:
+  public:
     using TPanel::TPanel;
     // The text painting shows the panel on screen, and prints its
     // placeholder, only while this is set; a host may clear it.
@@ -22,7 +22,7 @@ public:
 
 // A PANEL in running text.
 class TPanelObj : public TFloatingObj {
-public:
+  public:
     // Creates the panel control on the document's paint panel, parked out of
     // sight, and fires OnPanelCreate; joins the document's panels.
     TPanelObj(TSectionList* document, int pos, const TAttributeList* attributes, TCell* cell);
@@ -42,6 +42,6 @@ public:
     // Set by the last painting; the document hides panels not drawn.
     bool Drawn = false;
 
-private:
+  private:
     TPanelObj() = default;
 };

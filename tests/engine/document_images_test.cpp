@@ -20,9 +20,9 @@ enum class Answer {
     Nothing,           // nil
     Delayed,           // the image-pending stream
     EmptyStream,
-    OneFrameGif,       // a transparent single-frame GIF
+    OneFrameGif,  // a transparent single-frame GIF
     AnimatedGif,
-    File               // no event: the name is a file
+    File  // no event: the name is a file
 };
 enum class Kind { None, Bitmap, Gif };
 
@@ -71,18 +71,18 @@ const FetchCase FetchCases[] = {
     {"BothEventsNothingStops", false, Host::Both, Answer::Nothing, "pic.bmp", trNone, Kind::None,
      false, false, 1, 0, trNone, false, -1},
     // The image event.
-    {"ImageEventData", false, Host::Image, Answer::Picture, "pic.bmp", trNone, Kind::Bitmap,
-     false, false, 0, 1, trNone, false, 1},
-    {"ImageEventDelayed", false, Host::Image, Answer::Delayed, "pic.bmp", trNone, Kind::None,
-     false, true, 0, 1, trNone, false, -1},
+    {"ImageEventData", false, Host::Image, Answer::Picture, "pic.bmp", trNone, Kind::Bitmap, false,
+     false, 0, 1, trNone, false, 1},
+    {"ImageEventDelayed", false, Host::Image, Answer::Delayed, "pic.bmp", trNone, Kind::None, false,
+     true, 0, 1, trNone, false, -1},
     {"ImageEventEmptyStream", false, Host::Image, Answer::EmptyStream, "pic.bmp", trNone,
      Kind::None, false, false, 0, 1, trNone, false, -1},
     {"ImageEventNoStream", false, Host::Image, Answer::Nothing, "pic.bmp", trNone, Kind::None,
      false, false, 0, 1, trNone, false, -1},
-    {"ImageEventOneFrameGifIsABitmap", false, Host::Image, Answer::OneFrameGif, "pic.gif",
-     trNone, Kind::Bitmap, false, false, 0, 1, trColor, true, 1},
-    {"ImageEventAnimatedGifStaysAGif", false, Host::Image, Answer::AnimatedGif, "pic.gif",
-     trNone, Kind::Gif, false, false, 0, 1, trNone, false, 1},
+    {"ImageEventOneFrameGifIsABitmap", false, Host::Image, Answer::OneFrameGif, "pic.gif", trNone,
+     Kind::Bitmap, false, false, 0, 1, trColor, true, 1},
+    {"ImageEventAnimatedGifStaysAGif", false, Host::Image, Answer::AnimatedGif, "pic.gif", trNone,
+     Kind::Gif, false, false, 0, 1, trNone, false, 1},
     // No event: files.
     {"FileBmp", false, Host::None, Answer::File, Bmp, trNone, Kind::Bitmap, false, false, 0, 0,
      trNone, false, 1},
@@ -109,11 +109,20 @@ TEST_P(DocumentFetch, FollowsTheOrderOfSources) {
     int bitmapCalls = 0, imageCalls = 0;
     std::unique_ptr<TMemoryStream> stream;
     switch (c.answer) {
-        case Answer::Picture: stream = StreamOf(FileBytes(Bmp)); break;
-        case Answer::EmptyStream: stream = StreamOf({}); break;
-        case Answer::OneFrameGif: stream = StreamOf(FileBytes(TransGif)); break;
-        case Answer::AnimatedGif: stream = StreamOf(FileBytes(FireGif)); break;
-        default: break;
+        case Answer::Picture:
+            stream = StreamOf(FileBytes(Bmp));
+            break;
+        case Answer::EmptyStream:
+            stream = StreamOf({});
+            break;
+        case Answer::OneFrameGif:
+            stream = StreamOf(FileBytes(TransGif));
+            break;
+        case Answer::AnimatedGif:
+            stream = StreamOf(FileBytes(FireGif));
+            break;
+        default:
+            break;
     }
     if (c.host == Host::Bitmap || c.host == Host::Both)
         doc.OnBitmapRequest = [&](TObject* sender, const std::string& src, TBitmap*& bitmap,
@@ -136,9 +145,15 @@ TEST_P(DocumentFetch, FollowsTheOrderOfSources) {
     TTransparency transparency = c.ask;
     TFetchedImage fetched = doc.FetchImage(c.name, transparency);
     switch (c.kind) {
-        case Kind::None: EXPECT_EQ(fetched.Image, nullptr); break;
-        case Kind::Bitmap: EXPECT_NE(dynamic_cast<TBitmap*>(fetched.Image.get()), nullptr); break;
-        case Kind::Gif: EXPECT_NE(dynamic_cast<TGIFImage*>(fetched.Image.get()), nullptr); break;
+        case Kind::None:
+            EXPECT_EQ(fetched.Image, nullptr);
+            break;
+        case Kind::Bitmap:
+            EXPECT_NE(dynamic_cast<TBitmap*>(fetched.Image.get()), nullptr);
+            break;
+        case Kind::Gif:
+            EXPECT_NE(dynamic_cast<TGIFImage*>(fetched.Image.get()), nullptr);
+            break;
     }
     EXPECT_EQ(fetched.FromCache, c.fromCache);
     EXPECT_EQ(fetched.Pending, c.pending);
@@ -191,8 +206,8 @@ TEST_F(DocumentImages, ALateImageServesEveryWaiterAndReformatsOnlyForProvisional
     DelayImages();
     auto unsized = std::make_unique<TImageObj>(0, Attrs({{AttrSrc, 0, " late.bmp"}}).get());
     auto sized = std::make_unique<TImageObj>(
-        1, Attrs({{AttrSrc, 0, "LATE.BMP  "}, {AttrWidth, 40, "40"}, {AttrHeight, 30, "30"}})
-               .get());
+        1,
+        Attrs({{AttrSrc, 0, "LATE.BMP  "}, {AttrWidth, 40, "40"}, {AttrHeight, 30, "30"}}).get());
     auto run = Run();
     unsized->FetchAndSize(&doc, measure.Canvas(), run.get(), 500);
     sized->FetchAndSize(&doc, measure.Canvas(), run.get(), 500);

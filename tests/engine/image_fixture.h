@@ -73,7 +73,7 @@ inline int CacheUses(const std::string& name) {
 }
 
 class ImageFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         EnsureGuiApplication();
         DisplayGlobals();

@@ -2,17 +2,17 @@
 // placeholder boxes and link frames, hover frames, image maps, the point hit
 // in the picture, and the print copy; painted into bitmaps and read back.
 
+#include <chrono>
+#include <thread>
+
 #include "engine/image_map.h"
 #include "engine/parse_entry.h"
 #include "engine/text_section.h"
 #include "image_fixture.h"
 #include "images/gif_builder.h"
-#include "platform/sysutils.h"
 #include "platform/application.h"
+#include "platform/sysutils.h"
 #include "platform/timer.h"
-
-#include <chrono>
-#include <thread>
 
 using namespace docimg;
 
@@ -22,10 +22,10 @@ constexpr int kW = 400;
 constexpr int kH = 300;
 
 class ImageInText : public ImageFixture {
-protected:
+  protected:
     void Parse(const std::string& html) {
-        ParseDocumentFromBuffer(&doc, &anchors, html.data(), static_cast<int>(html.size()),
-                                nullptr, nullptr, nullptr);
+        ParseDocumentFromBuffer(&doc, &anchors, html.data(), static_cast<int>(html.size()), nullptr,
+                                nullptr, nullptr);
     }
     int LayOut(TSectionList& d, int width = kW) {
         int maxWidth = 0, cursor = 0;
@@ -88,33 +88,116 @@ struct AttributeCase {
 const AttributeCase AttributeCases[] = {
     {"Defaults", {}, TFloatingObj::AlignBottom, 5, 0, false, 0, false, ""},
     {"AlignTop", {{AttrAlign, 0, "top"}}, TFloatingObj::AlignTop, 5, 0, false, 0, false, ""},
-    {"AlignAbsMiddle", {{AttrAlign, 0, "AbsMiddle"}}, TFloatingObj::AlignMiddle, 5, 0, false, 0,
-     false, ""},
+    {"AlignAbsMiddle",
+     {{AttrAlign, 0, "AbsMiddle"}},
+     TFloatingObj::AlignMiddle,
+     5,
+     0,
+     false,
+     0,
+     false,
+     ""},
     {"AlignLeft", {{AttrAlign, 0, "LEFT"}}, TFloatingObj::AlignLeft, 5, 0, false, 0, false, ""},
-    {"AlignRight", {{AttrAlign, 0, "right"}}, TFloatingObj::AlignRight, 5, 0, false, 0, false,
+    {"AlignRight", {{AttrAlign, 0, "right"}}, TFloatingObj::AlignRight, 5, 0, false, 0, false, ""},
+    {"AlignUnknownIsBottom",
+     {{AttrAlign, 0, "top"}, {AttrAlign, 0, "baseline"}},
+     TFloatingObj::AlignBottom,
+     5,
+     0,
+     false,
+     0,
+     false,
      ""},
-    {"AlignUnknownIsBottom", {{AttrAlign, 0, "top"}, {AttrAlign, 0, "baseline"}},
-     TFloatingObj::AlignBottom, 5, 0, false, 0, false, ""},
-    {"HSpaceAbsoluteAndAtMost40", {{AttrHSpace, -12, "-12"}}, TFloatingObj::AlignBottom, 12, 0,
-     false, 0, false, ""},
-    {"HSpaceCapped", {{AttrHSpace, 90, "90"}}, TFloatingObj::AlignBottom, 40, 0, false, 0, false,
+    {"HSpaceAbsoluteAndAtMost40",
+     {{AttrHSpace, -12, "-12"}},
+     TFloatingObj::AlignBottom,
+     12,
+     0,
+     false,
+     0,
+     false,
      ""},
-    {"WidthPercent", {{AttrWidth, 50, "50%"}}, TFloatingObj::AlignBottom, 5, 50, true, 0, false,
+    {"HSpaceCapped",
+     {{AttrHSpace, 90, "90"}},
+     TFloatingObj::AlignBottom,
+     40,
+     0,
+     false,
+     0,
+     false,
      ""},
-    {"LaterWidthOverwrites", {{AttrWidth, 50, "50%"}, {AttrWidth, 70, "70"}},
-     TFloatingObj::AlignBottom, 5, 70, false, 0, false, ""},
-    {"PercentZeroIgnored", {{AttrWidth, 0, "0%"}}, TFloatingObj::AlignBottom, 5, 0, false, 0,
-     false, ""},
-    {"NegativeWidthIsNone", {{AttrWidth, -30, "-30"}}, TFloatingObj::AlignBottom, 5, 0, false, 0,
-     false, ""},
-    {"HeightZeroIsOne", {{AttrHeight, 0, "0"}}, TFloatingObj::AlignBottom, 5, 0, false, 1, false,
+    {"WidthPercent",
+     {{AttrWidth, 50, "50%"}},
+     TFloatingObj::AlignBottom,
+     5,
+     50,
+     true,
+     0,
+     false,
      ""},
-    {"NegativeHeightIsNone", {{AttrHeight, -4, "-4"}}, TFloatingObj::AlignBottom, 5, 0, false, 0,
-     false, ""},
-    {"UseMapWithoutHash", {{AttrUseMap, 0, " #map1 "}}, TFloatingObj::AlignBottom, 5, 0, false,
-     0, true, "MAP1"},
-    {"UseMapHashAloneStays", {{AttrUseMap, 0, "#"}}, TFloatingObj::AlignBottom, 5, 0, false, 0,
-     true, "#"},
+    {"LaterWidthOverwrites",
+     {{AttrWidth, 50, "50%"}, {AttrWidth, 70, "70"}},
+     TFloatingObj::AlignBottom,
+     5,
+     70,
+     false,
+     0,
+     false,
+     ""},
+    {"PercentZeroIgnored",
+     {{AttrWidth, 0, "0%"}},
+     TFloatingObj::AlignBottom,
+     5,
+     0,
+     false,
+     0,
+     false,
+     ""},
+    {"NegativeWidthIsNone",
+     {{AttrWidth, -30, "-30"}},
+     TFloatingObj::AlignBottom,
+     5,
+     0,
+     false,
+     0,
+     false,
+     ""},
+    {"HeightZeroIsOne",
+     {{AttrHeight, 0, "0"}},
+     TFloatingObj::AlignBottom,
+     5,
+     0,
+     false,
+     1,
+     false,
+     ""},
+    {"NegativeHeightIsNone",
+     {{AttrHeight, -4, "-4"}},
+     TFloatingObj::AlignBottom,
+     5,
+     0,
+     false,
+     0,
+     false,
+     ""},
+    {"UseMapWithoutHash",
+     {{AttrUseMap, 0, " #map1 "}},
+     TFloatingObj::AlignBottom,
+     5,
+     0,
+     false,
+     0,
+     true,
+     "MAP1"},
+    {"UseMapHashAloneStays",
+     {{AttrUseMap, 0, "#"}},
+     TFloatingObj::AlignBottom,
+     5,
+     0,
+     false,
+     0,
+     true,
+     "#"},
 };
 
 class ImageAttributes : public ::testing::TestWithParam<AttributeCase> {};
@@ -183,37 +266,144 @@ struct SizeCase {
 
 const SizeCase SizeCases[] = {
     {"Natural", {}, Picture::Served, false, 600, 200, 50, true, false},
-    {"WidthOnlyKeepsTheAspect", {{AttrWidth, 100, "100"}}, Picture::Served, false, 600, 100, 25,
-     true, false},
-    {"HeightOnlyKeepsTheAspect", {{AttrHeight, 100, "100"}}, Picture::Served, false, 600, 400,
-     100, true, false},
-    {"BothGiven", {{AttrWidth, 60, "60"}, {AttrHeight, 70, "70"}}, Picture::Served, false, 600,
-     60, 70, true, false},
-    {"HeightZeroCountsAsOne", {{AttrHeight, 0, "0"}}, Picture::Served, false, 600, 4, 1, true,
+    {"WidthOnlyKeepsTheAspect",
+     {{AttrWidth, 100, "100"}},
+     Picture::Served,
+     false,
+     600,
+     100,
+     25,
+     true,
      false},
-    {"NegativeWidthCountsAsNone", {{AttrWidth, -20, "-20"}}, Picture::Served, false, 600, 200, 50,
-     true, false},
-    {"NegativeHeightCountsAsNone", {{AttrHeight, -5, "-5"}}, Picture::Served, false, 600, 200, 50,
-     true, false},
-    {"PercentAboveHundredIgnored", {{AttrWidth, 150, "150%"}}, Picture::Served, false, 600, 200,
-     50, true, false},
-    {"PercentFollowsTheWidthWhenItShrinks", {{AttrWidth, 50, "50%"}}, Picture::Served, false, 600,
-     300, 50, false, false, 400, 200},
-    {"PercentWithHeight", {{AttrWidth, 50, "50%"}, {AttrHeight, 30, "30"}}, Picture::Served,
-     false, 600, 300, 30, false, false},
+    {"HeightOnlyKeepsTheAspect",
+     {{AttrHeight, 100, "100"}},
+     Picture::Served,
+     false,
+     600,
+     400,
+     100,
+     true,
+     false},
+    {"BothGiven",
+     {{AttrWidth, 60, "60"}, {AttrHeight, 70, "70"}},
+     Picture::Served,
+     false,
+     600,
+     60,
+     70,
+     true,
+     false},
+    {"HeightZeroCountsAsOne",
+     {{AttrHeight, 0, "0"}},
+     Picture::Served,
+     false,
+     600,
+     4,
+     1,
+     true,
+     false},
+    {"NegativeWidthCountsAsNone",
+     {{AttrWidth, -20, "-20"}},
+     Picture::Served,
+     false,
+     600,
+     200,
+     50,
+     true,
+     false},
+    {"NegativeHeightCountsAsNone",
+     {{AttrHeight, -5, "-5"}},
+     Picture::Served,
+     false,
+     600,
+     200,
+     50,
+     true,
+     false},
+    {"PercentAboveHundredIgnored",
+     {{AttrWidth, 150, "150%"}},
+     Picture::Served,
+     false,
+     600,
+     200,
+     50,
+     true,
+     false},
+    {"PercentFollowsTheWidthWhenItShrinks",
+     {{AttrWidth, 50, "50%"}},
+     Picture::Served,
+     false,
+     600,
+     300,
+     50,
+     false,
+     false,
+     400,
+     200},
+    {"PercentWithHeight",
+     {{AttrWidth, 50, "50%"}, {AttrHeight, 30, "30"}},
+     Picture::Served,
+     false,
+     600,
+     300,
+     30,
+     false,
+     false},
     {"InsideALinkFramed", {}, Picture::Served, true, 600, 200, 50, true, true},
-    {"InsideALinkBorderZero", {{AttrBorder, 0, "0"}}, Picture::Served, true, 600, 200, 50, true,
+    {"InsideALinkBorderZero",
+     {{AttrBorder, 0, "0"}},
+     Picture::Served,
+     true,
+     600,
+     200,
+     50,
+     true,
      false},
-    {"MissingWithAlt", {{AttrAlt, 0, "No picture here"}}, Picture::Missing, false, 600, AltBox,
-     AltBox, false, false},
-    {"MissingWithBothSizes", {{AttrAlt, 0, "x"}, {AttrWidth, 80, "80"}, {AttrHeight, 60, "60"}},
-     Picture::Missing, false, 600, 80, 60, true, false},
-    {"MissingIgnoresHeightAlone", {{AttrAlt, 0, "No picture"}, {AttrHeight, 100, "100"}},
-     Picture::Missing, false, 600, AltBox, AltBox, false, false},
-    {"MissingInsideALink", {{AttrAlt, 0, "Linked"}}, Picture::Missing, true, 600, AltBox, AltBox,
-     false, true},
-    {"ImagesOffShowsThePlaceholder", {{AttrAlt, 0, "Off"}, {AttrWidth, 100, "100"}},
-     Picture::ImagesOff, false, 600, AltBox, AltBox, false, false},
+    {"MissingWithAlt",
+     {{AttrAlt, 0, "No picture here"}},
+     Picture::Missing,
+     false,
+     600,
+     AltBox,
+     AltBox,
+     false,
+     false},
+    {"MissingWithBothSizes",
+     {{AttrAlt, 0, "x"}, {AttrWidth, 80, "80"}, {AttrHeight, 60, "60"}},
+     Picture::Missing,
+     false,
+     600,
+     80,
+     60,
+     true,
+     false},
+    {"MissingIgnoresHeightAlone",
+     {{AttrAlt, 0, "No picture"}, {AttrHeight, 100, "100"}},
+     Picture::Missing,
+     false,
+     600,
+     AltBox,
+     AltBox,
+     false,
+     false},
+    {"MissingInsideALink",
+     {{AttrAlt, 0, "Linked"}},
+     Picture::Missing,
+     true,
+     600,
+     AltBox,
+     AltBox,
+     false,
+     true},
+    {"ImagesOffShowsThePlaceholder",
+     {{AttrAlt, 0, "Off"}, {AttrWidth, 100, "100"}},
+     Picture::ImagesOff,
+     false,
+     600,
+     AltBox,
+     AltBox,
+     false,
+     false},
 };
 
 class ImageSizes : public ImageFixture, public ::testing::WithParamInterface<SizeCase> {};
@@ -267,10 +457,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, ImageSizes, ::testing::ValuesIn(SizeCases),
 
 TEST_F(ImageInText, AlignmentPlacesThePictureOnTheLineAndFloatsAtTheEdges) {
     ServeBitmaps(40, 30, clRed);
-    Parse("<p>Top <img src=a.bmp align=top> middle <img src=b.bmp align=middle> bottom "
-          "<img src=c.bmp> end</p>"
-          "<p><img src=l.bmp align=left>Beside the left float</p>"
-          "<p><img src=r.bmp align=right>Beside the right float</p>");
+    Parse(
+        "<p>Top <img src=a.bmp align=top> middle <img src=b.bmp align=middle> bottom "
+        "<img src=c.bmp> end</p>"
+        "<p><img src=l.bmp align=left>Beside the left float</p>"
+        "<p><img src=r.bmp align=right>Beside the right float</p>");
     LayOut(doc);
     TBitmap bmp;
     Paint(doc, bmp);
@@ -385,8 +576,9 @@ TEST_F(ImageInText, AMissingPictureShowsALoweredBoxWithItsAltText) {
 
 TEST_F(ImageInText, AnImageInALinkIsFramedInTheLinkColour) {
     ServeBitmaps(20, 20, clLime);
-    Parse("<p><a href=\"x.htm\"><img src=a.bmp align=top></a>"
-          "<a href=\"y.htm\"><img src=b.bmp border=0 align=top></a></p>");
+    Parse(
+        "<p><a href=\"x.htm\"><img src=a.bmp align=top></a>"
+        "<a href=\"y.htm\"><img src=b.bmp border=0 align=top></a></p>");
     LayOut(doc);
     TBitmap page;
     Paint(doc, page);
@@ -483,8 +675,9 @@ TEST_F(ImageInText, UseMapFindsTheMapByItsUpperCaseName) {
     addMap("OTHER");
     TMapItem* map1 = addMap("MAP1");
     TMapItem* last = addMap("LAST");
-    Parse("<p><img src=a.bmp usemap=\"#map1\" align=top><img src=b.bmp usemap=\"#nomap\" "
-          "align=top><img src=c.bmp ismap align=top></p>");
+    Parse(
+        "<p><img src=a.bmp usemap=\"#map1\" align=top><img src=b.bmp usemap=\"#nomap\" "
+        "align=top><img src=c.bmp ismap align=top></p>");
     LayOut(doc);
     TBitmap page;
     Paint(doc, page);
@@ -538,8 +731,8 @@ TEST_F(ImageInText, IsMapCoordinatesCountFromThePictureInsideItsFrame) {
     struct Point {
         int dx, dy;
         bool hit;
-    } points[] = {{0, 0, true}, {29, 19, true}, {30, 0, false}, {0, 20, false}, {-1, 5, false},
-                  {5, -1, false}};
+    } points[] = {{0, 0, true},   {29, 19, true}, {30, 0, false},
+                  {0, 20, false}, {-1, 5, false}, {5, -1, false}};
     for (const Point& p : points) {
         TImageObj* obj = nullptr;
         int ix = -9, iy = -9;
@@ -597,11 +790,11 @@ TEST_F(ImageInText, ThePrintCopyPaintsDeviceIndependentPicturesOnPaper) {
         TGIFImage* printed = images[2]->Gif();
         TBitmap* frame = printed->GetFirstFrameBitmap();
         ASSERT_NE(frame, nullptr);
-        EXPECT_EQ(paper.Pixel(images[2]->DrawX + 15, images[2]->DrawY + 50),
-                  printed->GetFirstFrameMask() &&
-                          printed->GetFirstFrameMask()->Pixel(15, 50) == clWhite
-                      ? clWhite
-                      : frame->Pixel(15, 50));
+        EXPECT_EQ(
+            paper.Pixel(images[2]->DrawX + 15, images[2]->DrawY + 50),
+            printed->GetFirstFrameMask() && printed->GetFirstFrameMask()->Pixel(15, 50) == clWhite
+                ? clWhite
+                : frame->Pixel(15, 50));
         EXPECT_TRUE(copy->GIFs.empty() || !copy->AnimationTimer);
     }
     EXPECT_EQ(CacheUses(bmpFile), 1);
@@ -610,7 +803,7 @@ TEST_F(ImageInText, ThePrintCopyPaintsDeviceIndependentPicturesOnPaper) {
 TEST_F(ImageInText, GetBitmapHandsOutACopyAndNothingForTheErrorPicture) {
     Parse("<p><img src=a.bmp><img src=\"" + TestImage("gif/fire.gif") + "\"></p>");
     doc.OnBitmapRequest = [first = true](TObject*, const std::string&, TBitmap*& bitmap,
-                                               TColor&) mutable {
+                                         TColor&) mutable {
         if (first) bitmap = SolidBitmap(8, 6, clRed).release();
         first = false;
     };

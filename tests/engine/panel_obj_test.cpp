@@ -14,15 +14,15 @@ constexpr int kW = 300;
 constexpr int kH = 200;
 
 class PanelInText : public ImageFixture {
-protected:
+  protected:
     void SetUp() override {
         ImageFixture::SetUp();
         doc.PaintPanel = &paintPanel;
         paintPanel.SetBounds(0, 0, kW, kH);
     }
     void Parse(const std::string& html) {
-        ParseDocumentFromBuffer(&doc, &anchors, html.data(), static_cast<int>(html.size()),
-                                nullptr, nullptr, nullptr);
+        ParseDocumentFromBuffer(&doc, &anchors, html.data(), static_cast<int>(html.size()), nullptr,
+                                nullptr, nullptr);
     }
     void LayOutAndPaint(TSectionList& d, TBitmap& bmp) {
         int maxWidth = 0, cursor = 0;
@@ -157,8 +157,9 @@ TEST_F(PanelInText, PaintingMovesThePanelIntoPlaceUnlessTheHostHidIt) {
     doc.OnPanelCreate = [](TObject*, const std::string& src, TPanel* panel) {
         if (src == "hidden") static_cast<TqnPanel*>(panel)->ShowPanel = false;
     };
-    Parse("<p>text <panel src=shown width=40 height=20 align=top> more "
-          "<panel src=hidden></p><p><panel src=float align=right width=50 height=30>x</p>");
+    Parse(
+        "<p>text <panel src=shown width=40 height=20 align=top> more "
+        "<panel src=hidden></p><p><panel src=float align=right width=50 height=30>x</p>");
     ASSERT_EQ(doc.Panels.Count(), 3);
     TBitmap bmp;
     LayOutAndPaint(doc, bmp);
@@ -182,8 +183,9 @@ TEST_F(PanelInText, ThePrintCopyPrintsPlaceholdersAndLeavesTheScreenAlone) {
     };
     int destroyed = 0;
     doc.OnPanelDestroy = [&](TObject*, TPanel*) { ++destroyed; };
-    Parse("<p><panel src=shown width=60 height=40 align=top alt=\"On paper\">"
-          "<panel src=hidden width=60 height=40 align=top></p>");
+    Parse(
+        "<p><panel src=shown width=60 height=40 align=top alt=\"On paper\">"
+        "<panel src=hidden width=60 height=40 align=top></p>");
     TBitmap screen;
     LayOutAndPaint(doc, screen);
     TqnPanel& original = *Panel(doc, 0)->Panel;
