@@ -219,6 +219,11 @@ int TSectionList::Draw(TCanvas* canvas, const TRect& clipRect, int clipWidth, in
     // 4.
     if (YOffsetChanged) {
         HideUndrawnControls();
+        // Panels that scrolled out of sight are hidden.
+        for (int i = 0; i < Panels.Count(); ++i) {
+            auto* panel = static_cast<TPanelObj*>(Panels.Items(i));
+            if (!panel->Drawn && panel->Panel) panel->Panel->Hide();
+        }
         YOffsetChanged = false;
     }
     // 5.

@@ -222,3 +222,22 @@ TEST_F(PanelInText, ThePrintCopyPrintsPlaceholdersAndLeavesTheScreenAlone) {
     doc.Clear();
     EXPECT_EQ(destroyed, 2);
 }
+
+TEST_F(PanelInText, APanelScrolledOutOfSightIsHidden) {
+    Parse(
+        "<p><panel width=40 height=20></p><p><img src=tall.bmp width=10 height=600></p>"
+        "<p><panel width=40 height=20></p>");
+    ServeBitmaps(10, 10);
+    TBitmap bmp;
+    LayOutAndPaint(doc, bmp);
+    ASSERT_EQ(doc.Panels.Count(), 2);
+    TqnPanel& top = *Panel(doc, 0)->Panel;
+    TqnPanel& bottom = *Panel(doc, 1)->Panel;
+    EXPECT_TRUE(top.Visible());
+    doc.SetYOffset(500);
+    doc.Draw(&bmp.Canvas(), Rect(0, 0, kW, kH), kW, 0, 0);
+    EXPECT_FALSE(top.Visible());
+    EXPECT_TRUE(bottom.Visible());
+    EXPECT_GE(bottom.Top(), 0);
+    EXPECT_LT(bottom.Top(), kH);
+}
