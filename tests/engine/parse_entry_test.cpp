@@ -16,11 +16,12 @@
 #include "platform/screen.h"
 #include "platform/streams.h"
 #include "platform/string_list.h"
+#include "test_temp.h"
 
 namespace {
 
 std::string WriteTempFile(const std::string& name, const std::string& text) {
-    const std::string path = ::testing::TempDir() + "parse_entry_" + name;
+    const std::string path = UniqueTempPath("parse_entry_" + name);
     std::ofstream(path, std::ios::binary) << text;
     return path;
 }

@@ -12,6 +12,7 @@
 #include "images/jpeg_image.h"
 #include "images/png_sniff.h"
 #include "platform/application.h"
+#include "test_temp.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ TEST(ImageKind, SniffedFromTheFirstBytes) {
         auto b = Bytes(c.bytes);
         EXPECT_EQ(GetImageKind(b.data(), b.size()), c.kind) << c.bytes;
     }
-    const std::string file = std::filesystem::temp_directory_path() / "lex_kind_test.bin";
+    const std::string file = UniqueTempPath("kind_test.bin");
     TFileStream(file, fmCreate).Write("\xFF\xD8\xFF", 3);
     EXPECT_EQ(GetFileImageKind(file), ikJpeg);
     std::filesystem::remove(file);
@@ -206,7 +207,7 @@ TEST_F(ImageLoading, StreamsAndFilesByKind) {
     ASSERT_NE(mask, nullptr);
 
     // A PNG, even with a transparent colour, is not decoded.
-    const std::string png = (std::filesystem::temp_directory_path() / "lex_test.png").string();
+    const std::string png = UniqueTempPath("test.png");
     TFileStream(png, fmCreate).Write("\x89PNG\r\n\x1A\n", 8);
     transparent = trNone;
     EXPECT_EQ(LoadImageWithMaskFromFile(png, transparent, mask), nullptr);
