@@ -10,6 +10,7 @@
 #include "images/jpeg_image.h"
 #include "images/png_sniff.h"
 #include "platform/sysutils.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -73,10 +74,12 @@ std::unique_ptr<TBitmap> LoadDisplayImageFromFile(const std::string& fileName) {
     return LoadImageFromFile(fileName, true);
 }
 
-std::unique_ptr<TBitmap> LoadImageWithMaskFromFile(const std::string& fileName, TTransparency& transparent,
+std::unique_ptr<TBitmap> LoadImageWithMaskFromFile(const std::string& name, TTransparency& transparent,
                                                    std::unique_ptr<TBitmap>& mask) {
     try {
-        if (!std::filesystem::exists(fileName)) return nullptr;
+        // Lexicons written on Windows name their pictures in any letter case.
+        const std::string fileName = ResolveFileName(name);
+        if (!FileExists(fileName)) return nullptr;
         const std::string ext = Extension(fileName);
         TColor color = 0;
         if (ext == ".gif" && GIFTransparentColorOfFile(fileName, color))

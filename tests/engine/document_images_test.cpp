@@ -7,6 +7,7 @@
 
 #include "image_fixture.h"
 #include "images/gif_builder.h"
+#include "test_temp.h"
 
 using namespace docimg;
 using DocumentImages = ImageFixture;
@@ -177,8 +178,7 @@ TEST_F(DocumentImages, AnEmptyNameFetchesNothingAndAsksNobody) {
 
 TEST_F(DocumentImages, GifDataInAFileNamedBmpGoesToTheBitmapLoader) {
     // Through the GIF path the transparent colour would give a mask.
-    const std::string path =
-        (std::filesystem::temp_directory_path() / "docimg_gif_as.bmp").string();
+    const std::string path = UniqueTempPath("docimg_gif_as.bmp");
     std::filesystem::copy_file(TransGif, path, std::filesystem::copy_options::overwrite_existing);
     TTransparency transparency = trNone;
     TFetchedImage fetched = doc.FetchImage(path, transparency);
@@ -427,7 +427,7 @@ TEST_F(DocumentImages, APrintCopyDoesNotRefetchALateBackground) {
 }
 
 TEST_F(DocumentImages, AFileNamedInAnotherLetterCaseIsFound) {
-    const auto folder = std::filesystem::temp_directory_path() / "docimg_case";
+    const std::filesystem::path folder = UniqueTempPath("docimg_case");
     std::filesystem::create_directories(folder);
     std::filesystem::copy_file(Bmp, folder / "pal.bmp",
                                std::filesystem::copy_options::overwrite_existing);
