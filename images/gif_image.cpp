@@ -231,8 +231,10 @@ void TGIFImage::MakeComposition() {
     }
 }
 
-bool TGIFImage::LoadFromStreamScan(TStream& stream) {
-    ScanOnly = true;
+// A scan reads the blocks and sizes only; a decode makes the frames too. A
+// failure of either leaves the image empty.
+bool TGIFImage::LoadFromStream(TStream& stream, bool scanOnly) {
+    ScanOnly = scanOnly;
     bool ok = false;
     try {
         GIFData.LoadFromStream(stream);
@@ -245,39 +247,20 @@ bool TGIFImage::LoadFromStreamScan(TStream& stream) {
     return ok;
 }
 
-bool TGIFImage::LoadFromStreamDecode(TStream& stream) {
-    ScanOnly = false;
-    bool ok = false;
-    try {
-        GIFData.LoadFromStream(stream);
-        ok = ReadGIF();
-    } catch (const std::exception&) {
-        ok = false;
-    }
-    GIFData.Clear();
-    if (!ok) Clear();
-    return ok;
-}
-
-bool TGIFImage::LoadFromFileScan(const std::string& fileName) {
+bool TGIFImage::LoadFromFile(const std::string& fileName, bool scanOnly) {
     try {
         TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
-        return LoadFromStreamScan(file);
+        return LoadFromStream(file, scanOnly);
     } catch (const std::exception&) {
         Clear();
         return false;
     }
 }
 
-bool TGIFImage::LoadFromFileDecode(const std::string& fileName) {
-    try {
-        TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
-        return LoadFromStreamDecode(file);
-    } catch (const std::exception&) {
-        Clear();
-        return false;
-    }
-}
+bool TGIFImage::LoadFromStreamScan(TStream& stream) { return LoadFromStream(stream, true); }
+bool TGIFImage::LoadFromStreamDecode(TStream& stream) { return LoadFromStream(stream, false); }
+bool TGIFImage::LoadFromFileScan(const std::string& fileName) { return LoadFromFile(fileName, true); }
+bool TGIFImage::LoadFromFileDecode(const std::string& fileName) { return LoadFromFile(fileName, false); }
 
 namespace {
 

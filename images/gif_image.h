@@ -110,6 +110,8 @@ public:
     bool LoadFromStreamDecode(TStream& stream);
     bool LoadFromFileScan(const std::string& fileName);
     bool LoadFromFileDecode(const std::string& fileName);
+    bool LoadFromStream(TStream& stream, bool scanOnly);
+    bool LoadFromFile(const std::string& fileName, bool scanOnly);
     // Parses GIFData: false when it does not begin with "GIF"; other failures raise.
     virtual bool ReadGIF();
 
