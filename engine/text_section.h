@@ -92,6 +92,22 @@ public:
              int y) override;
     void GetWidthRange(TCanvas* canvas, int& min, int& max) override;
 
+    // The queries of the viewer: hit tests (Y relative to the block's top,
+    // against the positions of the last painting), search, the mapping of
+    // cursor indexes to points and source positions.
+    bool FindLinkAt(TCanvas* canvas, int x, int y, std::unique_ptr<TUrlTarget>& urlTarget,
+                    TFormControlObj*& formControl) override;
+    bool FindObjectAt(int x, int y, TObject*& obj, int& ix, int& iy) override;
+    int FindCursorAt(TCanvas* canvas, int x, int y, int& xr, int& yr, int& caretHeight,
+                     TCell*& cell, bool& inText) override;
+    int FindText(int from, const std::string& toFind, bool matchCase) override;
+    int CursorToSourcePos(int cursor) override;
+    int SourcePosToCursor(int sourcePos, bool prev) override;
+    bool CursorToPoint(TCanvas* canvas, int cursor, int& x, int& y) override;
+    bool CharAtCursor(int cursor, char& ch, TObject*& obj) override;
+    // A new link with source's URL and target; the caller owns it.
+    static std::unique_ptr<TUrlTarget> MakeUrlTarget(const TUrlTarget& source);
+
     // The kinds derived from the text block answer these. A preformatted line
     // is never broken and paints clipped, without script offsets; a list item
     // tells how its marker is numbered and whether its bullet is left out.
@@ -196,6 +212,9 @@ private:
     // Width of a piece of one run, less its overhang.
     int PieceWidth(HDC dc, const TFontObj& run, int pos, int count) const;
 
+    // The line band holding y (relative to the block's top), with its top and
+    // the characters of the lines before it; -1 below the last line.
+    int LineAtY(int y, int& top, int& charsBefore) const;
     // The block holds nothing but floating images and panels.
     bool OnlyFloats() const;
     void AddObjectChar(char normal, char noBreak, int sourcePos);

@@ -1,0 +1,240 @@
+// The queries a text block answers for the viewer: what lies under a point
+// (links, images, form images, the nearest character), where a character is,
+// where text is found, and how cursor indexes and source positions map onto
+// each other.
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "engine/image_map.h"
+#include "engine/section_list.h"
+#include "engine/text_section.h"
+#include "engine/url_target.h"
+#include "platform/ansi.h"
+
+namespace {
+
+// The longest search text compared without regard to case.
+constexpr size_t MaxFindLength = 255;
+
+int LineHeight(const LineRec& line) {
+    return line.SpaceBefore + line.LineHt + line.SpaceAfter;
+}
+
+}  // namespace
+
+std::unique_ptr<TUrlTarget> TSection::MakeUrlTarget(const TUrlTarget& source) {
+    auto result = std::make_unique<TUrlTarget>();
+    result->Assign(source.Url, source.Target);
+    return result;
+}
+
+int TSection::LineAtY(int y, int& top, int& charsBefore) const {
+    int t = 0;
+    int s = 0;
+    for (int i = 0; i < Lines.Count(); ++i) {
+        const LineRec* line = Line(i);
+        const int h = LineHeight(*line);
+        if (y < t + h) {
+            top = t;
+            charsBefore = s;
+            return i;
+        }
+        t += h;
+        s += line->Ln;
+    }
+    return -1;
+}
+
+// ---- Hit tests --------------------------------------------------------------
+
+bool TSection::FindLinkAt(TCanvas* canvas, int x, int y, std::unique_ptr<TUrlTarget>& urlTarget,
+                          TFormControlObj*& formControl) {
+    // 1. Images first: they are looked up by where they were painted.
+    if (Images.Count() > 0) {
+        int ix = 0, iy = 0, objPos = 0;
+        bool isMap = false, useMapFound = false;
+        TMapItem* mapItem = nullptr;
+        TImageObj* image = nullptr;
+        if (Images.FindImageAt(x, y + YPosition, ix, iy, objPos, isMap, useMapFound, mapItem,
+                               image)) {
+            // a.
+            if (Owner) Owner->ActiveImage = image;
+            // b. An image input submits the point; it is no link.
+            if (image->FormControl) {
+                formControl = image->FormControl;
+                return true;
+            }
+            // c.
+            if (useMapFound && mapItem) {
+                TUrlTarget* area = nullptr;
+                if (!mapItem->FindArea(ix, iy, area)) return false;
+                urlTarget.reset(area);
+                return true;
+            }
+            // d.
+            int index = 0;
+            TFontObj* run = Fonts.RunAt(objPos, index);
+            if (!run || run->GetUrl().empty()) return false;
+            urlTarget = MakeUrlTarget(run->UrlTarget);
+            if (isMap) urlTarget->Url += "?" + std::to_string(ix) + "," + std::to_string(iy);
+            if (Owner) Owner->ActiveLink = run;
+            return true;
+        }
+    }
+    // 2. Text of a link run.
+    int top = 0, before = 0;
+    const int i = LineAtY(y, top, before);
+    if (i < 0) return false;
+    const LineRec* line = Line(i);
+    if (x < line->DrawX) return false;
+    const int n = CharIndexAtX(canvas, x - line->DrawX, line->Start, line->Ln);
+    if (n >= line->Ln) return false;
+    int index = 0;
+    TFontObj* run = Fonts.RunAt(line->Start + n, index);
+    if (!run || run->GetUrl().empty()) return false;
+    urlTarget = MakeUrlTarget(run->UrlTarget);
+    if (Owner) Owner->ActiveLink = run;
+    return true;
+}
+
+bool TSection::FindObjectAt(int x, int y, TObject*& obj, int& ix, int& iy) {
+    if (Images.Count() == 0) return false;
+    TImageObj* image = nullptr;
+    if (!Images.FindObjectAt(x, y + YPosition, image, ix, iy)) return false;
+    obj = image;
+    return true;
+}
+
+int TSection::FindCursorAt(TCanvas* canvas, int x, int y, int& xr, int& yr, int& caretHeight,
+                           TCell*& /*cell*/, bool& inText) {
+    // 1.
+    int top = 0, before = 0;
+    const int i = LineAtY(y, top, before);
+    if (i < 0) return -1;
+    const LineRec* line = Line(i);
+    // 2.
+    inText = true;
+    caretHeight = line->LineHt;
+    yr = top + line->SpaceBefore;
+    // 3. Left of the line the caret goes to its start.
+    if (x < line->DrawX) {
+        inText = false;
+        xr = line->DrawX;
+        return FirstCursor + before;
+    }
+    // 4. The nearer gap of the character under the point.
+    int n = CharIndexAtX(canvas, x - line->DrawX, line->Start, line->Ln);
+    const int w = TextWidth(canvas, line->Start, n, false);
+    xr = line->DrawX + w;
+    if (n < line->Ln) {
+        const int cw = TextWidth(canvas, line->Start + n, 1, false);
+        if (w + cw / 2 < x - line->DrawX) {
+            xr += cw;
+            ++n;
+        }
+    } else {
+        // Beyond the line's text.
+        inText = false;
+    }
+    // 5.
+    return FirstCursor + before + n;
+}
+
+// ---- Cursor positions ---------------------------------------------------------
+
+bool TSection::CursorToPoint(TCanvas* canvas, int cursor, int& x, int& y) {
+    // A cursor before the block belongs to an earlier one.
+    if (Length() == 0 || cursor < FirstCursor || cursor > FirstCursor + Length()) return false;
+    int d = cursor - FirstCursor;
+    int yy = YPosition;
+    for (int i = 0; i < Lines.Count(); ++i) {
+        const LineRec* line = Line(i);
+        if (line->Ln > d) {
+            x = TextWidth(canvas, line->Start, d, false) + line->LineIndent;
+            y = yy;
+            return true;
+        }
+        yy += LineHeight(*line);
+        d -= line->Ln;
+    }
+    // Just past the last character: the next block's first answers.
+    return false;
+}
+
+bool TSection::CharAtCursor(int cursor, char& ch, TObject*& obj) {
+    const int d = cursor - FirstCursor;
+    if (d < 0 || d >= Length()) return false;
+    ch = Buff[d];
+    obj = this;
+    return true;
+}
+
+// ---- Search -----------------------------------------------------------------
+
+int TSection::FindText(int from, const std::string& toFind, bool matchCase) {
+    // 1.
+    const int len = Length();
+    if (len == 0 || toFind.empty() || from >= FirstCursor + len) return -1;
+    const int start = std::max(0, from - FirstCursor);
+    const std::string_view text(Buff.get(), static_cast<size_t>(len));
+    // 2.
+    if (matchCase) {
+        const size_t at = text.find(toFind, static_cast<size_t>(start));
+        return at == std::string_view::npos ? -1 : FirstCursor + static_cast<int>(at);
+    }
+    // 3. Candidates start with either case of the first letter, in the
+    // document's code page.
+    const int charset = Owner ? Owner->Charset : ANSI_CHARSET;
+    const std::string pattern = toFind.substr(0, MaxFindLength);
+    const size_t n = pattern.size();
+    const std::string first(1, pattern[0]);
+    const char lower = AnsiLowerCase(first, charset)[0];
+    const char upper = AnsiUpperCase(first, charset)[0];
+    for (size_t p = static_cast<size_t>(start); p + n <= text.size(); ++p) {
+        if (text[p] != lower && text[p] != upper) continue;
+        if (AnsiSameText(std::string(text.substr(p, n)), pattern, charset))
+            return FirstCursor + static_cast<int>(p);
+    }
+    // 4.
+    return -1;
+}
+
+int TSection::CursorToSourcePos(int cursor) {
+    if (Length() == 0 || !SourceIndex || cursor >= FirstCursor + Length()) return -1;
+    const int d = cursor - FirstCursor;
+    for (int i = SourceIndex->Count() - 1; i >= 0; --i) {
+        const IndexObj* e = GetIndexObj(i);
+        if (e->TextPos <= d) return e->SourcePos + d - e->TextPos;
+    }
+    return -1;
+}
+
+int TSection::SourcePosToCursor(int sourcePos, bool prev) {
+    if (Length() == 0 || !SourceIndex || SourceIndex->Count() == 0) return -1;
+    const int f = FirstCursor;
+    const int count = SourceIndex->Count();
+    const IndexObj* firstEntry = GetIndexObj(0);
+    const IndexObj* lastEntry = GetIndexObj(count - 1);
+    const int lastSource = Length() - 1 + lastEntry->SourcePos - lastEntry->TextPos;
+    if (!prev) {
+        if (sourcePos > lastSource) return -1;
+        if (sourcePos <= firstEntry->SourcePos) return f;
+    } else {
+        if (sourcePos < firstEntry->SourcePos) return -1;
+        if (sourcePos > lastSource) return f + Length() - 1;
+    }
+    for (int i = 0; i + 1 < count; ++i) {
+        const IndexObj* e = GetIndexObj(i);
+        const IndexObj* next = GetIndexObj(i + 1);
+        if (e->SourcePos <= sourcePos && sourcePos < next->SourcePos) {
+            const int t = sourcePos - e->SourcePos + e->TextPos;
+            if (t < next->TextPos) return f + t;
+            // Source that produced no characters (markup): forward the next
+            // stretch's first character, backward the last one before it.
+            return prev ? f + next->TextPos - 1 : f + next->TextPos;
+        }
+    }
+    return f + lastEntry->TextPos + sourcePos - lastEntry->SourcePos;
+}
