@@ -94,7 +94,7 @@ public:
 
     // The queries of the viewer: hit tests (Y relative to the block's top,
     // against the positions of the last painting), search, the mapping of
-    // cursor indexes to points and source positions.
+    // cursor indexes to points and source positions, and the copy.
     bool FindLinkAt(TCanvas* canvas, int x, int y, std::unique_ptr<TUrlTarget>& urlTarget,
                     TFormControlObj*& formControl) override;
     bool FindObjectAt(int x, int y, TObject*& obj, int& ix, int& iy) override;
@@ -105,6 +105,7 @@ public:
     int SourcePosToCursor(int sourcePos, bool prev) override;
     bool CursorToPoint(TCanvas* canvas, int cursor, int& x, int& y) override;
     bool CharAtCursor(int cursor, char& ch, TObject*& obj) override;
+    void CopyToClipBuffer() override;
     // A new link with source's URL and target; the caller owns it.
     static std::unique_ptr<TUrlTarget> MakeUrlTarget(const TUrlTarget& source);
 

@@ -1,7 +1,7 @@
 // The queries a text block answers for the viewer: what lies under a point
 // (links, images, form images, the nearest character), where a character is,
-// where text is found, and how cursor indexes and source positions map onto
-// each other.
+// where text is found, how cursor indexes and source positions map onto each
+// other, and the copy of the selected part as plain text.
 
 #include <algorithm>
 #include <string>
@@ -9,6 +9,7 @@
 
 #include "engine/image_map.h"
 #include "engine/section_list.h"
+#include "engine/selection_buffer.h"
 #include "engine/text_section.h"
 #include "engine/url_target.h"
 #include "platform/ansi.h"
@@ -17,6 +18,10 @@ namespace {
 
 // The longest search text compared without regard to case.
 constexpr size_t MaxFindLength = 255;
+// Plain text has no indents: every full step of this many pixels of a line's
+// indent becomes three blanks, so lists and text beside floats keep a shape.
+constexpr int PixelsPerIndentStep = 35;
+constexpr char IndentStep[] = "   ";
 
 int LineHeight(const LineRec& line) {
     return line.SpaceBefore + line.LineHt + line.SpaceAfter;
@@ -237,4 +242,38 @@ int TSection::SourcePosToCursor(int sourcePos, bool prev) {
         }
     }
     return f + lastEntry->TextPos + sourcePos - lastEntry->SourcePos;
+}
+
+// ---- Copy -------------------------------------------------------------------
+
+void TSection::CopyToClipBuffer() {
+    SelTextCount* sink = Owner ? Owner->ClipBuffer : nullptr;
+    if (!sink) return;
+    // An empty preformatted line inside the selection is a line break of its own.
+    if (Length() == 0) {
+        if (IsPreformatted()) sink->AppendTextLineBreak("", 0);
+        return;
+    }
+    const int sb = Owner->SelBegin - FirstCursor;
+    const int se = Owner->SelEnd - FirstCursor;
+    for (int i = 0; i < Lines.Count(); ++i) {
+        const LineRec* line = Line(i);
+        const int o = line->Start;
+        const int n = line->Ln;
+        // 1. A line that ends where the selection begins gives nothing, not
+        // even its line break: a copy from a line's start has no empty line
+        // in front.
+        if (o >= se || o + n <= sb) continue;
+        // 2.
+        const int g = std::max(0, sb - o);
+        const int e = std::min(n, se - o);
+        // 3.
+        if (g == 0)
+            for (int k = line->LineIndent / PixelsPerIndentStep; k > 0; --k)
+                sink->AppendText(IndentStep, 3);
+        // 4.
+        if (e > g) sink->AppendText(Buff.get() + o + g, e - g);
+        // 5.
+        if (e == n) sink->AppendText("\r\n", 2);
+    }
 }

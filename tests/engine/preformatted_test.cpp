@@ -129,13 +129,15 @@ TEST_F(PreformattedTest, CopiedTextKeepsBlankLines) {
     struct Case {
         const char* name;
         int selBegin, selEnd;
-        bool copied;
+        const char* copied;
     };
     // The blank line stands at cursor 2, between "ab" (0, 1) and "cd" (2, 3).
-    const Case cases[] = {{"selection across it", 0, 4, true},
-                          {"selection ending where it stands", 0, 2, false},
-                          {"selection starting where it stands", 2, 4, false},
-                          {"selection from just before it", 1, 3, true}};
+    // The text lines copy themselves, each fully copied line with its CR LF;
+    // the blank line adds one of its own only when the selection holds it.
+    const Case cases[] = {{"selection across it", 0, 4, "ab\r\n\r\ncd\r\n"},
+                          {"selection ending where it stands", 0, 2, "ab\r\n"},
+                          {"selection starting where it stands", 2, 4, "cd\r\n"},
+                          {"selection from just before it", 1, 3, "b\r\n\r\nc"}};
     for (const Case& c : cases) {
         char buffer[64] = {};
         SelTextBuf sink(buffer, sizeof buffer);
@@ -145,9 +147,7 @@ TEST_F(PreformattedTest, CopiedTextKeepsBlankLines) {
         doc.TCell::CopyToClipBuffer();
         doc.ClipBuffer = nullptr;
         sink.FinishText();
-        // The text lines copy themselves with the text block's copy; the
-        // blank line gives its line break.
-        EXPECT_EQ(std::string(buffer).find("\r\n") != std::string::npos, c.copied) << c.name;
+        EXPECT_EQ(std::string(buffer), c.copied) << c.name;
     }
 }
 

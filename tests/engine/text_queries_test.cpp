@@ -1,7 +1,8 @@
 // The queries of a text block: hit tests against the positions of the last
-// painting, the cursor at a point and the point of a cursor, search and the
-// mapping of source positions. Positions of the painting are set by hand;
-// every width comes from the layer's own measurement of the same strings.
+// painting, the cursor at a point and the point of a cursor, search, the
+// mapping of source positions and the copy of the selection. Positions of
+// the painting are set by hand; every width comes from the layer's own
+// measurement of the same strings.
 
 #include <memory>
 #include <string>
@@ -9,6 +10,8 @@
 
 #include "engine/form_controls.h"
 #include "engine/image_map.h"
+#include "engine/preformatted.h"
+#include "engine/selection_buffer.h"
 #include "engine/url_target.h"
 #include "text_block_model.h"
 
@@ -37,6 +40,17 @@ class TextQueriesTest : public TextBlockModel {
     static void AddChars(TSection& block, const std::string& text, int firstSourcePos) {
         for (size_t i = 0; i < text.size(); ++i)
             block.AddChar(text[i], firstSourcePos + static_cast<int>(i));
+    }
+    std::string Copy(TSection& block, int selBegin, int selEnd) {
+        char buffer[256];
+        SelTextBuf sink(buffer, sizeof buffer);
+        doc.ClipBuffer = &sink;
+        doc.SelBegin = selBegin;
+        doc.SelEnd = selEnd;
+        block.CopyToClipBuffer();
+        doc.ClipBuffer = nullptr;
+        sink.FinishText();
+        return buffer;
     }
 };
 
@@ -319,6 +333,7 @@ TEST_F(TextQueriesTest, EmptyBlocksFindNothing) {
     EXPECT_EQ(block->SourcePosToCursor(0, false), -1);
     int x = 0, y = 0;
     EXPECT_FALSE(block->CursorToPoint(&canvas, 0, x, y));
+    EXPECT_EQ(Copy(*block, 0, 5), "");
 }
 
 // ---- Source positions ---------------------------------------------------------
@@ -373,6 +388,77 @@ TEST_F(TextQueriesTest, APrintCopyHasNoSourcePositions) {
     copy->FirstCursor = block->FirstCursor;
     EXPECT_EQ(copy->CursorToSourcePos(block->FirstCursor), -1);
     EXPECT_EQ(copy->SourcePosToCursor(0, false), -1);
+}
+
+// ---- Copy -------------------------------------------------------------------
+
+TEST_F(TextQueriesTest, CopyOfTheSelection) {
+    struct Case {
+        std::string name;
+        int selBegin, selEnd;
+        // The second line's indent, set as if a list or a float indented it.
+        int indent;
+        std::string copied;
+    };
+    // Lines "aaa bbb " (cursors 10 to 17) and "ccc" (18 to 20).
+    const Case cases[] = {
+        {"the whole block: each line ends with CR LF", 10, 21, 0, "aaa bbb \r\nccc\r\n"},
+        {"a selection ending inside a line: no line break", 10, 12, 0, "aa"},
+        {"from inside the first line to the end", 13, 21, 0, " bbb \r\nccc\r\n"},
+        {"across the break, ending inside the second line", 14, 19, 0, "bbb \r\nc"},
+        {"ending just before the second line", 10, 18, 0, "aaa bbb \r\n"},
+        {"starting at the second line: no break of the line before", 18, 21, 0, "ccc\r\n"},
+        {"70 pixels of indent: six blanks", 18, 21, 70, "      ccc\r\n"},
+        {"69 pixels of indent: three blanks", 18, 21, 69, "   ccc\r\n"},
+        {"indent is left out when the copy starts inside the line", 19, 21, 70, "cc\r\n"},
+        {"a selection beyond the block", 30, 40, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSection* block = Paragraph("aaa bbb ccc");
+        LayOutAt(*block, W("aaa bbb c"), 0, 10);
+        ASSERT_EQ(block->Lines.Count(), 2);
+        block->Line(1)->LineIndent = c.indent;
+        EXPECT_EQ(Copy(*block, c.selBegin, c.selEnd), c.copied);
+    }
+}
+
+TEST_F(TextQueriesTest, CopyLeavesObjectsOut) {
+    auto owned = NewBlock();
+    AddText(*owned, "a");
+    AddImage(*owned, 10, 10, TFloatingObj::AlignBottom);
+    AddText(*owned, "b");
+    TSection* block = Join(std::move(owned));
+    LayOutAt(*block, 300, 0, 0);
+    EXPECT_EQ(Copy(*block, 0, 3), "ab\r\n");
+}
+
+TEST_F(TextQueriesTest, AnEmptyPreformattedLineCopiesALineBreak) {
+    struct Case {
+        std::string name;
+        bool preformatted;
+        std::string copied;
+    };
+    const Case cases[] = {
+        {"an empty preformatted line", true, "\r\n"},
+        {"an empty paragraph", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSection* block = c.preformatted
+                              ? Join(std::make_unique<TPreFormated>(&doc, 0, font, nullptr, 1))
+                              : Join(NewBlock());
+        LayOutAt(*block, 300, 0, 5);
+        EXPECT_EQ(Copy(*block, 0, 10), c.copied);
+        // The generic copy alone gives the same line break.
+        char buffer[16];
+        SelTextBuf sink(buffer, sizeof buffer);
+        doc.ClipBuffer = &sink;
+        block->TSection::CopyToClipBuffer();
+        doc.ClipBuffer = nullptr;
+        sink.FinishText();
+        EXPECT_EQ(std::string(buffer), c.copied);
+    }
 }
 
 }  // namespace
