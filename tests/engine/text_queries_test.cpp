@@ -462,3 +462,58 @@ TEST_F(TextQueriesTest, AnEmptyPreformattedLineCopiesALineBreak) {
 }
 
 }  // namespace
+
+namespace {
+
+// Through the cell: each block answers only for its own characters, so the
+// cursor just past one block's last character is the next block's first.
+TEST_F(TextQueriesTest, BlocksOfACellAnswerForTheirOwnCharacters) {
+    TSection* first = Paragraph("abc");
+    TSection* second = Paragraph("def");
+    cursor = 0;
+    int width = 0;
+    doc.TCell::Layout(&canvas, 0, 300, width, cursor);
+    ASSERT_EQ(second->FirstCursor, 3);
+    struct Case {
+        int cursor;
+        bool found;
+        int x, y;
+        char ch;
+        const TSection* block;
+    };
+    const Case cases[] = {
+        {0, true, 0, 0, 'a', first},
+        {2, true, W("ab"), 0, 'c', first},
+        {3, true, 0, second->YPosition, 'd', second},
+        {5, true, W("de"), second->YPosition, 'f', second},
+        {6, false, 0, 0, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        int x = -1, y = -1;
+        EXPECT_EQ(doc.TCell::CursorToPoint(&canvas, c.cursor, x, y), c.found) << c.cursor;
+        char ch = 0;
+        TObject* obj = nullptr;
+        const bool inside = doc.TCell::CharAtCursor(c.cursor, ch, obj);
+        if (!c.found) continue;
+        EXPECT_EQ(x, c.x) << c.cursor;
+        EXPECT_EQ(y, c.y) << c.cursor;
+        EXPECT_TRUE(inside) << c.cursor;
+        EXPECT_EQ(ch, c.ch) << c.cursor;
+        EXPECT_EQ(obj, c.block) << c.cursor;
+    }
+    struct Find {
+        std::string name;
+        int from;
+        std::string toFind;
+        int result;
+    };
+    const Find finds[] = {
+        {"in the second block", 0, "DE", 3},
+        {"a match never spans two blocks", 0, "cd", -1},
+        {"from inside the first block on into the second", 1, "f", 5},
+    };
+    for (const Find& f : finds)
+        EXPECT_EQ(doc.TCell::FindText(f.from, f.toFind, false), f.result) << f.name;
+}
+
+}  // namespace
