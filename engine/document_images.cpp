@@ -11,7 +11,6 @@
 #include "images/gif_image.h"
 #include "images/image_kind.h"
 #include "images/image_loading.h"
-#include "platform/files.h"
 #include "platform/sysutils.h"
 
 namespace {
@@ -50,8 +49,8 @@ std::unique_ptr<TObject> DecodeStream(TMemoryStream& stream, TTransparency& tran
 
 std::unique_ptr<TObject> DecodeFile(const std::string& fileName, TTransparency& transparency,
                                     std::unique_ptr<TBitmap>& mask) {
-    // Pages written on Windows name their pictures in any letter case.
-    const std::string name = ResolveFileName(fileName);
+    // The loaders find a picture named in another letter case themselves.
+    const std::string& name = fileName;
     const size_t dot = name.rfind('.');
     const std::string extension = dot == std::string::npos ? "" : name.substr(dot, 10);
     if (CompareText(extension, ".gif") == 0) {
