@@ -316,6 +316,10 @@ class TQuellon : public TWinControl {
     void HandleMeta(TObject* sender, const std::string& httpEq, const std::string& name,
                     const std::string& content);
     void ReportMetaRefresh();
+    // The META handler every document parse of the viewer installs.
+    TMetaType MetaHandler();
+    // A picture is shown as a document holding just that picture.
+    void ParseImageDocument(const std::string& text);
     void CheckVisitedLinks();
     void PushHistoryEntry(const std::string& oldFile, const std::string& oldTitle, int oldPosition,
                           ThtmlFileType oldType);

@@ -195,20 +195,14 @@ void TQuellon::LoadFileOfType(const std::string& name, ThtmlFileType fileType) {
                     if (OnSoundRequest) OnSoundRequest(this, "", 0, true);
                     ParseDocumentFromFile(
                         Document.get(), &AnchorList, fileName, OnInclude, OnSoundRequest,
-                        [this](TObject* s, const std::string& h, const std::string& n,
-                               const std::string& c) { HandleMeta(s, h, n, c); });
+                        MetaHandler());
                     break;
                 case TEXTtype:
                     ParsePlainTextFile(Document.get(), &AnchorList, fileName);
                     break;
-                default: {
-                    const std::string text =
-                        ImageDocumentText(fileName).substr(0, MaxImageTextLength);
-                    ParseDocumentFromBuffer(Document.get(), &AnchorList, text.data(),
-                                            static_cast<int>(text.size()), OnInclude, nullptr,
-                                            nullptr);
+                default:
+                    ParseImageDocument(ImageDocumentText(fileName).substr(0, MaxImageTextLength));
                     break;
-                }
             }
         } catch (...) {
             afterParse();
@@ -219,6 +213,16 @@ void TQuellon::LoadFileOfType(const std::string& name, ThtmlFileType fileType) {
     }
     // 10.
     ReportMetaRefresh();
+}
+
+TMetaType TQuellon::MetaHandler() {
+    return [this](TObject* sender, const std::string& httpEq, const std::string& name,
+                  const std::string& content) { HandleMeta(sender, httpEq, name, content); };
+}
+
+void TQuellon::ParseImageDocument(const std::string& text) {
+    ParseDocumentFromBuffer(Document.get(), &AnchorList, text.data(), static_cast<int>(text.size()),
+                            OnInclude, nullptr, nullptr);
 }
 
 void TQuellon::LoadWithHistory(const std::string& name, ThtmlFileType fileType) {
@@ -268,8 +272,7 @@ void TQuellon::LoadHTMLFromBuffer(const char* buffer, int length) {
         try {
             ParseDocumentFromBuffer(Document.get(), &AnchorList, buffer, length, OnInclude,
                                     OnSoundRequest,
-                                    [this](TObject* s, const std::string& h, const std::string& n,
-                                           const std::string& c) { HandleMeta(s, h, n, c); });
+                                    MetaHandler());
         } catch (...) {
             afterParse();
             throw;
@@ -328,19 +331,14 @@ void TQuellon::LoadFromStream(const std::string& url, TStream* stream, ThtmlFile
                     if (OnSoundRequest) OnSoundRequest(this, "", 0, true);
                     ParseDocumentFromStream(
                         Document.get(), &AnchorList, stream, OnInclude, OnSoundRequest,
-                        [this](TObject* s, const std::string& h, const std::string& n,
-                               const std::string& c) { HandleMeta(s, h, n, c); });
+                        MetaHandler());
                     break;
                 case TEXTtype:
                     ParsePlainTextStream(Document.get(), &AnchorList, stream);
                     break;
-                default: {
-                    const std::string text = ImageDocumentText(url);
-                    ParseDocumentFromBuffer(Document.get(), &AnchorList, text.data(),
-                                            static_cast<int>(text.size()), OnInclude, nullptr,
-                                            nullptr);
+                default:
+                    ParseImageDocument(ImageDocumentText(url));
                     break;
-                }
             }
         } catch (...) {
             afterParse();
