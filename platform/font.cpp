@@ -157,15 +157,57 @@ std::shared_ptr<TFontFace> MakeFace(const LOGFONT& d) {
 
 }  // namespace
 
+int TFontFace::Advance(unsigned char byte) {
+    if (!measured_[byte]) {
+        const char c = static_cast<char>(byte);
+        advances_[byte] = metrics->horizontalAdvance(ToQString(&c, 1, description.lfCharSet));
+        measured_[byte] = true;
+    }
+    return advances_[byte];
+}
+
+int TFontFace::WholeWidth(const char* text, int count) {
+    std::string_view key(text, static_cast<size_t>(count));
+    auto it = wholeWidths_.find(key);
+    if (it != wholeWidths_.end()) return it->second;
+    int width = metrics->horizontalAdvance(ToQString(text, count, description.lfCharSet));
+    if (wholeWidths_.size() >= MaxCachedWidths) wholeWidths_.clear();
+    wholeWidths_.emplace(std::string(key), width);
+    return width;
+}
+
 int TFontFace::Width(const char* text, int count) {
     if (count <= 0) return 0;
-    std::string_view key(text, static_cast<size_t>(count));
-    auto it = widths.find(key);
-    if (it != widths.end()) return it->second;
-    int width = metrics->horizontalAdvance(ToQString(text, count, description.lfCharSet));
-    if (widths.size() >= MaxCachedWidths) widths.clear();
-    widths.emplace(std::string(key), width);
+    int width = 0;
+    for (int i = 0; i < count; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20) return WholeWidth(text, count);
+        width += Advance(byte);
+    }
     return width;
+}
+
+const QRawFont& TFontFace::RawFont() {
+    if (!rawMade_) {
+        raw_ = QRawFont::fromFont(font);
+        rawMade_ = true;
+    }
+    return raw_;
+}
+
+uint32_t TFontFace::Glyph(unsigned char byte) {
+    if (!glyphKnown_[byte]) {
+        glyphKnown_[byte] = true;
+        glyphs_[byte] = 0;
+        const QRawFont& raw = RawFont();
+        const char c = static_cast<char>(byte);
+        const QString s = ToQString(&c, 1, description.lfCharSet);
+        if (raw.isValid() && byte >= 0x20 && s.size() == 1 && raw.supportsCharacter(s[0])) {
+            const QList<quint32> indexes = raw.glyphIndexesForString(s);
+            if (indexes.size() == 1) glyphs_[byte] = indexes[0];
+        }
+    }
+    return glyphs_[byte];
 }
 
 std::shared_ptr<TFontFace> FaceFor(const LOGFONT& description) {

@@ -1,5 +1,6 @@
 #include "gdi.h"
 
+#include <QGlyphRun>
 #include <QPainterPath>
 #include <QRegion>
 
@@ -390,6 +391,40 @@ bool GetTextMetrics(HDC dc, TEXTMETRIC& metrics) {
 
 std::string GetTextFace(HDC dc) { return dc == nullptr ? std::string() : FaceOf(dc)->family; }
 
+namespace {
+
+// Draws the bytes as the face's glyphs at the advances measured for them (or
+// the ones given), with no text layout between: what is drawn stands exactly
+// where the measuring put it. False, drawing nothing, when a byte has no glyph
+// in the face's font and Qt's layout must find a stand-in family.
+bool DrawGlyphs(QPainter* p, TFontFace& face, int left, int baseline, const char* text, int count,
+                const int* dx) {
+    const QRawFont& raw = face.RawFont();
+    if (!raw.isValid()) return false;
+    thread_local std::vector<quint32> glyphs;
+    thread_local std::vector<QPointF> positions;
+    glyphs.resize(static_cast<size_t>(count));
+    positions.resize(static_cast<size_t>(count));
+    int x = 0;
+    for (int i = 0; i < count; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const uint32_t glyph = face.Glyph(byte);
+        if (glyph == 0) return false;
+        glyphs[i] = glyph;
+        positions[i] = QPointF(x, 0);
+        x += dx != nullptr ? dx[i] : face.Width(text + i, 1);
+    }
+    QGlyphRun run;
+    run.setRawFont(raw);
+    run.setRawData(glyphs.data(), positions.data(), count);
+    run.setUnderline(face.tm.tmUnderlined);
+    run.setStrikeOut(face.tm.tmStruckOut);
+    p->drawGlyphRun(QPointF(left, baseline), run);
+    return true;
+}
+
+}  // namespace
+
 bool ExtTextOut(HDC dc, int x, int y, unsigned options, const TRect* rect, const char* text, int count,
                 const int* dx) {
     if (dc == nullptr || count < 0) return false;
@@ -443,9 +478,16 @@ bool ExtTextOut(HDC dc, int x, int y, unsigned options, const TRect* rect, const
     if (dc->bkMode == OPAQUE && !(rect != nullptr && (options & ETO_OPAQUE) != 0))
         FillBox(p, left, top, left + width, top + tm.tmHeight, back);
     if (count > 0) {
-        p->setFont(dc->depth == 1 ? face.aliasedFont : face.font);
         p->setPen(DrawColor(*dc, dc->textColor));
         int baseline = top + tm.tmAscent;
+        if (dc->depth != 1 && DrawGlyphs(p, face, left, baseline, text, count, dx)) {
+            if (clipped) {
+                dc->InvalidateClip();
+                dc->Painter();
+            }
+            return true;
+        }
+        p->setFont(dc->depth == 1 ? face.aliasedFont : face.font);
         QString s = ToQString(text, count, face.description.lfCharSet);
         if (dx == nullptr) {
             p->drawText(QPoint(left, baseline), s);

@@ -8,7 +8,11 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QRawFont>
 #include <QString>
+
+#include <array>
+#include <cstdint>
 
 #include <functional>
 #include <memory>
@@ -35,7 +39,7 @@ struct TransparentStringHash {
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 
-// A resolved font with its metrics and the widths measured in it so far.
+// A resolved font with its metrics and what was measured in it so far.
 struct TFontFace {
     LOGFONT description;
     QFont font;          // for colour surfaces
@@ -43,10 +47,29 @@ struct TFontFace {
     std::unique_ptr<QFontMetrics> metrics;
     TEXTMETRIC tm;
     std::string family;  // the family actually used
-    // Width in pixels of byte strings; emptied when it grows too large.
-    std::unordered_map<std::string, int, TransparentStringHash, std::equal_to<>> widths;
 
+    // Width of count bytes: with kerning off, a text's advance is the sum of
+    // its characters' (every code page is one byte, one character), so the
+    // advance of each byte is measured once, when first met. A control
+    // character has no advance of its own; texts with one are measured whole.
     int Width(const char* text, int count);
+    // The glyph of a byte in the face's own font, 0 where the font has none
+    // (another family would stand in, which only Qt's own layout finds).
+    uint32_t Glyph(unsigned char byte);
+    // The font the glyphs index, for drawing without a text layout.
+    const QRawFont& RawFont();
+
+private:
+    int Advance(unsigned char byte);
+    int WholeWidth(const char* text, int count);
+
+    std::array<int, 256> advances_{};
+    std::array<bool, 256> measured_{};
+    std::array<uint32_t, 256> glyphs_{};
+    std::array<bool, 256> glyphKnown_{};
+    bool rawMade_ = false;
+    QRawFont raw_;
+    std::unordered_map<std::string, int, TransparentStringHash, std::equal_to<>> wholeWidths_;
 };
 
 // The face for a description, shared through the process-wide cache.
