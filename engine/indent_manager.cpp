@@ -5,6 +5,8 @@
 void IndentManagerBasic::Clear() {
     LeftIndents.Clear();
     RightIndents.Clear();
+    left_ = Side{};
+    right_ = Side{};
 }
 
 void IndentManagerBasic::Reset(int leftEdge, int rightEdge) {
@@ -29,51 +31,92 @@ void IndentManagerBasic::AddFloat(int y, int width, int height, int justify) {
     }
 }
 
-int IndentManagerBasic::LeftEdgeAt(int y) const {
-    int x = 0;
-    for (int i = 0; i < LeftIndents.Count(); ++i) {
-        const IndentRec* rec = Left(i);
-        if (rec->TopY <= y && y < rec->BottomY) x = std::max(x, rec->X);
+void IndentManagerBasic::TakeFloat(Side& side, int index, const IndentRec* rec) {
+    side.FloatBottom = std::max(side.FloatBottom, rec->BottomY);
+    side.LastFloat = std::max(side.LastFloat, index);
+    auto [it, added] = side.FloatBottomAtX.try_emplace(rec->X, rec->BottomY);
+    if (!added) it->second = std::max(it->second, rec->BottomY);
+}
+
+void IndentManagerBasic::SyncSide(const TFreeList& list, Side& side) {
+    // Fewer bands than seen: the list was cleared behind the manager's back.
+    if (list.Count() < side.Seen) side = Side{};
+    for (; side.Seen < list.Count(); ++side.Seen) {
+        auto* rec = static_cast<IndentRec*>(list.Items(side.Seen));
+        if (rec->LevelId == 0)
+            TakeFloat(side, side.Seen, rec);
+        else
+            side.Open.emplace_back(side.Seen, rec);
+        if (rec->BottomY > side.LiveY) side.Live.push_back(rec);
     }
-    return x + LeftEdge;
+}
+
+void IndentManagerBasic::Sync() const {
+    SyncSide(LeftIndents, left_);
+    SyncSide(RightIndents, right_);
+}
+
+int IndentManagerBasic::ExtentAt(const TFreeList& list, Side& side, int y, bool left) {
+    int x = 0;
+    if (y < side.LiveY) {
+        for (int i = 0; i < list.Count(); ++i) {
+            const auto* rec = static_cast<const IndentRec*>(list.Items(i));
+            if (rec->TopY <= y && y < rec->BottomY) x = left ? std::max(x, rec->X) : std::min(x, rec->X);
+        }
+        return x;
+    }
+    // A band that ends at or above y ends above every later question too.
+    size_t kept = 0;
+    for (IndentRec* rec : side.Live) {
+        if (rec->BottomY <= y) continue;
+        side.Live[kept++] = rec;
+        if (rec->TopY <= y) x = left ? std::max(x, rec->X) : std::min(x, rec->X);
+    }
+    side.Live.resize(kept);
+    side.LiveY = y;
+    return x;
+}
+
+int IndentManagerBasic::LeftEdgeAt(int y) const {
+    Sync();
+    return ExtentAt(LeftIndents, left_, y, true) + LeftEdge;
 }
 
 int IndentManagerBasic::RightEdgeAt(int y) const {
-    int x = 0;
-    for (int i = 0; i < RightIndents.Count(); ++i) {
-        const IndentRec* rec = Right(i);
-        if (rec->TopY <= y && y < rec->BottomY) x = std::min(x, rec->X);
-    }
-    return x + RightEdge;
+    Sync();
+    return ExtentAt(RightIndents, right_, y, false) + RightEdge;
 }
 
 int IndentManagerBasic::LowestFloatBottom() const {
-    int bottom = 0;
-    for (int i = 0; i < LeftIndents.Count(); ++i)
-        if (Left(i)->LevelId == 0) bottom = std::max(bottom, Left(i)->BottomY);
-    for (int i = 0; i < RightIndents.Count(); ++i)
-        if (Right(i)->LevelId == 0) bottom = std::max(bottom, Right(i)->BottomY);
-    return bottom;
+    Sync();
+    return std::max({0, left_.FloatBottom, right_.FloatBottom});
 }
 
 void IndentManagerBasic::FloatBottoms(int& leftBottom, int& rightBottom) const {
-    leftBottom = -1;
-    rightBottom = -1;
-    for (int i = 0; i < LeftIndents.Count(); ++i)
-        if (Left(i)->LevelId == 0) leftBottom = std::max(leftBottom, Left(i)->BottomY);
-    for (int i = 0; i < RightIndents.Count(); ++i)
-        if (Right(i)->LevelId == 0) rightBottom = std::max(rightBottom, Right(i)->BottomY);
-    ++leftBottom;
-    ++rightBottom;
+    Sync();
+    leftBottom = std::max(-1, left_.FloatBottom) + 1;
+    rightBottom = std::max(-1, right_.FloatBottom) + 1;
 }
 
 int IndentManagerBasic::BottomInsideLevel() const {
+    Sync();
+    // The X of the last left band of the current level.
     int a = 0;
-    for (int i = 0; i < LeftIndents.Count(); ++i)
-        if (Left(i)->LevelId == CurrentLevel) a = Left(i)->X;
+    if (CurrentLevel == 0) {
+        if (left_.LastFloat >= 0) a = Left(left_.LastFloat)->X;
+    } else {
+        for (auto it = left_.Open.rbegin(); it != left_.Open.rend(); ++it)
+            if (it->second->LevelId == CurrentLevel) {
+                a = it->second->X;
+                break;
+            }
+    }
+    // The lowest bottom of the left bands further in.
     int b = 0;
-    for (int i = 0; i < LeftIndents.Count(); ++i)
-        if (Left(i)->X > a) b = std::max(b, Left(i)->BottomY);
+    for (const auto& [index, rec] : left_.Open)
+        if (rec->X > a) b = std::max(b, rec->BottomY);
+    for (auto it = left_.FloatBottomAtX.upper_bound(a); it != left_.FloatBottomAtX.end(); ++it)
+        b = std::max(b, it->second);
     return b + 1;
 }
 
@@ -91,12 +134,30 @@ void IndentManagerBasic::SetListLevel(int y, int level) {
         }
     } else if (level < CurrentLevel) {
         // A closed level keeps its band above Y and counts like a float from now on.
-        for (int i = 0; i < LeftIndents.Count(); ++i) {
-            IndentRec* rec = Left(i);
-            if (rec->LevelId > level) {
-                rec->LevelId = 0;
-                rec->BottomY = y - 1;
+        Sync();
+        if (level < 0) {
+            // Below level 0 even the floats close; the summaries start again.
+            for (int i = 0; i < LeftIndents.Count(); ++i) {
+                IndentRec* rec = Left(i);
+                if (rec->LevelId > level) {
+                    rec->LevelId = 0;
+                    rec->BottomY = y - 1;
+                }
             }
+            left_ = Side{};
+        } else {
+            size_t kept = 0;
+            for (auto& entry : left_.Open) {
+                IndentRec* rec = entry.second;
+                if (rec->LevelId > level) {
+                    rec->LevelId = 0;
+                    rec->BottomY = y - 1;
+                    TakeFloat(left_, entry.first, rec);
+                } else {
+                    left_.Open[kept++] = entry;
+                }
+            }
+            left_.Open.resize(kept);
         }
     }
     CurrentLevel = level;

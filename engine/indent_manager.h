@@ -1,5 +1,9 @@
 #pragma once
 
+#include <climits>
+#include <map>
+#include <vector>
+
 #include "engine/free_list.h"
 
 // One band that narrows the text at one side over a range of Y values.
@@ -17,6 +21,12 @@ public:
 
 // Answers where text may start and end at a given Y inside one cell: list
 // levels indent by 35 pixels each, floats occupy bands at either edge.
+//
+// A long document leaves one band behind for every list it closes, so the
+// answers come from summaries kept beside the band lists rather than from a
+// walk over every band: bands added to the lists are taken into the summaries
+// before the next question, and clearing the lists (through Clear or
+// directly) starts them again.
 class IndentManagerBasic : public TObject {
 public:
     static constexpr int ListIndent = 35;
@@ -45,4 +55,35 @@ public:
 protected:
     IndentRec* Left(int index) const { return static_cast<IndentRec*>(LeftIndents.Items(index)); }
     IndentRec* Right(int index) const { return static_cast<IndentRec*>(RightIndents.Items(index)); }
+
+private:
+    // What one side's bands sum up to.
+    struct Side {
+        // Bands taken into the summary so far: the list's first Seen items.
+        int Seen = 0;
+        // Every band that may still reach below LiveY. Layout asks at Y
+        // values that grow, so a band that ends above the last Y asked is
+        // dropped here for good; a question above LiveY walks the whole list.
+        std::vector<IndentRec*> Live;
+        int LiveY = INT_MIN;
+        // The lowest bottom of the bands of level 0 (floats and closed list
+        // levels), which never change again.
+        int FloatBottom = INT_MIN;
+        // The index of the last band of level 0, -1 while there is none.
+        int LastFloat = -1;
+        // Per X, the lowest bottom of the bands of level 0 with that X.
+        std::map<int, int> FloatBottomAtX;
+        // The open list levels (level > 0) in list order, with their index.
+        std::vector<std::pair<int, IndentRec*>> Open;
+    };
+
+    // Brings both summaries up to the lists.
+    void Sync() const;
+    static void SyncSide(const TFreeList& list, Side& side);
+    static void TakeFloat(Side& side, int index, const IndentRec* rec);
+    // The largest (left) or smallest (right) X of the bands covering y.
+    static int ExtentAt(const TFreeList& list, Side& side, int y, bool left);
+
+    mutable Side left_;
+    mutable Side right_;
 };

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -110,4 +112,112 @@ TEST(IndentManager, BottomInsideLevelFindsFloatsFurtherIn) {
     IndentManagerBasic empty;
     empty.Reset(0, 600);
     EXPECT_EQ(empty.BottomInsideLevel(), 1);
+}
+
+namespace {
+
+// The manager's answers worked out the plain way, from every band each time.
+struct PlainBands {
+    struct Band {
+        int x, top, bottom, level;
+    };
+    std::vector<Band> left, right;
+    int current = 0;
+
+    int LeftAt(int y) const {
+        int x = 0;
+        for (const Band& b : left)
+            if (b.top <= y && y < b.bottom) x = std::max(x, b.x);
+        return x;
+    }
+    int RightAt(int y) const {
+        int x = 0;
+        for (const Band& b : right)
+            if (b.top <= y && y < b.bottom) x = std::min(x, b.x);
+        return x;
+    }
+    void AddFloat(int y, int width, int height, int justify) {
+        if (justify == 1) left.push_back({LeftAt(y) + width, y, y + height, 0});
+        if (justify == 3) right.push_back({RightAt(y) - width, y, y + height, 0});
+    }
+    void SetListLevel(int y, int level) {
+        if (level > current) {
+            for (int l = current + 1; l <= level; ++l)
+                left.push_back({LeftAt(y) + IndentManagerBasic::ListIndent, y,
+                                IndentManagerBasic::OpenBottom, l});
+        } else if (level < current) {
+            for (Band& b : left)
+                if (b.level > level) b = {b.x, b.top, y - 1, 0};
+        }
+        current = level;
+    }
+    int FloatBottom(const std::vector<Band>& bands) const {
+        int bottom = -1;
+        for (const Band& b : bands)
+            if (b.level == 0) bottom = std::max(bottom, b.bottom);
+        return bottom;
+    }
+    int BottomInsideLevel() const {
+        int a = 0;
+        for (const Band& b : left)
+            if (b.level == current) a = b.x;
+        int bottom = 0;
+        for (const Band& b : left)
+            if (b.x > a) bottom = std::max(bottom, b.bottom);
+        return bottom + 1;
+    }
+};
+
+}  // namespace
+
+// Layout asks at growing Y values and drawing goes back up; floats, list
+// levels opened and closed, resets and clears come in any order. Every answer
+// must match the one worked out from all bands.
+TEST(IndentManager, AnswersMatchAWalkOverEveryBand) {
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        unsigned state = seed;
+        auto next = [&state](int n) {
+            state = state * 1103515245u + 12345u;
+            return static_cast<int>((state >> 8) % static_cast<unsigned>(n));
+        };
+        IndentManagerBasic m;
+        m.Reset(5, 700);
+        PlainBands plain;
+        int y = 0;
+        for (int step = 0; step < 600; ++step) {
+            const int probe = next(10) == 0 ? next(y + 1) : y;
+            const int kind = next(8);
+            if (kind == 0) {
+                // Centre floats (justify 2) register nothing.
+                const int w = 10 + next(60), h = next(90), j = 1 + next(3);
+                m.AddFloat(y, w, h, j);
+                plain.AddFloat(y, w, h, j);
+            } else if (kind <= 2) {
+                const int level = next(4);
+                m.SetListLevel(y, level);
+                plain.SetListLevel(y, level);
+            } else if (kind == 3 && next(20) == 0) {
+                m.Reset(5, 700);
+                plain.current = 0;
+            } else if (kind == 4 && next(60) == 0) {
+                m.Clear();
+                plain.left.clear();
+                plain.right.clear();
+            }
+            y += next(25);
+            ASSERT_EQ(m.LeftEdgeAt(probe), plain.LeftAt(probe) + 5) << "step " << step;
+            ASSERT_EQ(m.RightEdgeAt(probe), plain.RightAt(probe) + 700) << "step " << step;
+            ASSERT_EQ(m.LeftEdgeAt(y), plain.LeftAt(y) + 5) << "step " << step;
+            int left = 0, right = 0;
+            m.FloatBottoms(left, right);
+            ASSERT_EQ(left, plain.FloatBottom(plain.left) + 1) << "step " << step;
+            ASSERT_EQ(right, plain.FloatBottom(plain.right) + 1) << "step " << step;
+            ASSERT_EQ(m.LowestFloatBottom(),
+                      std::max({0, plain.FloatBottom(plain.left), plain.FloatBottom(plain.right)}))
+                << "step " << step;
+            ASSERT_EQ(m.BottomInsideLevel(), plain.BottomInsideLevel()) << "step " << step;
+            ASSERT_EQ(m.LeftIndents.Count(), static_cast<int>(plain.left.size()));
+        }
+    }
 }
