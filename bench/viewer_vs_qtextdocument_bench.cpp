@@ -117,6 +117,14 @@ void SideBySide(benchmark::State& state, const std::string& html) {
     state.counters["bytes"] = static_cast<double>(html.size());
 }
 
+// Ours alone, to profile our path without Qt's in the same samples.
+void OursOnly(benchmark::State& state, const std::string& html) {
+    TApplication::Initialize();
+    OurViewer viewer;
+    for (auto _ : state) RunOurs(viewer, html);
+    state.counters["bytes"] = static_cast<double>(html.size());
+}
+
 // The generated document and the real pages: the lexicon's entries and,
 // where the git documentation is installed, a few of its long pages.
 int RegisterDocuments() {
@@ -135,6 +143,10 @@ int RegisterDocuments() {
     }
     for (const auto& [name, html] : documents)
         benchmark::RegisterBenchmark(("SideBySide/" + name).c_str(), SideBySide, html)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.5);
+    for (const auto& [name, html] : documents)
+        benchmark::RegisterBenchmark(("OursOnly/" + name).c_str(), OursOnly, html)
             ->Unit(benchmark::kMillisecond)
             ->MinTime(0.5);
     return 0;

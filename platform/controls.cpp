@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QResizeEvent>
 #include <QWheelEvent>
 #include <algorithm>
@@ -168,7 +169,17 @@ bool ControlWindow::Event(QWidget* w, QEvent* e) {
             dc.depth = ScreenColorDepth();
             dc.isScreen = true;
             dc.hasClip = true;
-            for (const QRect& r : pe->region())
+            // Windows of ours that paint all of their area cover their part of
+            // the parent, which is neither filled nor drawn beneath them.
+            QRegion region = pe->region();
+            for (QObject* child : w->children()) {
+                auto* cw = qobject_cast<QWidget*>(child);
+                if (cw != nullptr && !cw->isWindow() && cw->isVisibleTo(w) &&
+                    cw->testAttribute(Qt::WA_OpaquePaintEvent) && ControlOf(cw) != nullptr)
+                    region -= cw->geometry();
+            }
+            if (region.isEmpty()) return true;
+            for (const QRect& r : region)
                 dc.clip.Rects.push_back(Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1));
             EnterComponent(c, [&] { wc->PaintWindow(&dc); });
             return true;

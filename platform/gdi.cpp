@@ -399,6 +399,10 @@ namespace {
 // in the face's font and Qt's layout must find a stand-in family.
 bool DrawGlyphs(QPainter* p, TFontFace& face, int left, int baseline, const char* text, int count,
                 const int* dx) {
+    // Qt places the lines of a glyph run a pixel off where its text layout
+    // puts them on some surfaces: underlined and struck-out text goes the
+    // layout's way, so that it looks the same everywhere.
+    if (face.tm.tmUnderlined || face.tm.tmStruckOut) return false;
     const QRawFont& raw = face.RawFont();
     if (!raw.isValid()) return false;
     thread_local std::vector<quint32> glyphs;
@@ -417,8 +421,6 @@ bool DrawGlyphs(QPainter* p, TFontFace& face, int left, int baseline, const char
     QGlyphRun run;
     run.setRawFont(raw);
     run.setRawData(glyphs.data(), positions.data(), count);
-    run.setUnderline(face.tm.tmUnderlined);
-    run.setStrikeOut(face.tm.tmStruckOut);
     p->drawGlyphRun(QPointF(left, baseline), run);
     return true;
 }

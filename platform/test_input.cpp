@@ -173,4 +173,17 @@ TColor ShownPixel(TControl* control, int x, int y) {
     return RGB(qRed(c), qGreen(c), qBlue(c));
 }
 
+std::vector<TColor> ShownPixels(TControl* control) {
+    QWidget* w = control->Window()->widget;
+    const QImage image = w->grab().toImage();
+    std::vector<TColor> pixels;
+    pixels.reserve(static_cast<size_t>(image.width()) * static_cast<size_t>(image.height()));
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            pixels.push_back(RGB(qRed(c), qGreen(c), qBlue(c)));
+        }
+    return pixels;
+}
+
 }  // namespace test_input

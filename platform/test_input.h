@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <cstdint>
 
 #include "controls.h"
@@ -38,5 +40,7 @@ TRect ScrollBarPartRect(TScrollBar* bar, ScrollBarPart part);
 void ActivateWindow(TControl* control);
 // Paints the control now and answers the colour of a pixel of it as shown on screen.
 TColor ShownPixel(TControl* control, int x, int y);
+// Every pixel the control shows, painted in one go (row after row).
+std::vector<TColor> ShownPixels(TControl* control);
 
 }  // namespace test_input

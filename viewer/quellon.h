@@ -63,8 +63,8 @@ using TProcessingEvent = std::function<void(TObject* sender, bool processingOn)>
 using TMetaRefreshType = std::function<void(TObject* sender, int delay, const std::string& url)>;
 
 // The panel the document is painted on. Each exposed rectangle is drawn into
-// an off-screen bitmap (background first, then the document through
-// PaintHook) and copied to the screen in one step.
+// the window system's off-screen buffer (background first, then the document
+// through PaintHook), which reaches the screen in one step.
 class TPaintPanel : public TCustomPanel {
   public:
     TPaintPanel(TComponent* owner, TQuellon* viewer);
@@ -77,7 +77,7 @@ class TPaintPanel : public TCustomPanel {
 
     TQuellon* OwnerViewer;
     std::function<void()> PaintHook;
-    // The canvas on the off-screen bitmap; set only while Paint runs.
+    // The canvas on the off-screen buffer; set only while Paint runs.
     TCanvas* OffscreenCanvas = nullptr;
     // Set by a width change: the next paint fills the background first.
     bool EraseOnce = false;
@@ -87,10 +87,6 @@ class TPaintPanel : public TCustomPanel {
   protected:
     void Paint() override;
     void MouseDoubleClick(TMouseButton button, TShiftState shift, int x, int y) override;
-
-  private:
-    // Kept between paints at the panel's size: a paint of a strip reuses it.
-    std::unique_ptr<TBitmap> offscreen_;
 };
 
 // The vertical bar keeps the values last sent to the window beside the bar's

@@ -1,6 +1,6 @@
 // The paint panel: each exposed rectangle is drawn off screen (background,
-// then the document) and copied to the screen in one block transfer, so the
-// screen never shows a half-drawn state.
+// then the document) and reaches the screen in one step, so the screen never
+// shows a half-drawn state.
 #include <algorithm>
 
 #include "images/display_setup.h"
@@ -51,43 +51,30 @@ void TPaintPanel::Paint() {
     canvas.Brush().SetColor(Color());
     const TRect r = canvas.ClipRect();
     if (r.Width() <= 0 || r.Height() <= 0) return;
-    // 4. The bitmap has the panel's size and stays for the next paint, so
-    // drawing uses panel coordinates and a strip costs no allocation; only
-    // the exposed rectangle is drawn and copied.
-    const int w = std::max(Width(), 1);
-    const int h = std::max(Height(), 1);
-    if (!offscreen_ || offscreen_->Width() != w || offscreen_->Height() != h) {
-        offscreen_.reset();
-        if (!BitmapSizeAllowed(w, h)) throw EOutOfResources();
-        offscreen_ = std::make_unique<TBitmap>(w, h);
-    }
-    // 5.
-    TCanvas& off = offscreen_->Canvas();
-    HDC mem = off.Handle();
-    SelectClipRgn(mem, nullptr);
-    IntersectClipRect(mem, r.Left, r.Top, r.Right, r.Bottom);
-    OffscreenCanvas = &off;
+    // 4.-5. The window system already paints every exposed rectangle into a
+    // back buffer of its own and shows it whole when the paint ends: that
+    // buffer is the off-screen bitmap, and the panel's canvas draws on it in
+    // panel coordinates. A bitmap of ours in between would only copy each
+    // exposed pixel once more.
+    OffscreenCanvas = &canvas;
     struct Release {
         TPaintPanel* panel;
-        HDC mem;
         ~Release() {
             // 9.
-            SelectClipRgn(mem, nullptr);
             panel->OffscreenCanvas = nullptr;
         }
-    } release{this, mem};
+    } release{this};
     // 6. A width change asks for a background without the copied tiles.
     const bool erase = EraseOnce;
     EraseOnce = false;
-    DrawBackground(off, erase);
-    // 7.
+    DrawBackground(canvas, erase);
+    // 7.-8. What is drawn reaches the screen in one step when the paint ends.
     if (PaintHook) PaintHook();
-    // 8.
-    PaletteSelection palette(canvas.Handle());
-    BitBlt(canvas.Handle(), r.Left, r.Top, r.Width(), r.Height(), mem, r.Left, r.Top, SRCCOPY);
 }
 
-void TPaintPanel::DrawBackground(TCanvas& target, bool erase) {
+// Every background is drawn without copied tiles, which is all that an erase
+// asks for.
+void TPaintPanel::DrawBackground(TCanvas& target, bool /*erase*/) {
     // 1.
     if (!target.HandleAllocated()) return;
     const TRect r = Canvas().ClipRect();
@@ -118,10 +105,9 @@ void TPaintPanel::DrawBackground(TCanvas& target, bool erase) {
         // b.
         const int yb = RaiseTo(y0, h, r.Top);
         const int xb = RaiseTo(x0, w, r.Left);
-        // c.
-        const bool copyFirst = !erase && yb + h <= r.Bottom &&
-                               (xb + w <= r.Right || (xb == r.Left && w >= r.Right - r.Left));
-        // d.
+        // c.-d. Every tile comes from the picture: copying the first tile
+        // within the target would read back a window's buffer, which costs
+        // the same pixel copy and is not possible on every surface.
         if (mask != nullptr) target.FillRect(r);
         HDC src = bitmap->Canvas().Handle();
         auto drawTile = [&](int x, int y) {
@@ -141,18 +127,9 @@ void TPaintPanel::DrawBackground(TCanvas& target, bool erase) {
                 BitBlt(dc, x, y, w, h, src, 0, 0, SRCCOPY);
             }
         };
-        // e.
-        if (copyFirst) drawTile(xb, yb);
-        // f.
-        for (int y = yb - h; y < r.Bottom; y += h) {
-            for (int x = xb - w; x < r.Right; x += w) {
-                if (copyFirst) {
-                    if (x != xb || y != yb) BitBlt(dc, x, y, w, h, dc, xb, yb, SRCCOPY);
-                } else {
-                    drawTile(x, y);
-                }
-            }
-        }
+        // e.-f.
+        for (int y = yb - h; y < r.Bottom; y += h)
+            for (int x = xb - w; x < r.Right; x += w) drawTile(x, y);
     } catch (const Exception&) {
         // h.
         target.FillRect(r);

@@ -50,13 +50,29 @@ TEST_F(Painting, TheTiledBackgroundIsAnchoredToTheDocumentAndScrollsWithIt) {
                 EXPECT_EQ(Shown(x, y), TileColor(x % w, (y + vPos) % h));
             }
     };
+    // The whole panel painted at once: every tile row and column, not only
+    // the first tile of a small exposed rectangle.
+    auto expectAllTiles = [&](int vPos) {
+        const std::vector<TColor> shown = test_input::ShownPixels(viewer->DrawPanel);
+        const int width = viewer->DrawPanel->Width();
+        const int height = viewer->DrawPanel->Height();
+        ASSERT_EQ(shown.size(), static_cast<size_t>(width * height));
+        int wrong = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < 8; ++x)  // left of the text's margin
+                if (shown[static_cast<size_t>(y * width + x)] != TileColor(x % w, (y + vPos) % h)) ++wrong;
+        EXPECT_EQ(wrong, 0) << "at " << vPos;
+    };
     expectTiles(0);
+    expectAllTiles(0);
     viewer->SetFocus();
     test_input::Key(viewer, VK_DOWN);  // 16 pixels, by moving the window's content
     ASSERT_EQ(viewer->GetScrollPos(), 16);
     expectTiles(16);
+    expectAllTiles(16);
     viewer->ScrollTo(333);
     expectTiles(333);
+    expectAllTiles(333);
 }
 
 TEST_F(Painting, ATransparentBackgroundShowsTheColourUnderItsTransparentPixels) {
