@@ -72,17 +72,66 @@ void TFontObj::RefreshFont() {
     TheFont->ApplyDocument(document, color);
 }
 
-void TFontObj::ReadMetrics() {
+namespace {
+
+bool SameDescription(const TFont& a, const TFont& b) {
+    return a.Height() == b.Height() && a.Style() == b.Style() && a.Charset() == b.Charset() &&
+           a.Pitch() == b.Pitch() && a.Name() == b.Name();
+}
+
+// The metrics of font as the screen shows them.
+TEXTMETRIC ScreenMetrics(TFont& font) {
     HDC dc = GetDC(nullptr);
-    HFONT previous = SelectObject(dc, TheFont->Handle());
+    HFONT previous = SelectObject(dc, font.Handle());
     TEXTMETRIC tm;
     GetTextMetrics(dc, tm);
     if (previous) SelectObject(dc, previous);
     ReleaseDC(nullptr, dc);
+    return tm;
+}
+
+}  // namespace
+
+std::shared_ptr<TRunFace> TRunFaces::For(const TFont& font) {
+    size_t key = std::hash<std::string>()(font.Name());
+    for (size_t v : {size_t(font.Height()), size_t(font.Style().Bits()), size_t(font.Charset()),
+                     size_t(font.Pitch())})
+        key = key * 1000003u ^ v;
+    std::vector<std::shared_ptr<TRunFace>>& bucket = faces_[key];
+    for (const std::shared_ptr<TRunFace>& face : bucket)
+        if (SameDescription(face->Font, font)) return face;
+    auto face = std::make_shared<TRunFace>();
+    face->Font.Assign(font);
+    const TEXTMETRIC tm = ScreenMetrics(face->Font);
+    face->TextHeight = tm.tmHeight;
+    face->FontHeight = tm.tmHeight + tm.tmExternalLeading;
+    face->Descent = tm.tmDescent;
+    face->Overhang = tm.tmOverhang;
+    bucket.push_back(face);
+    return face;
+}
+
+void TFontObj::ReadMetrics() {
+    if (TSectionList* document = Document()) {
+        face_ = document->RunFaces.For(*TheFont);
+        faceVersion_ = TheFont->Version();
+        TextHeight = face_->TextHeight;
+        FontHeight = face_->FontHeight;
+        Descent = face_->Descent;
+        Overhang = face_->Overhang;
+        return;
+    }
+    face_.reset();
+    const TEXTMETRIC tm = ScreenMetrics(*TheFont);
     TextHeight = tm.tmHeight;
     FontHeight = tm.tmHeight + tm.tmExternalLeading;
     Descent = tm.tmDescent;
     Overhang = tm.tmOverhang;
+}
+
+HFONT TFontObj::MeasureHandle() {
+    if (face_ && faceVersion_ == TheFont->Version()) return face_->Font.Handle();
+    return TheFont->Handle();
 }
 
 TFontList::TFontList(TSection* section, const TFontList& source) {

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/free_list.h"
 #include "engine/url_target.h"
@@ -31,6 +33,32 @@ public:
     bool FixedPitch = false;
 };
 
+// What the runs of one font description share: the metrics read from the
+// screen and a font of that description whose handle layout measures with.
+// The description is everything a font's handle is made from (name, height,
+// style, charset, pitch), so the colour of a run does not matter here.
+struct TRunFace {
+    TFont Font;
+    int FontHeight = 0;
+    int TextHeight = 0;
+    int Overhang = 0;
+    int Descent = 0;
+};
+
+// The document's run faces by description. A document has few distinct fonts
+// and very many runs, so reading the metrics and making a handle once per
+// description instead of once per run saves most of the work of both.
+class TRunFaces {
+public:
+    // The face for font's description, made (and its metrics read) on first use.
+    std::shared_ptr<TRunFace> For(const TFont& font);
+    // Forgets every face; runs keep the ones they hold.
+    void Clear() { faces_.clear(); }
+
+private:
+    std::unordered_map<size_t, std::vector<std::shared_ptr<TRunFace>>> faces_;
+};
+
 // One font run: where it starts in its block's text, its font, its link and
 // the font's metrics as layout needs them for every line.
 class TFontObj : public TObject {
@@ -48,6 +76,10 @@ public:
     // that the run's link state calls for.
     void RefreshFont();
     void ReadMetrics();
+    // The handle to measure the run's text with: one shared by the document's
+    // runs of the same description while the run's font is unchanged since
+    // its metrics were read, else the font's own.
+    HFONT MeasureHandle();
     int GetOverhang() const { return Overhang; }
     int GetHeight(int& desc) const {
         desc = Descent;
@@ -74,6 +106,10 @@ public:
     TUrlTarget UrlTarget;
 
 private:
+    // The shared face, valid for the font's version faceVersion_.
+    std::shared_ptr<TRunFace> face_;
+    uint32_t faceVersion_ = 0;
+
     // Hover colour first, then visited, then the link colour.
     TColor LinkColor(const TSectionList* document) const;
     void ShowLinkState();

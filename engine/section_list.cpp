@@ -123,6 +123,9 @@ void TSectionList::Clear() {
     TFreeList::Clear();
     Forms.Clear();
     BuildState.Reset();
+    // A new document reads its metrics afresh, so a font set changed in
+    // between shows.
+    RunFaces.Clear();
     hasLayoutError_ = false;
     layoutError_.clear();
 }

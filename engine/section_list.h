@@ -7,6 +7,7 @@
 
 #include "engine/build_state.h"
 #include "engine/cell.h"
+#include "engine/font_runs.h"
 #include "images/image_cache.h"
 #include "platform/color.h"
 #include "platform/font.h"
@@ -208,6 +209,8 @@ class TSectionList : public TCell {
 
     // The builder's state that new blocks, runs and controls take over.
     TBuildState BuildState;
+    // The metrics and measuring handles of the runs' font descriptions.
+    TRunFaces RunFaces;
 
   private:
     struct CloneTag {};

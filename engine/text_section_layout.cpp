@@ -40,8 +40,8 @@ public:
     }
     FontSelection(const FontSelection&) = delete;
     FontSelection& operator=(const FontSelection&) = delete;
-    void Select(TMyFont& font) {
-        HFONT h = font.Handle();
+    void Select(TFontObj& run) {
+        HFONT h = run.MeasureHandle();
         if (h == current_) return;
         HFONT old = SelectObject(dc_, h);
         if (!previous_) previous_ = old;
@@ -128,7 +128,7 @@ int TSection::TextWidth(TCanvas* canvas, int start, int count, bool stripTrailin
         } else {
             int index;
             TFontObj* run = Fonts.RunAt(p, index);
-            fonts.Select(*run->TheFont);
+            fonts.Select(*run);
             const int n = std::min(CharsToNextBoundary(p), end - p);
             sum += PieceWidth(dc, *run, p, n);
             p += n;
@@ -213,7 +213,7 @@ int TSection::FitCharsToWidth(TCanvas* canvas, int width, int start, int max, in
             isText = true;
             int index;
             TFontObj* run = Fonts.RunAt(p, index);
-            fonts.Select(*run->TheFont);
+            fonts.Select(*run);
             const int l = std::min(CharsToNextBoundary(p), max - result);
             const int avail = width - xx;
             count = FitCount(l, avail, [&](int c) { return PieceWidth(dc, *run, p, c); });
@@ -256,7 +256,7 @@ int TSection::CharIndexAtX(TCanvas* canvas, int x, int start, int max) {
         } else {
             int index;
             TFontObj* run = Fonts.RunAt(p, index);
-            fonts.Select(*run->TheFont);
+            fonts.Select(*run);
             const int l = std::min(CharsToNextBoundary(p), max - result);
             const int c = FitCount(l, x - xx, [&](int n) { return PieceWidth(dc, *run, p, n); });
             result += c;
