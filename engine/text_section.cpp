@@ -191,7 +191,9 @@ void TSection::AddTokenObj(const TokenObj& token) {
 void TSection::AppendChars(const char* text, const int* positions, int n) {
     const int len = Length();
     const int newLength = len + n;
-    if (newLength + 1 > BuffSize) GrowBuffer(newLength + 100);
+    // Doubling keeps appending linear for a block of any length; the hundred
+    // spare characters spare a short block its early steps.
+    if (newLength + 1 > BuffSize) GrowBuffer(std::max(newLength + 100, 2 * BuffSize));
     std::memcpy(Buff.get() + len, text, n);
     if (SourcePositions) std::memcpy(SourcePositions.get() + len, positions, n * sizeof(int));
     CursorCount = newLength;

@@ -289,6 +289,21 @@ TEST_F(TextSectionTest, BufferGrowsAHundredBeyondNeed) {
     EXPECT_EQ(block->BuffSize, size);
 }
 
+// A paragraph of a long page comes in thousands of tokens; each new buffer
+// copies all text so far, so the buffer must grow in proportion to its size.
+TEST_F(TextSectionTest, ALongBlockReallocatesItsBufferRarely) {
+    auto block = NewBlock();
+    int grows = 0, size = block->BuffSize;
+    for (int i = 0; i < 100000; ++i) {
+        block->AddChar(i % 7 == 3 ? ' ' : 'a', i);
+        if (block->BuffSize != size) ++grows, size = block->BuffSize;
+    }
+    EXPECT_LE(grows, 20);
+    EXPECT_GE(block->BuffSize, block->Length() + 1);
+    for (int i = 0; i < block->Length(); i += 997)
+        ASSERT_EQ(block->Text()[i], i % 7 == 3 ? ' ' : 'a') << i;
+}
+
 TEST_F(TextSectionTest, PlaceholderOnlyForAnEmptyBlock) {
     auto empty = NewBlock();
     empty->AddPlaceholderIfEmpty(4);
