@@ -117,11 +117,25 @@ void SideBySide(benchmark::State& state, const std::string& html) {
     state.counters["bytes"] = static_cast<double>(html.size());
 }
 
-// Ours alone, to profile our path without Qt's in the same samples.
+// Ours alone, to profile our path without Qt's in the same samples; the
+// load (parse and layout) and the painting are timed apart.
 void OursOnly(benchmark::State& state, const std::string& html) {
     TApplication::Initialize();
-    OurViewer viewer;
-    for (auto _ : state) RunOurs(viewer, html);
+    OurViewer ours;
+    double load = 0;
+    double paint = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        ours.viewer->LoadHTMLFromBuffer(html.data(), static_cast<int>(html.size()));
+        const auto loaded = std::chrono::steady_clock::now();
+        ours.window.PaintTo(ours.bitmap.DC(), 0, 0);
+        benchmark::DoNotOptimize(ours.bitmap.Pixel(10, 10));
+        load += Milliseconds(loaded - start);
+        paint += Milliseconds(std::chrono::steady_clock::now() - loaded);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["load_ms"] = load / n;
+    state.counters["paint_ms"] = paint / n;
     state.counters["bytes"] = static_cast<double>(html.size());
 }
 

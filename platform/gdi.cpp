@@ -44,7 +44,9 @@ TRect Normalized(int left, int top, int right, int bottom) {
 }
 
 TRect SurfaceOf(const TDeviceContext& dc) {
-    if (dc.isScreen) return {0, 0, ScreenWidth(), ScreenHeight()};
+    // A window's paint DC is bounded by the window, in its own coordinates;
+    // only the DC of the whole screen is bounded by the screen.
+    if (dc.isScreen && dc.external == nullptr) return {0, 0, ScreenWidth(), ScreenHeight()};
     return {0, 0, dc.width, dc.height};
 }
 

@@ -1,4 +1,5 @@
 #include "platform/bitmap.h"
+#include "platform/screen.h"
 #include "platform/streams.h"
 #include "viewer_test_util.h"
 
@@ -33,6 +34,19 @@ TEST_F(Painting, TheDocumentsBackgroundColourAndTextAreShown) {
     for (int x = 10; x < 150 && !ink; ++x)
         for (int y = 5; y < 30 && !ink; ++y) ink = Shown(x, y) != RGB(0, 255, 0);
     EXPECT_TRUE(ink);
+}
+
+TEST_F(Painting, AViewerWiderAndTallerThanTheScreenPaintsAllOfItself) {
+    const int width = ScreenWidth() + 300;
+    const int height = ScreenHeight() + 200;
+    host->SetBounds(0, 0, width, height);
+    viewer->SetBounds(0, 0, width, height);
+    LoadHtml("<BODY BGCOLOR=\"#00FF00\"><P>x");
+    const int right = viewer->DrawPanel->Width() - 5;
+    const int bottom = viewer->DrawPanel->Height() - 5;
+    EXPECT_EQ(Shown(right, 50), RGB(0, 255, 0));
+    EXPECT_EQ(Shown(50, bottom), RGB(0, 255, 0));
+    EXPECT_EQ(Shown(right, bottom), RGB(0, 255, 0));
 }
 
 TEST_F(Painting, TheTiledBackgroundIsAnchoredToTheDocumentAndScrollsWithIt) {
