@@ -170,13 +170,24 @@ bool ControlWindow::Event(QWidget* w, QEvent* e) {
             dc.isScreen = true;
             dc.hasClip = true;
             // Windows of ours that paint all of their area cover their part of
-            // the parent, which is neither filled nor drawn beneath them.
+            // the parent and of the siblings below them, which is neither
+            // filled nor drawn beneath them.
             QRegion region = pe->region();
+            auto covers = [](QWidget* cw, QWidget* ancestor) {
+                return cw != nullptr && !cw->isWindow() && cw->isVisibleTo(ancestor) &&
+                       cw->testAttribute(Qt::WA_OpaquePaintEvent) && ControlOf(cw) != nullptr;
+            };
             for (QObject* child : w->children()) {
                 auto* cw = qobject_cast<QWidget*>(child);
-                if (cw != nullptr && !cw->isWindow() && cw->isVisibleTo(w) &&
-                    cw->testAttribute(Qt::WA_OpaquePaintEvent) && ControlOf(cw) != nullptr)
-                    region -= cw->geometry();
+                if (covers(cw, w)) region -= cw->geometry();
+            }
+            if (QWidget* parent = w->isWindow() ? nullptr : w->parentWidget()) {
+                const QObjectList& siblings = parent->children();
+                // Stacked in the order of the list: the later ones lie above.
+                for (qsizetype i = siblings.indexOf(w) + 1; i > 0 && i < siblings.size(); ++i) {
+                    auto* sw = qobject_cast<QWidget*>(siblings[i]);
+                    if (covers(sw, parent)) region -= sw->geometry().translated(-w->pos());
+                }
             }
             if (region.isEmpty()) return true;
             for (const QRect& r : region)
