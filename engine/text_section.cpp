@@ -195,7 +195,14 @@ void TSection::AppendChars(const char* text, const int* positions, int n) {
     // spare characters spare a short block its early steps.
     if (newLength + 1 > BuffSize) GrowBuffer(std::max(newLength + 100, 2 * BuffSize));
     std::memcpy(Buff.get() + len, text, n);
-    if (SourcePositions) std::memcpy(SourcePositions.get() + len, positions, n * sizeof(int));
+    // Positions are kept only while the block is built; a print copy has none.
+    if (keepsPositions_) {
+        for (int j = 0; j < n; ++j) {
+            if (len + j == 0 || positions[j] != lastSourcePos_ + 1)
+                pendingIndex_.emplace_back(len + j, positions[j]);
+            lastSourcePos_ = positions[j];
+        }
+    }
     CursorCount = newLength;
 }
 
@@ -204,14 +211,16 @@ void TSection::GrowBuffer(int size) {
     std::unique_ptr<char[]> buff(new char[size]);
     if (Buff) std::memcpy(buff.get(), Buff.get(), Length());
     Buff = std::move(buff);
-    // Positions are kept only while the block is built; a print copy has none.
-    if (keepsPositions_) {
-        std::unique_ptr<int[]> positions(new int[size]);
-        if (SourcePositions)
-            std::memcpy(positions.get(), SourcePositions.get(), Length() * sizeof(int));
-        SourcePositions = std::move(positions);
-    }
     BuffSize = size;
+}
+
+int TSection::SourcePosition(int i) const {
+    // The last entry starting at or before i.
+    auto it = std::upper_bound(pendingIndex_.begin(), pendingIndex_.end(), i,
+                               [](int pos, const std::pair<int, int>& e) { return pos < e.first; });
+    if (it == pendingIndex_.begin()) return 0;
+    --it;
+    return it->second + (i - it->first);
 }
 
 void TSection::AddPlaceholderIfEmpty(int sourcePos) {
@@ -321,12 +330,12 @@ void TSection::FinishText() {
     const int n = Length();
     if (n == 0) return;
     Buff[n] = '\0';
-    if (!SourcePositions) return;
+    if (!HasSourcePositions()) return;
     SourceIndex = std::make_unique<TFreeList>();
-    for (int i = 0; i < n; ++i)
-        if (i == 0 || SourcePositions[i] != SourcePositions[i - 1] + 1)
-            SourceIndex->Add(new IndexObj(i, SourcePositions[i]));
-    SourcePositions.reset();
+    SourceIndex->SetCapacity(static_cast<int>(pendingIndex_.size()));
+    for (const auto& [textPos, sourcePos] : pendingIndex_)
+        SourceIndex->Add(new IndexObj(textPos, sourcePos));
+    std::vector<std::pair<int, int>>().swap(pendingIndex_);
     keepsPositions_ = false;
 }
 

@@ -161,14 +161,12 @@ public:
     const char* Text() const { return Buff.get(); }
     TSectionList* Document() const { return Owner; }
     // While the block is built: the source position of character i.
-    bool HasSourcePositions() const { return SourcePositions != nullptr; }
-    int SourcePosition(int i) const { return SourcePositions[i]; }
+    bool HasSourcePositions() const { return keepsPositions_ && BuffSize > 0; }
+    int SourcePosition(int i) const;
 
     // The characters; NUL-terminated once FinishText has run.
     std::unique_ptr<char[]> Buff;
-    // One per character while the block is built; released by FinishText.
-    std::unique_ptr<int[]> SourcePositions;
-    // Capacity of Buff and SourcePositions.
+    // Capacity of Buff.
     int BuffSize = 0;
     TFontList Fonts;
     TImageObjList Images;
@@ -192,7 +190,7 @@ public:
 
 protected:
     // Appends n characters with their source positions, growing the buffer
-    // by 100 beyond what is needed.
+    // to at least 100 beyond what is needed.
     void AppendChars(const char* text, const int* positions, int n);
     bool NoBreakMode() const;
 
@@ -222,4 +220,10 @@ private:
 
     // Source positions are recorded: a block being built, not a print copy.
     bool keepsPositions_ = true;
+    // While the block is built, the entries of its source index as they come
+    // (text position, source position): a stretch of characters from
+    // consecutive source positions needs one entry, not one per character.
+    std::vector<std::pair<int, int>> pendingIndex_;
+    // The source position of the last character appended.
+    int lastSourcePos_ = 0;
 };
