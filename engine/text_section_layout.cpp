@@ -145,24 +145,33 @@ namespace {
 // a long run (a whole paragraph in one font) is measured over about a line's
 // length rather than over the rest of the run: layout stays linear in the
 // text.
+//
+// fitWidth receives the width measured for the answer (0 for none), so that
+// the caller need not measure it again.
 template <class Width>
-int FitCount(int length, int avail, Width width) {
+int FitCount(int length, int avail, Width width, int& fitWidth) {
     int fit = 0;
+    fitWidth = 0;
     int fail = length + 1;
     for (int probe = 1; probe <= length; probe = std::min(probe * 2, length)) {
-        if (width(probe) > avail) {
+        const int w = width(probe);
+        if (w > avail) {
             fail = probe;
             break;
         }
         fit = probe;
+        fitWidth = w;
         if (probe == length) break;
     }
     while (fail - fit > 1) {
         const int mid = fit + (fail - fit) / 2;
-        if (width(mid) <= avail)
+        const int w = width(mid);
+        if (w <= avail) {
             fit = mid;
-        else
+            fitWidth = w;
+        } else {
             fail = mid;
+        }
     }
     return fit;
 }
@@ -216,9 +225,9 @@ int TSection::FitCharsToWidth(TCanvas* canvas, int width, int start, int max, in
             fonts.Select(*run);
             const int l = std::min(CharsToNextBoundary(p), max - result);
             const int avail = width - xx;
-            count = FitCount(l, avail, [&](int c) { return PieceWidth(dc, *run, p, c); });
+            count = FitCount(
+                l, avail, [&](int c) { return PieceWidth(dc, *run, p, c); }, textWidth);
             textFitsWhole = count == l;
-            if (count > 0) textWidth = PieceWidth(dc, *run, p, count);
         }
         // d.
         if (result + count >= max) return max;
@@ -258,10 +267,12 @@ int TSection::CharIndexAtX(TCanvas* canvas, int x, int start, int max) {
             TFontObj* run = Fonts.RunAt(p, index);
             fonts.Select(*run);
             const int l = std::min(CharsToNextBoundary(p), max - result);
-            const int c = FitCount(l, x - xx, [&](int n) { return PieceWidth(dc, *run, p, n); });
+            int w;
+            const int c =
+                FitCount(l, x - xx, [&](int n) { return PieceWidth(dc, *run, p, n); }, w);
             result += c;
             if (c < l) return result;
-            xx += PieceWidth(dc, *run, p, c);
+            xx += w;
             p += c;
         }
     }
@@ -421,6 +432,8 @@ void TSection::FinishLine(LayoutPass& pass, int n) {
     int before = 0;
     int after = 0;
     for (int i = p; i < p + n; ++i) {
+        // Letters are most of a line; only the codes can stand for something.
+        if (!IsObjectCode(Buff[i]) && !IsControlCode(Buff[i])) continue;
         if (TFloatingObj* obj = ObjectAt(i)) {
             // 2. Objects taller than the text make room above or below it.
             const int h = obj->ObjHeight;
