@@ -197,6 +197,8 @@ void TSection::AppendChars(const char* text, const int* positions, int n) {
     std::memcpy(Buff.get() + len, text, n);
     // Positions are kept only while the block is built; a print copy has none.
     if (keepsPositions_) {
+        // Most blocks end with a few entries; this spares them the first steps.
+        if (pendingIndex_.empty()) pendingIndex_.reserve(8);
         for (int j = 0; j < n; ++j) {
             if (len + j == 0 || positions[j] != lastSourcePos_ + 1)
                 pendingIndex_.emplace_back(len + j, positions[j]);
@@ -217,10 +219,10 @@ void TSection::GrowBuffer(int size) {
 int TSection::SourcePosition(int i) const {
     // The last entry starting at or before i.
     auto it = std::upper_bound(pendingIndex_.begin(), pendingIndex_.end(), i,
-                               [](int pos, const std::pair<int, int>& e) { return pos < e.first; });
+                               [](int pos, const IndexObj& e) { return pos < e.TextPos; });
     if (it == pendingIndex_.begin()) return 0;
     --it;
-    return it->second + (i - it->first);
+    return it->SourcePos + (i - it->TextPos);
 }
 
 void TSection::AddPlaceholderIfEmpty(int sourcePos) {
@@ -331,11 +333,9 @@ void TSection::FinishText() {
     if (n == 0) return;
     Buff[n] = '\0';
     if (!HasSourcePositions()) return;
-    SourceIndex = std::make_unique<TFreeList>();
-    SourceIndex->SetCapacity(static_cast<int>(pendingIndex_.size()));
-    for (const auto& [textPos, sourcePos] : pendingIndex_)
-        SourceIndex->Add(new IndexObj(textPos, sourcePos));
-    std::vector<std::pair<int, int>>().swap(pendingIndex_);
+    SourceIndex = std::make_unique<TSourceIndex>();
+    SourceIndex->Entries = std::move(pendingIndex_);
+    pendingIndex_ = {};
     keepsPositions_ = false;
 }
 

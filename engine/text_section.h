@@ -30,11 +30,18 @@ constexpr char NoBreakSpace = static_cast<char>(160);
 
 // One entry of a block's source index: from character TextPos on, character
 // TextPos + k came from source position SourcePos + k, up to the next entry.
-class IndexObj : public TObject {
-public:
+struct IndexObj {
     IndexObj(int textPos, int sourcePos) : TextPos(textPos), SourcePos(sourcePos) {}
     int TextPos;
     int SourcePos;
+};
+
+// A block's source index: its entries in ascending TextPos order, held in one
+// piece, as a long document has very many of them.
+class TSourceIndex {
+public:
+    int Count() const { return static_cast<int>(Entries.size()); }
+    std::vector<IndexObj> Entries;
 };
 
 // One line of a text block, as the last layout left it. The lines' heights,
@@ -153,7 +160,7 @@ public:
     // Called when the block joins its cell: terminates the text and turns the
     // per-character source positions into the compact index.
     void FinishText();
-    IndexObj* GetIndexObj(int i) const { return static_cast<IndexObj*>(SourceIndex->Items(i)); }
+    const IndexObj* GetIndexObj(int i) const { return &SourceIndex->Entries.at(static_cast<size_t>(i)); }
     void GrowBuffer(int size);
 
     // The number of characters.
@@ -172,7 +179,7 @@ public:
     TImageObjList Images;
     TFormControlList FormControls;
     // Built by FinishText; none in a print copy.
-    std::unique_ptr<TFreeList> SourceIndex;
+    std::unique_ptr<TSourceIndex> SourceIndex;
     int ListLevel = 0;
     int Indent = 0;
     int ListNumber = 0;
@@ -220,10 +227,10 @@ private:
 
     // Source positions are recorded: a block being built, not a print copy.
     bool keepsPositions_ = true;
-    // While the block is built, the entries of its source index as they come
-    // (text position, source position): a stretch of characters from
+    // While the block is built, the entries of its source index as they
+    // come: a stretch of characters from
     // consecutive source positions needs one entry, not one per character.
-    std::vector<std::pair<int, int>> pendingIndex_;
+    std::vector<IndexObj> pendingIndex_;
     // The source position of the last character appended.
     int lastSourcePos_ = 0;
 };
