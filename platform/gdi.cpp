@@ -221,7 +221,12 @@ QPainter* TDeviceContext::Painter() {
         p = own_.get();
     }
     if (!clipApplied_) {
-        if (hasClip) {
+        // A clip that holds the whole surface clips nothing; the painter
+        // draws faster without one (glyphs above all).
+        const bool wholeSurface = hasClip && clip.Rects.size() == 1 && clip.Rects[0].Left <= 0 &&
+                                  clip.Rects[0].Top <= 0 && clip.Rects[0].Right >= width &&
+                                  clip.Rects[0].Bottom >= height && width > 0 && height > 0;
+        if (hasClip && !wholeSurface) {
             QRegion region;
             std::vector<QRect> rects;
             rects.reserve(clip.Rects.size());
@@ -578,7 +583,21 @@ bool Polygon(HDC dc, const TPoint* points, int count) {
 int FillRect(HDC dc, const TRect& rect, HBRUSH brush) {
     if (dc == nullptr || brush == nullptr) return 0;
     if (brush->Style == BS_NULL) return 1;
-    if (QPainter* p = dc->Painter()) FillBox(p, rect.Left, rect.Top, rect.Right, rect.Bottom, DrawColor(*dc, brush->Color));
+    QPainter* p = dc->Painter();
+    if (p == nullptr) return 1;
+    const QColor color = DrawColor(*dc, brush->Color);
+    if (dc->hasClip && dc->clip.Rects.size() > 1) {
+        // A clip of several rectangles (a frame around a child, say) is
+        // filled a rectangle at a time: the painter's own clipping of a
+        // region tests every row of the whole rectangle.
+        p->setClipping(false);
+        for (const TRect& c : dc->clip.Rects)
+            FillBox(p, std::max(rect.Left, c.Left), std::max(rect.Top, c.Top), std::min(rect.Right, c.Right),
+                    std::min(rect.Bottom, c.Bottom), color);
+        dc->InvalidateClip();
+        return 1;
+    }
+    FillBox(p, rect.Left, rect.Top, rect.Right, rect.Bottom, color);
     return 1;
 }
 
