@@ -53,10 +53,19 @@ public:
     // The face for font's description, made (and its metrics read) on first use.
     std::shared_ptr<TRunFace> For(const TFont& font);
     // Forgets every face; runs keep the ones they hold.
-    void Clear() { faces_.clear(); }
+    void Clear() {
+        faces_.clear();
+        for (auto& face : recent_) face.reset();
+    }
 
 private:
+    std::shared_ptr<TRunFace> Find(const TFont& font);
+
     std::unordered_map<size_t, std::vector<std::shared_ptr<TRunFace>>> faces_;
+    // The faces asked for last: text switches back and forth between a few
+    // fonts, which are found here without hashing the name.
+    std::shared_ptr<TRunFace> recent_[4];
+    unsigned nextRecent_ = 0;
 };
 
 // One font run: where it starts in its block's text, its font, its link and

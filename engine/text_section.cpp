@@ -234,24 +234,28 @@ void TSection::AddPlaceholderIfEmpty(int sourcePos) {
 
 void TSection::StartFontRun(const TMyFont& font) {
     TSectionList* document = Owner;
+    const TBuildState& state = document->BuildState;
+    const bool script = state.CurrentScript == 1 || state.CurrentScript == 2;
     TFontObj* last = Fonts.Run(Fonts.Count() - 1);
     TFontObj* run = last;
     if (last->Pos == Length()) {
         // The run has no character yet: it simply takes the new font.
         last->TheFont->Assign(font);
+        run->TheFont->SetStyle(run->TheFont->Style() + state.CurrentStyle);
+        if (script)
+            run->TheFont->SetRelativeSize(document, MulDiv(run->TheFont->RelativeSize, 3, 4));
     } else {
+        // The font is complete before the run reads its metrics, once.
         auto f = std::make_unique<TMyFont>();
         f->Assign(font);
+        f->SetStyle(f->Style() + state.CurrentStyle);
+        if (script) f->SetRelativeSize(document, MulDiv(f->RelativeSize, 3, 4));
         run = new TFontObj(this, Length(), std::move(f));
         // A link continues across font changes.
         run->UrlTarget.Assign(last->UrlTarget.Url, last->UrlTarget.Target);
         Fonts.Add(run);
     }
-    const TBuildState& state = document->BuildState;
-    run->TheFont->SetStyle(run->TheFont->Style() + state.CurrentStyle);
     run->SScript = state.CurrentScript;
-    if (state.CurrentScript == 1 || state.CurrentScript == 2)
-        run->TheFont->SetRelativeSize(document, MulDiv(run->TheFont->RelativeSize, 3, 4));
 }
 
 void TSection::SetLink(THtmlSymbol sy, const TMyFont& font, const TUrlTarget* urlTarget) {
