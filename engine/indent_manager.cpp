@@ -51,7 +51,7 @@ void IndentManagerBasic::SyncSide(const TFreeList& list, Side& side) {
     }
 }
 
-void IndentManagerBasic::Sync() const {
+void IndentManagerBasic::SyncAll() const {
     SyncSide(LeftIndents, left_);
     SyncSide(RightIndents, right_);
 }

@@ -77,8 +77,12 @@ private:
         std::vector<std::pair<int, IndentRec*>> Open;
     };
 
-    // Brings both summaries up to the lists.
-    void Sync() const;
+    // Brings both summaries up to the lists; asked before every answer, so
+    // the common case (nothing new) stays inline.
+    void Sync() const {
+        if (LeftIndents.Count() != left_.Seen || RightIndents.Count() != right_.Seen) SyncAll();
+    }
+    void SyncAll() const;
     static void SyncSide(const TFreeList& list, Side& side);
     static void TakeFloat(Side& side, int index, const IndentRec* rec);
     // The largest (left) or smallest (right) X of the bands covering y.

@@ -431,7 +431,9 @@ void TSection::FinishLine(LayoutPass& pass, int n) {
     const int t = line->LineHt;
     int before = 0;
     int after = 0;
-    for (int i = p; i < p + n; ++i) {
+    // Without objects and controls no code stands for one.
+    const bool hasObjects = Images.Count() > 0 || FormControls.Count() > 0;
+    for (int i = p; hasObjects && i < p + n; ++i) {
         // Letters are most of a line; only the codes can stand for something.
         if (!IsObjectCode(Buff[i]) && !IsControlCode(Buff[i])) continue;
         if (TFloatingObj* obj = ObjectAt(i)) {
