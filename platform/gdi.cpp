@@ -404,12 +404,38 @@ namespace {
 // the ones given), with no text layout between: what is drawn stands exactly
 // where the measuring put it. False, drawing nothing, when a byte has no glyph
 // in the face's font and Qt's layout must find a stand-in family.
+// The underline and strike-out lines of a text drawn at (left, baseline),
+// placed as Qt's text layout places them: the underline a rounded-up offset
+// below the baseline but inside the descent, the strike-out a third of the
+// ascent above it, both as thick as the font's line.
+void DrawTextLines(QPainter* p, const TFontFace& face, int left, int baseline, int width) {
+    const QFontMetricsF& m = face.metricsF;
+    const QPen oldPen = p->pen();
+    const QBrush oldBrush = p->brush();
+    p->setBrush(Qt::NoBrush);
+    QPen pen = oldPen;
+    pen.setStyle(Qt::SolidLine);
+    pen.setWidthF(m.lineWidth());
+    pen.setCapStyle(Qt::FlatCap);
+    p->setPen(pen);
+    const qreal x1 = left;
+    const qreal x2 = left + width;
+    if (face.tm.tmUnderlined) {
+        const qreal offset = m.underlinePos();
+        qreal adjusted = std::ceil(offset) + 0.5;
+        if (offset <= m.descent()) adjusted = std::min(adjusted, m.descent() - 0.5);
+        p->drawLine(QLineF(x1, baseline + adjusted, x2, baseline + adjusted));
+    }
+    if (face.tm.tmStruckOut) {
+        const qreal y = baseline - m.ascent() / 3.0;
+        p->drawLine(QLineF(x1, y, x2, y));
+    }
+    p->setPen(oldPen);
+    p->setBrush(oldBrush);
+}
+
 bool DrawGlyphs(QPainter* p, TFontFace& face, int left, int baseline, const char* text, int count,
                 const int* dx) {
-    // Qt places the lines of a glyph run a pixel off where its text layout
-    // puts them on some surfaces: underlined and struck-out text goes the
-    // layout's way, so that it looks the same everywhere.
-    if (face.tm.tmUnderlined || face.tm.tmStruckOut) return false;
     const QRawFont& raw = face.RawFont();
     if (!raw.isValid()) return false;
     thread_local std::vector<quint32> glyphs;
@@ -429,6 +455,9 @@ bool DrawGlyphs(QPainter* p, TFontFace& face, int left, int baseline, const char
     run.setRawFont(raw);
     run.setRawData(glyphs.data(), positions.data(), count);
     p->drawGlyphRun(QPointF(left, baseline), run);
+    // Qt's own lines of a glyph run sit a pixel off its text layout's on
+    // some surfaces; these stand where a text's lines stand everywhere.
+    if (face.tm.tmUnderlined || face.tm.tmStruckOut) DrawTextLines(p, face, left, baseline, x);
     return true;
 }
 

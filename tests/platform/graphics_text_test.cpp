@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "graphics_test_util.h"
 #include "platform/bitmap.h"
@@ -279,6 +280,56 @@ TEST_F(GraphicsText, UnderlineDrawsBelowTheBaseline) {
     }
     EXPECT_LE(InkBounds(plain).Bottom, 26);
     EXPECT_GT(InkBounds(underlined).Bottom, 25);
+}
+
+// The lines of underlined and struck-out text are rows of ink as wide as the
+// text, the underline below the baseline and within the cell, the
+// strike-out above it and below the top of the cell.
+TEST_F(GraphicsText, TextLinesRunTheWholeWidthOfTheText) {
+    struct Case {
+        const char* name;
+        int size;
+        TFontStyles style;
+        bool underline;
+    };
+    const Case cases[] = {
+        {"Times New Roman", 8, {fsUnderline}, true},  {"Times New Roman", 12, {fsUnderline}, true},
+        {"Arial", 24, {fsUnderline, fsBold}, true},   {"Courier New", 10, {fsUnderline}, true},
+        {"Times New Roman", 12, {fsStrikeOut}, false}, {"Arial", 30, {fsStrikeOut, fsItalic}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << " " << c.size);
+        TBitmap bitmap(300, 80);
+        TCanvas& canvas = bitmap.Canvas();
+        canvas.Font().SetName(c.name);
+        canvas.Font().SetSize(c.size);
+        canvas.Font().SetStyle(c.style);
+        canvas.Brush().SetStyle(bsClear);
+        HDC dc = canvas.Handle();
+        SetTextAlign(dc, TA_BASELINE);
+        const int x = 7, baseline = 50;
+        canvas.TextOut(x, baseline, "o o.o");
+        const int width = canvas.TextWidth("o o.o");
+        TEXTMETRIC tm;
+        GetTextMetrics(dc, tm);
+        // Rows whose every pixel from x to the end of the text is ink.
+        std::vector<int> lines;
+        for (int y = 0; y < 80; ++y)
+            if (CountInk(bitmap, Rect(x, y, x + width, y + 1)) == width) lines.push_back(y);
+        ASSERT_FALSE(lines.empty());
+        for (int y : lines) {
+            if (c.underline) {
+                EXPECT_GE(y, baseline);
+                EXPECT_LT(y, baseline + tm.tmDescent);
+            } else {
+                EXPECT_LT(y, baseline);
+                EXPECT_GT(y, baseline - tm.tmAscent);
+            }
+        }
+        // Nothing of the line before the text or after it.
+        EXPECT_EQ(CountInk(bitmap, Rect(0, 0, x, 80)), 0);
+        EXPECT_EQ(CountInk(bitmap, Rect(x + width + 1, 0, 300, 80)), 0);
+    }
 }
 
 TEST_F(GraphicsText, ExplicitAdvancesPlaceEveryCharacter) {

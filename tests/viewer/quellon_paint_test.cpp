@@ -49,6 +49,33 @@ TEST_F(Painting, AViewerWiderAndTallerThanTheScreenPaintsAllOfItself) {
     EXPECT_EQ(Shown(right, bottom), RGB(0, 255, 0));
 }
 
+TEST_F(Painting, UnderlinedTextShowsOneUnbrokenLineUnderAllOfIt) {
+    LoadHtml("<BODY BGCOLOR=WHITE><P><U>mmmm mmmm</U> next");
+    const std::vector<TColor> shown = test_input::ShownPixels(viewer->DrawPanel);
+    const int width = viewer->DrawPanel->Width();
+    // The longest run of ink along one row, and where it starts.
+    int longest = 0, start = 0;
+    for (int y = 0; y < 60; ++y) {
+        int run = 0;
+        for (int x = 0; x < width; ++x) {
+            run = shown[static_cast<size_t>(y * width + x)] != clWhite ? run + 1 : 0;
+            if (run > longest) {
+                longest = run;
+                start = x - run + 1;
+            }
+        }
+    }
+    // The line spans both words and the blank between them, from where the
+    // text starts (the margin) to its end, not into "next".
+    TBitmap measure(10, 10);
+    measure.Canvas().Font().SetName(viewer->DefFontName());
+    measure.Canvas().Font().SetSize(viewer->DefFontSize());
+    measure.Canvas().Font().SetStyle({fsUnderline});
+    const int textWidth = measure.Canvas().TextWidth("mmmm mmmm");
+    EXPECT_EQ(longest, textWidth);
+    EXPECT_EQ(start, viewer->MarginWidth());
+}
+
 TEST_F(Painting, TheTiledBackgroundIsAnchoredToTheDocumentAndScrollsWithIt) {
     const int w = 7, h = 5;
     WriteTile(w, h);
