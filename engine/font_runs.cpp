@@ -1,12 +1,18 @@
 #include "engine/font_runs.h"
 
+#include <typeinfo>
+
 #include "engine/section_list.h"
 #include "engine/text_section.h"
 #include "platform/gdi.h"
 #include "platform/sysutils.h"
 
 void TMyFont::Assign(const TFont& source) {
-    if (const auto* my = dynamic_cast<const TMyFont*>(&source)) {
+    // Runs copy engine fonts all the time: the exact type answers without a
+    // walk of the class hierarchy.
+    const auto* my = typeid(source) == typeid(TMyFont) ? static_cast<const TMyFont*>(&source)
+                                                       : dynamic_cast<const TMyFont*>(&source);
+    if (my) {
         RelativeSize = my->RelativeSize;
         FixedPitch = my->FixedPitch;
     }

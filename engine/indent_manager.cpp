@@ -61,7 +61,8 @@ int IndentManagerBasic::ExtentAt(const TFreeList& list, Side& side, int y, bool 
     if (y < side.LiveY) {
         for (int i = 0; i < list.Count(); ++i) {
             const auto* rec = static_cast<const IndentRec*>(list.Items(i));
-            if (rec->TopY <= y && y < rec->BottomY) x = left ? std::max(x, rec->X) : std::min(x, rec->X);
+            if (rec->TopY <= y && y < rec->BottomY)
+                x = left ? std::max(x, rec->X) : std::min(x, rec->X);
         }
         return x;
     }

@@ -196,14 +196,15 @@ void TSection::AppendChars(const char* text, const int* positions, int n) {
     if (newLength + 1 > BuffSize) GrowBuffer(std::max(newLength + 100, 2 * BuffSize));
     std::memcpy(Buff.get() + len, text, n);
     // Positions are kept only while the block is built; a print copy has none.
-    if (keepsPositions_) {
+    if (keepsPositions_ && n > 0) {
         // Most blocks end with a few entries; this spares them the first steps.
         if (pendingIndex_.empty()) pendingIndex_.reserve(8);
-        for (int j = 0; j < n; ++j) {
-            if (len + j == 0 || positions[j] != lastSourcePos_ + 1)
+        if (len == 0 || positions[0] != lastSourcePos_ + 1)
+            pendingIndex_.emplace_back(len, positions[0]);
+        for (int j = 1; j < n; ++j)
+            if (positions[j] != positions[j - 1] + 1)
                 pendingIndex_.emplace_back(len + j, positions[j]);
-            lastSourcePos_ = positions[j];
-        }
+        lastSourcePos_ = positions[n - 1];
     }
     CursorCount = newLength;
 }

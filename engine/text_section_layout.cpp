@@ -268,8 +268,8 @@ int TSection::CharIndexAtX(TCanvas* canvas, int x, int start, int max) {
             fonts.Select(*run);
             const int l = std::min(CharsToNextBoundary(p), max - result);
             int w;
-            const int c =
-                FitCount(l, x - xx, [&](int n) { return PieceWidth(dc, *run, p, n); }, w);
+            const int c = FitCount(
+                l, x - xx, [&](int n) { return PieceWidth(dc, *run, p, n); }, w);
             result += c;
             if (c < l) return result;
             xx += w;
