@@ -92,6 +92,69 @@ TEST_F(FontRunsTest, MetricsAreThoseOfTheFontOnTheScreen) {
     EXPECT_GT(run.TextHeight, before + before / 2);
 }
 
+// The runs of a document share metrics and a measuring handle per font
+// description; what they measure with must always be their font's current
+// description, whatever its colour and however it was changed.
+TEST_F(FontRunsTest, RunsOfADocumentMeasureWithTheirFontsDescription) {
+    auto block = std::make_unique<TSection>(&doc, 0, font, nullptr, 1);
+    TSection* b = block.get();
+    b->AddChar('x', 0);
+    TMyFont bold;
+    bold.Assign(font);
+    bold.SetStyle({fsBold});
+    b->StartFontRun(bold);
+    b->AddChar('y', 1);
+    TMyFont red;
+    red.Assign(font);
+    red.SetColor(clRed);
+    b->StartFontRun(red);
+    b->AddChar('z', 2);
+    doc.AddSection(std::move(block));
+    ASSERT_EQ(b->Fonts.Count(), 3);
+    TFontObj* plain = b->Fonts.Run(0);
+    TFontObj* strong = b->Fonts.Run(1);
+    TFontObj* coloured = b->Fonts.Run(2);
+
+    auto describes = [](TFontObj* run) {
+        const LOGFONT d = run->MeasureHandle()->Description;
+        const LOGFONT f = run->TheFont->Description();
+        return d.lfFaceName == f.lfFaceName && d.lfHeight == f.lfHeight &&
+               d.lfWeight == f.lfWeight && d.lfItalic == f.lfItalic &&
+               d.lfUnderline == f.lfUnderline && d.lfCharSet == f.lfCharSet &&
+               d.lfPitchAndFamily == f.lfPitchAndFamily;
+    };
+    auto screen = [](TFont& f) {
+        HDC dc = GetDC(nullptr);
+        HFONT previous = SelectObject(dc, f.Handle());
+        TEXTMETRIC tm;
+        GetTextMetrics(dc, tm);
+        SelectObject(dc, previous);
+        ReleaseDC(nullptr, dc);
+        return tm;
+    };
+    for (TFontObj* run : {plain, strong, coloured}) {
+        EXPECT_TRUE(describes(run));
+        const TEXTMETRIC tm = screen(*run->TheFont);
+        EXPECT_EQ(run->TextHeight, tm.tmHeight);
+        EXPECT_EQ(run->FontHeight, tm.tmHeight + tm.tmExternalLeading);
+        EXPECT_EQ(run->Descent, tm.tmDescent);
+    }
+    // The colour is no part of the description.
+    EXPECT_EQ(plain->MeasureHandle(), coloured->MeasureHandle());
+    EXPECT_NE(plain->MeasureHandle(), strong->MeasureHandle());
+
+    // A change the run hears of reads the new size's metrics.
+    coloured->TheFont->SetSize(24);
+    EXPECT_TRUE(describes(coloured));
+    EXPECT_EQ(coloured->TextHeight, screen(*coloured->TheFont).tmHeight);
+    EXPECT_NE(plain->MeasureHandle(), coloured->MeasureHandle());
+
+    // A change it does not hear of still measures with the font as it is.
+    plain->TheFont->OnChange = nullptr;
+    plain->TheFont->SetStyle({fsItalic});
+    EXPECT_TRUE(describes(plain));
+}
+
 TEST_F(FontRunsTest, AssignCopiesTheEngineFieldsOnlyFromAnEngineFont) {
     TMyFont source;
     source.RelativeSize = 18;
