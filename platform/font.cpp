@@ -106,19 +106,30 @@ int PixelSizeForCell(const LOGFONT& d, const std::string& family, int cellHeight
     return size;
 }
 
-std::string KeyOf(const LOGFONT& d) {
-    std::string key = d.lfFaceName;
-    key += '\0';
-    for (int v : {d.lfHeight, d.lfWidth, d.lfWeight, int(d.lfItalic), int(d.lfUnderline), int(d.lfStrikeOut),
-                  d.lfCharSet, d.lfPitchAndFamily}) {
-        key += std::to_string(v);
-        key += ',';
+// A description as the face cache tells faces apart.
+struct FaceKey {
+    LOGFONT d;
+    bool operator==(const FaceKey& o) const {
+        return d.lfHeight == o.d.lfHeight && d.lfWidth == o.d.lfWidth && d.lfWeight == o.d.lfWeight &&
+               d.lfItalic == o.d.lfItalic && d.lfUnderline == o.d.lfUnderline &&
+               d.lfStrikeOut == o.d.lfStrikeOut && d.lfCharSet == o.d.lfCharSet &&
+               d.lfPitchAndFamily == o.d.lfPitchAndFamily && d.lfFaceName == o.d.lfFaceName;
     }
-    return key;
-}
+};
 
-std::unordered_map<std::string, std::shared_ptr<TFontFace>>& FaceCache() {
-    static std::unordered_map<std::string, std::shared_ptr<TFontFace>> cache;
+struct FaceKeyHash {
+    size_t operator()(const FaceKey& k) const {
+        const LOGFONT& d = k.d;
+        size_t h = std::hash<std::string>{}(d.lfFaceName);
+        for (int v : {d.lfHeight, d.lfWidth, d.lfWeight, int(d.lfItalic) | int(d.lfUnderline) << 1 | int(d.lfStrikeOut) << 2,
+                      d.lfCharSet, d.lfPitchAndFamily})
+            h = h * 1000003u ^ static_cast<size_t>(static_cast<unsigned>(v));
+        return h;
+    }
+};
+
+std::unordered_map<FaceKey, std::shared_ptr<TFontFace>, FaceKeyHash>& FaceCache() {
+    static std::unordered_map<FaceKey, std::shared_ptr<TFontFace>, FaceKeyHash> cache;
     return cache;
 }
 
@@ -212,7 +223,7 @@ uint32_t TFontFace::Glyph(unsigned char byte) {
 }
 
 std::shared_ptr<TFontFace> FaceFor(const LOGFONT& description) {
-    std::string key = KeyOf(description);
+    FaceKey key{description};
     auto& cache = FaceCache();
     auto it = cache.find(key);
     if (it != cache.end()) return it->second;
