@@ -32,15 +32,25 @@ void TMyFont::ApplyDocument(const TSectionList* document, TColor color) {
 }
 
 TFontObj::TFontObj(TSection* section, int pos, std::unique_ptr<TMyFont> font)
-    : Section(section), Pos(pos), TheFont(std::move(font)) {
-    TheFont->OnChange = [this](TObject*) { ReadMetrics(); };
+    : Section(section), Pos(pos) {
+    font_.Assign(*font);
+    WatchFont();
+}
+
+TFontObj::TFontObj(TSection* section, int pos, const TMyFont& font)
+    : Section(section), Pos(pos) {
+    font_.Assign(font);
+    WatchFont();
+}
+
+void TFontObj::WatchFont() {
+    font_.OnChange = [this](TObject*) { ReadMetrics(); };
     ReadMetrics();
 }
 
 TFontObj::TFontObj(TSection* section, const TFontObj& source)
-    : Section(section), Pos(source.Pos), TheFont(std::make_unique<TMyFont>()),
-      SScript(source.SScript) {
-    TheFont->Assign(*source.TheFont);
+    : Section(section), Pos(source.Pos), SScript(source.SScript) {
+    font_.Assign(*source.TheFont);
     UrlTarget.Assign(source.UrlTarget.Url, source.UrlTarget.Target);
     ReadMetrics();
 }

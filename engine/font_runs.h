@@ -72,8 +72,27 @@ private:
 // the font's metrics as layout needs them for every line.
 class TFontObj : public TObject {
 public:
+    // The run's font, which lives inside the run (a long document has very
+    // many runs, and one allocation each is enough); it is reached as
+    // through the owning pointer it stands for.
+    class FontHolder {
+    public:
+        explicit FontHolder(TMyFont* font) : font_(font) {}
+        FontHolder(const FontHolder&) = delete;
+        FontHolder& operator=(const FontHolder&) = delete;
+        TMyFont* operator->() const { return font_; }
+        TMyFont& operator*() const { return *font_; }
+        TMyFont* get() const { return font_; }
+        explicit operator bool() const { return font_ != nullptr; }
+
+    private:
+        TMyFont* font_;
+    };
+
     // Takes the font and keeps its metrics current with every later change.
     TFontObj(TSection* section, int pos, std::unique_ptr<TMyFont> font);
+    // The same with a copy of font.
+    TFontObj(TSection* section, int pos, const TMyFont& font);
     // The copy for printing and preview: position, script, font (showing the
     // colour the source run showed) and link; not visited, not hovered.
     TFontObj(TSection* section, const TFontObj& source);
@@ -102,7 +121,7 @@ public:
     bool Visited = false;
     bool Hover = false;
     int Pos;
-    std::unique_ptr<TMyFont> TheFont;
+    FontHolder TheFont{&font_};
     // Cell height plus external leading.
     int FontHeight = 0;
     // Cell height (ascent plus descent).
@@ -115,6 +134,7 @@ public:
     TUrlTarget UrlTarget;
 
 private:
+    TMyFont font_;
     // The shared face, valid for the font's version faceVersion_.
     std::shared_ptr<TRunFace> face_;
     uint32_t faceVersion_ = 0;
@@ -122,6 +142,8 @@ private:
     // Hover colour first, then visited, then the link colour.
     TColor LinkColor(const TSectionList* document) const;
     void ShowLinkState();
+    // Follows every change of the font with its metrics, and reads them now.
+    void WatchFont();
 };
 
 // The runs of one block, owned, in ascending Pos order; the first at 0.

@@ -72,12 +72,12 @@ TSection::TSection(TSectionList* document, int level, const TMyFont& font,
                    const TUrlTarget* urlTarget, int justify)
     : TSectionBase(document) {
     document->BuildState.CurrentScript = 0;
-    auto f = std::make_unique<TMyFont>();
-    f->Assign(font);
-    f->SetStyle(f->Style() + document->BuildState.CurrentStyle);
+    TMyFont f;
+    f.Assign(font);
+    f.SetStyle(f.Style() + document->BuildState.CurrentStyle);
     FirstFont = std::make_unique<TMyFont>();
-    FirstFont->Assign(*f);
-    auto* run = new TFontObj(this, 0, std::move(f));
+    FirstFont->Assign(f);
+    auto* run = new TFontObj(this, 0, f);
     if (urlTarget && !urlTarget->Url.empty()) {
         run->UrlTarget.Assign(urlTarget->Url, urlTarget->Target);
         if (document->LinkList) document->LinkList->Add(run);
@@ -247,11 +247,11 @@ void TSection::StartFontRun(const TMyFont& font) {
             run->TheFont->SetRelativeSize(document, MulDiv(run->TheFont->RelativeSize, 3, 4));
     } else {
         // The font is complete before the run reads its metrics, once.
-        auto f = std::make_unique<TMyFont>();
-        f->Assign(font);
-        f->SetStyle(f->Style() + state.CurrentStyle);
-        if (script) f->SetRelativeSize(document, MulDiv(f->RelativeSize, 3, 4));
-        run = new TFontObj(this, Length(), std::move(f));
+        TMyFont f;
+        f.Assign(font);
+        f.SetStyle(f.Style() + state.CurrentStyle);
+        if (script) f.SetRelativeSize(document, MulDiv(f.RelativeSize, 3, 4));
+        run = new TFontObj(this, Length(), f);
         // A link continues across font changes.
         run->UrlTarget.Assign(last->UrlTarget.Url, last->UrlTarget.Target);
         Fonts.Add(run);
