@@ -2,6 +2,7 @@
 // then the document) and reaches the screen in one step, so the screen never
 // shows a half-drawn state.
 #include <algorithm>
+#include <memory>
 
 #include "images/display_setup.h"
 #include "platform/bitmap.h"
@@ -108,28 +109,33 @@ void TPaintPanel::DrawBackground(TCanvas& target, bool /*erase*/) {
         // c.-d. Every tile comes from the picture: copying the first tile
         // within the target would read back a window's buffer, which costs
         // the same pixel copy and is not possible on every surface.
-        if (mask != nullptr) target.FillRect(r);
         HDC src = bitmap->Canvas().Handle();
-        auto drawTile = [&](int x, int y) {
-            // g. Inverting twice leaves the page where the mask is white
-            // and the picture where it is black, whatever colour the
-            // picture has under its transparent pixels.
-            if (mask != nullptr) {
-                // The monochrome mask takes the DC's colours: white and black.
-                const TColor oldBk = SetBkColor(dc, clWhite);
-                const TColor oldText = SetTextColor(dc, clBlack);
-                BitBlt(dc, x, y, w, h, src, 0, 0, SRCINVERT);
-                BitBlt(dc, x, y, w, h, mask->Canvas().Handle(), 0, 0, SRCAND);
-                BitBlt(dc, x, y, w, h, src, 0, 0, SRCINVERT);
-                SetTextColor(dc, oldText);
-                SetBkColor(dc, oldBk);
-            } else {
-                BitBlt(dc, x, y, w, h, src, 0, 0, SRCCOPY);
-            }
-        };
+        // g. With a mask, the picture is laid over the page colour once, in
+        // a tile of its own, which every tile then copies: under each tile
+        // the page is the same colour, so each would come out the same.
+        // Inverting twice leaves the page where the mask is white and the
+        // picture where it is black, whatever colour the picture has under
+        // its transparent pixels.
+        std::unique_ptr<TBitmap> composed;
+        if (mask != nullptr) {
+            composed = std::make_unique<TBitmap>(w, h);
+            TCanvas& tile = composed->Canvas();
+            HDC tileDC = tile.Handle();
+            PaletteSelection tilePalette(tileDC);
+            tile.Brush().SetColor(Color() | PaletteRelativeFlag);
+            tile.Brush().SetStyle(bsSolid);
+            tile.FillRect(Rect(0, 0, w, h));
+            // The monochrome mask takes the DC's colours: white and black.
+            SetBkColor(tileDC, clWhite);
+            SetTextColor(tileDC, clBlack);
+            BitBlt(tileDC, 0, 0, w, h, src, 0, 0, SRCINVERT);
+            BitBlt(tileDC, 0, 0, w, h, mask->Canvas().Handle(), 0, 0, SRCAND);
+            BitBlt(tileDC, 0, 0, w, h, src, 0, 0, SRCINVERT);
+            src = tileDC;
+        }
         // e.-f.
         for (int y = yb - h; y < r.Bottom; y += h)
-            for (int x = xb - w; x < r.Right; x += w) drawTile(x, y);
+            for (int x = xb - w; x < r.Right; x += w) BitBlt(dc, x, y, w, h, src, 0, 0, SRCCOPY);
     } catch (const Exception&) {
         // h.
         target.FillRect(r);

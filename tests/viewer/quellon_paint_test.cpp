@@ -131,6 +131,14 @@ TEST_F(Painting, ATransparentBackgroundShowsTheColourUnderItsTransparentPixels) 
             SCOPED_TRACE(testing::Message() << x << "," << y);
             EXPECT_EQ(Shown(x, y), x % 4 < 2 ? RGB(0, 0, 255) : clRed);
         }
+    // Painted at once, every tile of the panel shows the same.
+    const std::vector<TColor> shown = test_input::ShownPixels(viewer->DrawPanel);
+    const int width = viewer->DrawPanel->Width();
+    int wrong = 0;
+    for (int y = 0; y < viewer->DrawPanel->Height(); ++y)
+        for (int x = 0; x < 8; ++x)
+            if (shown[static_cast<size_t>(y * width + x)] != (x % 4 < 2 ? RGB(0, 0, 255) : clRed)) ++wrong;
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(Painting, AnEmptyBackgroundPictureFillsWithTheColourInstead) {
