@@ -68,27 +68,27 @@ private:
     unsigned nextRecent_ = 0;
 };
 
+// A font that lives inside the object it belongs to, reached as through the
+// owning pointer it stands for: a long document has very many runs and
+// blocks, and one allocation each is enough.
+class TFontHolder {
+public:
+    explicit TFontHolder(TMyFont* font) : font_(font) {}
+    TFontHolder(const TFontHolder&) = delete;
+    TFontHolder& operator=(const TFontHolder&) = delete;
+    TMyFont* operator->() const { return font_; }
+    TMyFont& operator*() const { return *font_; }
+    TMyFont* get() const { return font_; }
+    explicit operator bool() const { return font_ != nullptr; }
+
+private:
+    TMyFont* font_;
+};
+
 // One font run: where it starts in its block's text, its font, its link and
 // the font's metrics as layout needs them for every line.
 class TFontObj : public TObject {
 public:
-    // The run's font, which lives inside the run (a long document has very
-    // many runs, and one allocation each is enough); it is reached as
-    // through the owning pointer it stands for.
-    class FontHolder {
-    public:
-        explicit FontHolder(TMyFont* font) : font_(font) {}
-        FontHolder(const FontHolder&) = delete;
-        FontHolder& operator=(const FontHolder&) = delete;
-        TMyFont* operator->() const { return font_; }
-        TMyFont& operator*() const { return *font_; }
-        TMyFont* get() const { return font_; }
-        explicit operator bool() const { return font_ != nullptr; }
-
-    private:
-        TMyFont* font_;
-    };
-
     // Takes the font and keeps its metrics current with every later change.
     TFontObj(TSection* section, int pos, std::unique_ptr<TMyFont> font);
     // The same with a copy of font.
@@ -121,7 +121,8 @@ public:
     bool Visited = false;
     bool Hover = false;
     int Pos;
-    FontHolder TheFont{&font_};
+    // The run's font, held in the run.
+    TFontHolder TheFont{&font_};
     // Cell height plus external leading.
     int FontHeight = 0;
     // Cell height (ascent plus descent).

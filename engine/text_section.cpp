@@ -75,7 +75,6 @@ TSection::TSection(TSectionList* document, int level, const TMyFont& font,
     TMyFont f;
     f.Assign(font);
     f.SetStyle(f.Style() + document->BuildState.CurrentStyle);
-    FirstFont = std::make_unique<TMyFont>();
     FirstFont->Assign(f);
     auto* run = new TFontObj(this, 0, f);
     if (urlTarget && !urlTarget->Url.empty()) {
@@ -96,7 +95,6 @@ TSection::TSection(TSectionList* owner, const TSection& source)
       ListLevel(source.ListLevel),
       Indent(source.Indent),
       ListNumber(source.ListNumber),
-      FirstFont(std::make_unique<TMyFont>()),
       ListType(source.ListType),
       Justify(source.Justify),
       ClearAttr(source.ClearAttr),

@@ -186,7 +186,7 @@ public:
     // The lines of the last layout.
     TFreeList Lines;
     // The font the block started with (list markers are drawn with it).
-    std::unique_ptr<TMyFont> FirstFont;
+    TFontHolder FirstFont{&firstFont_};
     // 0 none, 1 numbered item, 2 bulleted item, 3 definition item.
     uint8_t ListType = 0;
     // 1 left, 2 centre, 3 right.
@@ -225,6 +225,7 @@ private:
     bool OnlyFloats() const;
     void AddObjectChar(char normal, char noBreak, int sourcePos);
 
+    TMyFont firstFont_;
     // Source positions are recorded: a block being built, not a print copy.
     bool keepsPositions_ = true;
     // While the block is built, the entries of its source index as they
