@@ -252,6 +252,8 @@ void TSection::StartFontRun(const TMyFont& font) {
         run = new TFontObj(this, Length(), f);
         // A link continues across font changes.
         run->UrlTarget.Assign(last->UrlTarget.Url, last->UrlTarget.Target);
+        // A block with a second run mostly gets several more.
+        if (Fonts.Count() == 1) Fonts.SetCapacity(8);
         Fonts.Add(run);
     }
     run->SScript = state.CurrentScript;
