@@ -166,13 +166,27 @@ void TFontList::RefreshFonts() {
     for (int i = 0; i < Count(); ++i) Run(i)->RefreshFont();
 }
 
+int TFontList::FirstAtOrAfter(int pos) const {
+    // The runs are in ascending Pos order: a long block with many runs is
+    // asked for every line and every piece of text.
+    int lo = 0;
+    int hi = Count();
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (Run(mid)->Pos < pos)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
 TFontObj* TFontList::RunAt(int pos, int& index) const {
     const int n = Count();
-    for (int i = 0; i < n; ++i) {
-        if (Run(i)->Pos >= pos) {
-            index = (Run(i)->Pos > pos && i > 0) ? i - 1 : i;
-            return Run(index);
-        }
+    const int i = FirstAtOrAfter(pos);
+    if (i < n) {
+        index = (Run(i)->Pos > pos && i > 0) ? i - 1 : i;
+        return Run(index);
     }
     index = n - 1;
     return Run(index);
@@ -187,12 +201,11 @@ TMyFont* TFontList::FontAt(int pos, int& overhang) const {
 
 int TFontList::CharsToNextRun(int pos, int leng) const {
     const int n = Count();
-    for (int i = 0; i < n; ++i) {
-        if (Run(i)->Pos >= pos) {
-            int next = i;
-            if (Run(i)->Pos == pos) ++next;
-            return next < n ? Run(next)->Pos - pos : leng - pos;
-        }
+    const int i = FirstAtOrAfter(pos);
+    if (i < n) {
+        int next = i;
+        if (Run(i)->Pos == pos) ++next;
+        return next < n ? Run(next)->Pos - pos : leng - pos;
     }
     return leng - pos;
 }

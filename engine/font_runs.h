@@ -162,4 +162,8 @@ public:
     // Characters from pos to the start of the next run after pos; up to leng
     // (the block's length) when no run follows.
     int CharsToNextRun(int pos, int leng) const;
+
+private:
+    // The index of the first run starting at or after pos; Count() for none.
+    int FirstAtOrAfter(int pos) const;
 };
