@@ -88,14 +88,22 @@ bool IsInlineSymbol(THtmlSymbol sy) {
 
 bool TDocumentBuilder::PushFont() {
     if (FontStackDepth() >= MaxFontDepth) return false;
-    auto font = std::make_unique<TMyFont>();
+    std::unique_ptr<TMyFont> font;
+    if (!spareFonts_.empty()) {
+        font = std::move(spareFonts_.back());
+        spareFonts_.pop_back();
+    } else {
+        font = std::make_unique<TMyFont>();
+    }
     font->Assign(TopFont());
     fonts_.push_back(std::move(font));
     return true;
 }
 
 void TDocumentBuilder::PopFont() {
-    if (FontStackDepth() > 1) fonts_.pop_back();
+    if (FontStackDepth() <= 1) return;
+    spareFonts_.push_back(std::move(fonts_.back()));
+    fonts_.pop_back();
 }
 
 void TDocumentBuilder::StartFontRunIfOpen() {

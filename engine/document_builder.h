@@ -179,6 +179,9 @@ class TDocumentBuilder {
     TStrings* anchorList_ = nullptr;
     TObject* callingControl_ = nullptr;
     std::vector<std::unique_ptr<TMyFont>> fonts_;
+    // Fonts PopFont took off the stack, for PushFont to use again: character
+    // styles open and close all through a document.
+    std::vector<std::unique_ptr<TMyFont>> spareFonts_;
     TUrlTarget urlTarget_;
     bool linkOpen_ = false;
     // Whether the open link's PushFont succeeded: its end pops only then.

@@ -338,7 +338,7 @@ void TSection::FinishText() {
     if (n == 0) return;
     Buff[n] = '\0';
     if (!HasSourcePositions()) return;
-    SourceIndex = std::make_unique<TSourceIndex>();
+    SourceIndex = &sourceIndex_;
     SourceIndex->Entries = std::move(pendingIndex_);
     pendingIndex_ = {};
     keepsPositions_ = false;

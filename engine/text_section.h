@@ -178,8 +178,9 @@ public:
     TFontList Fonts;
     TImageObjList Images;
     TFormControlList FormControls;
-    // Built by FinishText; none in a print copy.
-    std::unique_ptr<TSourceIndex> SourceIndex;
+    // Built by FinishText; none in a print copy. It points into the block
+    // itself, so a block costs no allocation for it.
+    TSourceIndex* SourceIndex = nullptr;
     int ListLevel = 0;
     int Indent = 0;
     int ListNumber = 0;
@@ -226,6 +227,7 @@ private:
     void AddObjectChar(char normal, char noBreak, int sourcePos);
 
     TMyFont firstFont_;
+    TSourceIndex sourceIndex_;
     // Source positions are recorded: a block being built, not a print copy.
     bool keepsPositions_ = true;
     // While the block is built, the entries of its source index as they
