@@ -434,6 +434,29 @@ void DrawTextLines(QPainter* p, const TFontFace& face, int left, int baseline, i
     p->setBrush(oldBrush);
 }
 
+// Straight into the image behind a window's painter, each glyph blended by
+// the coverage Qt's rasterizer gave it. False, drawing nothing, where the
+// painter must draw.
+bool BlendGlyphs(TDeviceContext& dc, QPainter* p, const TRect* clip, TFontFace& face, int left, int baseline,
+                 const char* text, int count, const int* dx) {
+    TRasterTarget target;
+    if (!RasterTargetOf(dc, clip, target)) return false;
+    for (int i = 0; i < count; ++i)
+        if (face.Glyph(static_cast<unsigned char>(text[i])) == 0) return false;
+    const QRgb colour = DrawColor(dc, dc.textColor).rgb();
+    int x = left;
+    int width = 0;
+    for (int i = 0; i < count; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        BlendCoverage(target, x, baseline, face.CoverageOf(byte), colour);
+        const int advance = dx != nullptr ? dx[i] : face.Width(text + i, 1);
+        x += advance;
+        width += advance;
+    }
+    if (face.tm.tmUnderlined || face.tm.tmStruckOut) DrawTextLines(p, face, left, baseline, width);
+    return true;
+}
+
 bool DrawGlyphs(QPainter* p, TFontFace& face, int left, int baseline, const char* text, int count,
                 const int* dx) {
     const QRawFont& raw = face.RawFont();
@@ -518,7 +541,8 @@ bool ExtTextOut(HDC dc, int x, int y, unsigned options, const TRect* rect, const
     if (count > 0) {
         p->setPen(DrawColor(*dc, dc->textColor));
         int baseline = top + tm.tmAscent;
-        if (dc->depth != 1 && DrawGlyphs(p, face, left, baseline, text, count, dx)) {
+        if (dc->depth != 1 && (BlendGlyphs(*dc, p, clipped ? rect : nullptr, face, left, baseline, text, count, dx) ||
+                               DrawGlyphs(p, face, left, baseline, text, count, dx))) {
             if (clipped) {
                 dc->InvalidateClip();
                 dc->Painter();
@@ -615,6 +639,15 @@ int FillRect(HDC dc, const TRect& rect, HBRUSH brush) {
     QPainter* p = dc->Painter();
     if (p == nullptr) return 1;
     const QColor color = DrawColor(*dc, brush->Color);
+    // Straight into a window's buffer: the same pixels, without the
+    // painter's clipping machinery (costly for a window partly covered).
+    if (brush->Style == BS_SOLID) {
+        TRasterTarget target;
+        if (RasterTargetOf(*dc, nullptr, target)) {
+            FillDirect(target, rect, color.rgb());
+            return 1;
+        }
+    }
     if (dc->hasClip && dc->clip.Rects.size() > 1) {
         // A clip of several rectangles (a frame around a child, say) is
         // filled a rectangle at a time: the painter's own clipping of a

@@ -60,6 +60,20 @@ struct TFontFace {
     // The font the glyphs index, for drawing without a text layout.
     const QRawFont& RawFont();
 
+    // How much of each pixel a byte's glyph covers, as Qt's rasterizer
+    // draws it in this face: a map of width x height values 0..255 whose
+    // top-left pixel lies at (left, top) from the pen's point on the
+    // baseline. Empty for a glyph without ink.
+    struct Coverage {
+        int left = 0;
+        int top = 0;
+        int width = 0;
+        int height = 0;
+        std::vector<uint8_t> alpha;
+    };
+    // The coverage of the byte's glyph (Glyph(byte) must not be 0).
+    const Coverage& CoverageOf(unsigned char byte);
+
 private:
     int Advance(unsigned char byte);
     int WholeWidth(const char* text, int count);
@@ -70,6 +84,7 @@ private:
     std::array<bool, 256> glyphKnown_{};
     bool rawMade_ = false;
     QRawFont raw_;
+    std::array<std::unique_ptr<Coverage>, 256> coverage_;
     std::unordered_map<std::string, int, TransparentStringHash, std::equal_to<>> wholeWidths_;
 };
 
@@ -215,3 +230,25 @@ struct TBitmapAccess {
     // The image, with painting on it ended first.
     static QImage& Image(TBitmap& bitmap);
 };
+
+// The pixels behind a DC whose painter draws straight into a 32-bit image
+// (a window's buffer, a bitmap a window is rendered into): the image, where
+// the DC's (0, 0) lies on it, and the parts of it the DC may change now (its
+// clip, and the part of the window being painted), in image coordinates.
+struct TRasterTarget {
+    QImage* image = nullptr;
+    uchar* bits = nullptr;
+    qsizetype bytesPerLine = 0;
+    int dx = 0;
+    int dy = 0;
+    std::vector<QRect> parts;
+};
+// False when the DC's drawing must go through its painter (another kind of
+// surface, a transformed painter, a 1-bit or palette DC); clip, when given,
+// narrows the parts to that rectangle of the DC.
+bool RasterTargetOf(TDeviceContext& dc, const TRect* clip, TRasterTarget& target);
+// Lays colour over the target where the coverage map says, as Qt blends a
+// glyph: the pen's point at (x, y) in DC coordinates.
+void BlendCoverage(TRasterTarget& target, int x, int y, const TFontFace::Coverage& coverage, QRgb colour);
+// Fills a rectangle of the DC (in its coordinates) with an opaque colour.
+void FillDirect(TRasterTarget& target, const TRect& rect, QRgb colour);

@@ -117,6 +117,62 @@ TEST_F(Painting, APaintOfItsOwnDrawsOffscreenAndCopiesTheExposedRectangleInOneSt
     EXPECT_EQ(test_input::ShownPixel(panel, 99, 59), clLime);
 }
 
+// Text drawn in a window (straight into the window's buffer) is the same, pixel
+// for pixel, as the same text drawn on a bitmap through the painter: fonts,
+// sizes, styles, colours over colours, clipped by a rectangle and by the
+// part of the window being painted.
+TEST_F(Painting, TextInAWindowLooksAsOnABitmap) {
+    panel->SetBounds(0, 0, 360, 200);
+    struct Line {
+        const char* name;
+        int size;
+        TFontStyles style;
+        TColor text;
+        TColor back;
+    };
+    const Line lines[] = {
+        {"Times New Roman", 12, {}, clBlack, clWhite},
+        {"Times New Roman", 9, {fsItalic}, RGB(200, 30, 30), RGB(250, 250, 210)},
+        {"Arial", 20, {fsBold}, RGB(10, 20, 240), RGB(200, 100, 50)},
+        {"Courier New", 11, {fsUnderline}, clWhite, RGB(30, 30, 30)},
+        {"Arial", 14, {fsStrikeOut, fsItalic}, RGB(0, 128, 0), clSilver},
+    };
+    const std::string text = "Aal \xC4sche Wg|jy_}";
+    auto draw = [&](TCanvas& c) {
+        int y = 2;
+        for (const Line& l : lines) {
+            c.Font().SetName(l.name);
+            c.Font().SetSize(l.size);
+            c.Font().SetStyle(l.style);
+            c.Font().SetColor(l.text);
+            c.Brush().SetColor(l.back);
+            c.Brush().SetStyle(bsSolid);
+            const int h = c.TextHeight("Wg") + 4;
+            c.FillRect(Rect(0, y, 360, y + h));
+            c.Brush().SetStyle(bsClear);
+            c.TextOut(3, y + 2, text);
+            // Clipped to a rectangle that cuts through letters.
+            const TRect cut = Rect(200, y + 3, 260, y + h - 5);
+            ExtTextOut(c.Handle(), 190, y + 2, ETO_CLIPPED, &cut, text.data(), static_cast<int>(text.size()),
+                       nullptr);
+            y += h;
+        }
+    };
+    panel->OnPaint = [&](TObject*) { draw(panel->Canvas()); };
+    const std::vector<TColor> shown = test_input::ShownPixels(panel);
+    TBitmap bitmap(360, 200);
+    draw(bitmap.Canvas());
+    ASSERT_EQ(shown.size(), 360u * 200u);
+    int differ = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 360; ++x)
+            if (shown[static_cast<size_t>(y * 360 + x)] != bitmap.Pixel(x, y)) ++differ;
+    EXPECT_EQ(differ, 0);
+    // A paint of one pixel of the window draws that pixel as the whole did.
+    for (const auto& [x, y] : {std::pair{10, 10}, std::pair{210, 40}, std::pair{50, 60}})
+        EXPECT_EQ(test_input::ShownPixel(panel, x, y), bitmap.Pixel(x, y)) << x << "," << y;
+}
+
 TEST(PaintTo, DrawsAControlAndItsChildrenIntoABitmapWithoutAScreen) {
     TApplication::Initialize();
     TPanel window(nullptr);  // never shown
