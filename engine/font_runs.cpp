@@ -1,5 +1,6 @@
 #include "engine/font_runs.h"
 
+#include <iterator>
 #include <typeinfo>
 
 #include "engine/section_list.h"

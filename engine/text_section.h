@@ -157,10 +157,12 @@ public:
     // The control belongs to its form; hidden inputs add no character.
     TFormControlObj* AddFormControl(THtmlSymbol sy, const TAttributeList* attributes, TCell* cell,
                                     int sourcePos);
-    // Called when the block joins its cell: terminates the text and turns the
-    // per-character source positions into the compact index.
+    // Called when the block joins its cell: terminates the text and makes the
+    // stretches recorded while the block was built its source index.
     void FinishText();
-    const IndexObj* GetIndexObj(int i) const { return &SourceIndex->Entries.at(static_cast<size_t>(i)); }
+    const IndexObj* GetIndexObj(int i) const {
+        return &SourceIndex->Entries.at(static_cast<size_t>(i));
+    }
     void GrowBuffer(int size);
 
     // The number of characters.
@@ -231,8 +233,8 @@ private:
     // Source positions are recorded: a block being built, not a print copy.
     bool keepsPositions_ = true;
     // While the block is built, the entries of its source index as they
-    // come: a stretch of characters from
-    // consecutive source positions needs one entry, not one per character.
+    // come: a stretch of characters from consecutive source positions needs
+    // one entry, not one per character.
     std::vector<IndexObj> pendingIndex_;
     // The source position of the last character appended.
     int lastSourcePos_ = 0;
