@@ -1,9 +1,10 @@
 // Parse, layout and painting of one screen, side by side: a document through
 // our viewer (LoadHTMLFromBuffer, then the window painted into a bitmap) and
 // the same text through QTextDocument (setHtml, setTextWidth, drawContents
-// into a QImage of the same size). Each benchmark runs both and reports the
-// milliseconds of each and their ratio, qt/ours: above 1 ours is faster.
-// qt_full adds Qt's layout of the whole document, which ours always does.
+// into a QImage of the same size). Each SideBySide benchmark runs both and
+// reports the milliseconds of each and their ratio, qt/ours: above 1 ours is
+// faster. qt_full adds Qt's layout of the whole document, which ours always
+// does. OursOnly and QtOnly run one engine alone, for profiling.
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QString>
 #include <QTextDocument>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -97,25 +99,38 @@ double RunQt(const std::string& html, bool fullLayout) {
     return Milliseconds(std::chrono::steady_clock::now() - start);
 }
 
-// Each engine is timed over a few loads of its own in a row, as a reader
-// moving from page to page meets it, and never just after the other engine
-// has filled the caches with its own data; one untimed load of each comes
-// first, so that neither pays for its fonts being opened.
+// The median time of one load, over loads of one engine in a row for a
+// quarter of a second (three at least). The first loads after the other
+// engine ran pay for the caches it filled with its own data; the median
+// leaves them out, and stray slow loads too, the same way for both engines.
+template <typename Run>
+double MedianLoad(Run run) {
+    std::vector<double> times;
+    double spent = 0;
+    while (times.size() < 3 || spent < 250) {
+        times.push_back(run());
+        spent += times.back();
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// One untimed load of each engine comes first, so that neither pays for its
+// fonts being opened.
 void SideBySide(benchmark::State& state, const std::string& html) {
     TApplication::Initialize();
     OurViewer viewer;
-    const int rounds = html.size() < 100000 ? 5 : 1;
     RunOurs(viewer, html);
     RunQt(html, true);
     double ours = 0;
     double qt = 0;
     double qtFull = 0;
     for (auto _ : state) {
-        for (int i = 0; i < rounds; ++i) ours += RunOurs(viewer, html);
-        for (int i = 0; i < rounds; ++i) qt += RunQt(html, false);
-        for (int i = 0; i < rounds; ++i) qtFull += RunQt(html, true);
+        ours += MedianLoad([&] { return RunOurs(viewer, html); });
+        qt += MedianLoad([&] { return RunQt(html, false); });
+        qtFull += MedianLoad([&] { return RunQt(html, true); });
     }
-    const double n = static_cast<double>(state.iterations()) * rounds;
+    const double n = static_cast<double>(state.iterations());
     state.counters["ours_ms"] = ours / n;
     state.counters["qt_ms"] = qt / n;
     state.counters["qt_full_ms"] = qtFull / n;
@@ -146,6 +161,13 @@ void OursOnly(benchmark::State& state, const std::string& html) {
     state.counters["bytes"] = static_cast<double>(html.size());
 }
 
+// Qt alone, for the same reason.
+void QtOnly(benchmark::State& state, const std::string& html) {
+    TApplication::Initialize();
+    for (auto _ : state) RunQt(html, true);
+    state.counters["bytes"] = static_cast<double>(html.size());
+}
+
 // The generated document and the real pages: the lexicon's entries and,
 // where the git documentation is installed, a few of its long pages.
 int RegisterDocuments() {
@@ -165,10 +187,12 @@ int RegisterDocuments() {
     for (const auto& [name, html] : documents)
         benchmark::RegisterBenchmark(("SideBySide/" + name).c_str(), SideBySide, html)
             ->Unit(benchmark::kMillisecond)
-            ->MinTime(0.5);
+            ->MinTime(2.0);
     for (const auto& [name, html] : documents)
         benchmark::RegisterBenchmark(("OursOnly/" + name).c_str(), OursOnly, html)
             ->Unit(benchmark::kMillisecond);
+    for (const auto& [name, html] : documents)
+        benchmark::RegisterBenchmark(("QtOnly/" + name).c_str(), QtOnly, html)->Unit(benchmark::kMillisecond);
     return 0;
 }
 
