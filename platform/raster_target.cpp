@@ -150,10 +150,17 @@ void FillDirect(TRasterTarget& target, const TRect& rect, QRgb colour) {
     for (const QRect& part : target.parts) {
         const QRect r = part.intersected(box);
         if (r.isEmpty()) continue;
+        const int w = r.width();
         for (int row = r.top(); row <= r.bottom(); ++row) {
             auto* dst = reinterpret_cast<uint32_t*>(target.bits + row * target.bytesPerLine) + r.left();
-            if (white) std::memset(dst, 0xFF, static_cast<size_t>(r.width()) * sizeof(uint32_t));
-            else std::fill_n(dst, r.width(), value);
+            // A narrow strip (a window's frame) is a few stores a row.
+            if (w <= 8) {
+                for (int i = 0; i < w; ++i) dst[i] = value;
+            } else if (white) {
+                std::memset(dst, 0xFF, static_cast<size_t>(w) * sizeof(uint32_t));
+            } else {
+                std::fill_n(dst, w, value);
+            }
         }
     }
 }
