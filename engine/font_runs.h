@@ -93,6 +93,15 @@ public:
     TFontObj(TSection* section, int pos, std::unique_ptr<TMyFont> font);
     // The same with a copy of font.
     TFontObj(TSection* section, int pos, const TMyFont& font);
+    // The same with a copy of font that finish(TMyFont&) completes before the
+    // metrics are read.
+    template <class Finish>
+    TFontObj(TSection* section, int pos, const TMyFont& font, Finish finish)
+        : Section(section), Pos(pos) {
+        font_.Assign(font);
+        finish(font_);
+        WatchFont();
+    }
     // The copy for printing and preview: position, script, font (showing the
     // colour the source run showed) and link; not visited, not hovered.
     TFontObj(TSection* section, const TFontObj& source);

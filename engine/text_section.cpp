@@ -72,11 +72,9 @@ TSection::TSection(TSectionList* document, int level, const TMyFont& font,
                    const TUrlTarget* urlTarget, int justify)
     : TSectionBase(document) {
     document->BuildState.CurrentScript = 0;
-    TMyFont f;
-    f.Assign(font);
-    f.SetStyle(f.Style() + document->BuildState.CurrentStyle);
-    FirstFont->Assign(f);
-    auto* run = new TFontObj(this, 0, f);
+    const TFontStyles style = document->BuildState.CurrentStyle;
+    auto* run = new TFontObj(this, 0, font, [style](TMyFont& f) { f.SetStyle(f.Style() + style); });
+    FirstFont->Assign(*run->TheFont);
     if (urlTarget && !urlTarget->Url.empty()) {
         run->UrlTarget.Assign(urlTarget->Url, urlTarget->Target);
         if (document->LinkList) document->LinkList->Add(run);
@@ -245,11 +243,10 @@ void TSection::StartFontRun(const TMyFont& font) {
             run->TheFont->SetRelativeSize(document, MulDiv(run->TheFont->RelativeSize, 3, 4));
     } else {
         // The font is complete before the run reads its metrics, once.
-        TMyFont f;
-        f.Assign(font);
-        f.SetStyle(f.Style() + state.CurrentStyle);
-        if (script) f.SetRelativeSize(document, MulDiv(f.RelativeSize, 3, 4));
-        run = new TFontObj(this, Length(), f);
+        run = new TFontObj(this, Length(), font, [&](TMyFont& f) {
+            f.SetStyle(f.Style() + state.CurrentStyle);
+            if (script) f.SetRelativeSize(document, MulDiv(f.RelativeSize, 3, 4));
+        });
         // A link continues across font changes.
         run->UrlTarget.Assign(last->UrlTarget.Url, last->UrlTarget.Target);
         // A block with a second run mostly gets several more.
