@@ -83,7 +83,13 @@ bool TSection::FindLinkAt(TCanvas* canvas, int x, int y, std::unique_ptr<TUrlTar
             TFontObj* run = Fonts.RunAt(objPos, index);
             if (!run || run->GetUrl().empty()) return false;
             urlTarget = MakeUrlTarget(run->UrlTarget);
-            if (isMap) urlTarget->Url += "?" + std::to_string(ix) + "," + std::to_string(iy);
+            if (isMap) {
+                std::string& url = urlTarget->Url;
+                url += '?';
+                url += std::to_string(ix);
+                url += ',';
+                url += std::to_string(iy);
+            }
             if (Owner) Owner->ActiveLink = run;
             return true;
         }
