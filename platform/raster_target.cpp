@@ -5,7 +5,9 @@
 #include <QPaintEngine>
 #include <QTransform>
 
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -25,6 +27,7 @@ bool Is32BitOpaqueFormat(const QImage& image) {
     }
 }
 
+#if defined(__SSE2__)
 // x * a / 255 per channel of four pixels, rounded as Qt rounds it: the
 // channels are spread to 16 bits, multiplied, and divided by 255 as
 // (t + t / 256 + 128) / 256.
@@ -43,6 +46,7 @@ inline __m128i ByteMul(__m128i pixels, __m128i alpha) {
     ag = _mm_andnot_si128(mask, ag);
     return _mm_or_si128(ag, rb);
 }
+#endif
 
 inline uint32_t ByteMul(uint32_t x, uint32_t a) {
     uint32_t t = (x & 0xFF00FFu) * a;
@@ -57,6 +61,7 @@ inline uint32_t ByteMul(uint32_t x, uint32_t a) {
 // One row: dst = colour * c + dst * (255 - c), c the coverage of each pixel.
 void BlendRow(uint32_t* dst, const uint8_t* coverage, int n, uint32_t colour) {
     int i = 0;
+#if defined(__SSE2__)
     const __m128i source = _mm_set1_epi32(static_cast<int>(colour));
     const __m128i zero = _mm_setzero_si128();
     const __m128i full = _mm_set1_epi16(255);
@@ -72,6 +77,7 @@ void BlendRow(uint32_t* dst, const uint8_t* coverage, int n, uint32_t colour) {
         const __m128i d = ByteMul(_mm_loadu_si128(at), _mm_sub_epi16(full, c));
         _mm_storeu_si128(at, _mm_add_epi32(s, d));
     }
+#endif
     for (; i < n; ++i) {
         const uint32_t c = coverage[i];
         if (c == 0) continue;
