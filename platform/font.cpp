@@ -214,7 +214,9 @@ uint32_t TFontFace::Glyph(unsigned char byte) {
         const QRawFont& raw = RawFont();
         const char c = static_cast<char>(byte);
         const QString s = ToQString(&c, 1, description.lfCharSet);
-        if (raw.isValid() && byte >= 0x20 && s.size() == 1 && raw.supportsCharacter(s[0])) {
+        // A character without an advance of its own (the soft hyphen) is one
+        // Qt's layout shows only where it wants to: it is left to the layout.
+        if (raw.isValid() && byte >= 0x20 && s.size() == 1 && raw.supportsCharacter(s[0]) && Advance(byte) > 0) {
             const QList<quint32> indexes = raw.glyphIndexesForString(s);
             if (indexes.size() == 1) glyphs_[byte] = indexes[0];
         }

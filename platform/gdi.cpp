@@ -400,10 +400,6 @@ std::string GetTextFace(HDC dc) { return dc == nullptr ? std::string() : FaceOf(
 
 namespace {
 
-// Draws the bytes as the face's glyphs at the advances measured for them (or
-// the ones given), with no text layout between: what is drawn stands exactly
-// where the measuring put it. False, drawing nothing, when a byte has no glyph
-// in the face's font and Qt's layout must find a stand-in family.
 // The underline and strike-out lines of a text drawn at (left, baseline),
 // placed as Qt's text layout places them: the underline a rounded-up offset
 // below the baseline but inside the descent, the strike-out a third of the
@@ -457,6 +453,10 @@ bool BlendGlyphs(TDeviceContext& dc, QPainter* p, const TRect* clip, TFontFace& 
     return true;
 }
 
+// Draws the bytes as the face's glyphs at the advances measured for them (or
+// the ones given), with no text layout between: what is drawn stands exactly
+// where the measuring put it. False, drawing nothing, when a byte has no glyph
+// in the face's font and Qt's layout must find a stand-in family.
 bool DrawGlyphs(QPainter* p, TFontFace& face, int left, int baseline, const char* text, int count,
                 const int* dx) {
     const QRawFont& raw = face.RawFont();

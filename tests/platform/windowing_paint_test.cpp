@@ -173,6 +173,29 @@ TEST_F(Painting, TextInAWindowLooksAsOnABitmap) {
         EXPECT_EQ(test_input::ShownPixel(panel, x, y), bitmap.Pixel(x, y)) << x << "," << y;
 }
 
+// A soft hyphen inside a line shows nothing and takes no room, in a window
+// as on a bitmap.
+TEST_F(Painting, ASoftHyphenInsideALineShowsNothing) {
+    panel->SetBounds(0, 0, 200, 40);
+    auto draw = [](TCanvas& c, const std::string& text) {
+        c.Font().SetName("Arial");
+        c.Font().SetSize(14);
+        c.Brush().SetColor(clWhite);
+        c.FillRect(Rect(0, 0, 200, 40));
+        c.Brush().SetStyle(bsClear);
+        c.TextOut(3, 3, text);
+    };
+    panel->OnPaint = [&](TObject*) { draw(panel->Canvas(), "Donau\xAD" "dampf"); };
+    const std::vector<TColor> shown = test_input::ShownPixels(panel);
+    TBitmap plain(200, 40);
+    draw(plain.Canvas(), "Donaudampf");
+    int differ = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (shown[static_cast<size_t>(y * 200 + x)] != plain.Pixel(x, y)) ++differ;
+    EXPECT_EQ(differ, 0);
+}
+
 TEST(PaintTo, DrawsAControlAndItsChildrenIntoABitmapWithoutAScreen) {
     TApplication::Initialize();
     TPanel window(nullptr);  // never shown
