@@ -145,7 +145,7 @@ std::shared_ptr<TFontFace> MakeFace(const LOGFONT& d) {
     face->aliasedFont = face->font;
     face->aliasedFont.setStyleStrategy(QFont::NoAntialias);
     face->metrics = std::make_unique<QFontMetrics>(face->font);
-    face->metricsF = QFontMetricsF(face->font);
+    face->metricsF = std::make_unique<QFontMetricsF>(face->font);
 
     const QFontMetrics& m = *face->metrics;
     TEXTMETRIC& tm = face->tm;

@@ -405,7 +405,7 @@ namespace {
 // below the baseline but inside the descent, the strike-out a third of the
 // ascent above it, both as thick as the font's line.
 void DrawTextLines(QPainter* p, const TFontFace& face, int left, int baseline, int width) {
-    const QFontMetricsF& m = face.metricsF;
+    const QFontMetricsF& m = *face.metricsF;
     const QPen oldPen = p->pen();
     const QBrush oldBrush = p->brush();
     p->setBrush(Qt::NoBrush);

@@ -45,7 +45,7 @@ struct TFontFace {
     QFont font;          // for colour surfaces
     QFont aliasedFont;   // without anti-aliasing, for 1-bit surfaces
     std::unique_ptr<QFontMetrics> metrics;
-    QFontMetricsF metricsF{QFont()};  // the font's own lines: underline, strike-out
+    std::unique_ptr<QFontMetricsF> metricsF;  // the font's own lines: underline, strike-out
     TEXTMETRIC tm;
     std::string family;  // the family actually used
 

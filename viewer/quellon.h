@@ -37,13 +37,6 @@ enum htOptionEnum {
 using TQuellonOptions = TSet<htOptionEnum>;
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 
-// The off-screen bitmap of a paint could not be made.
-class EOutOfResources : public Exception {
-  public:
-    explicit EOutOfResources(std::string message = "Out of Resources")
-        : Exception(std::move(message)) {}
-};
-
 // The viewer posts this to itself for each form submission, so the host's
 // handler runs after the click that submitted has been handled.
 constexpr UINT WM_DEFERREDSUBMIT = WM_USER + 100;
