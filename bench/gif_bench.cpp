@@ -1,5 +1,4 @@
 #include <benchmark/benchmark.h>
-
 #include <gif_lib.h>
 
 #include <cstring>

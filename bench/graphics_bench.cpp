@@ -14,12 +14,17 @@
 namespace {
 
 const char Paragraph[] =
-    "Der Rotfuchs ist der einzige Vertreter der Echten F\xFC" "chse in Mitteleuropa. Er lebt in "
-    "W\xE4ldern, auf Feldern und zunehmend auch in St\xE4" "dten, wo er in G\xE4rten, Parks und "
-    "auf Friedh\xF6" "fen Nahrung und Unterschlupf findet. Sein Fell ist oberseits rostrot bis "
+    "Der Rotfuchs ist der einzige Vertreter der Echten F\xFC"
+    "chse in Mitteleuropa. Er lebt in "
+    "W\xE4ldern, auf Feldern und zunehmend auch in St\xE4"
+    "dten, wo er in G\xE4rten, Parks und "
+    "auf Friedh\xF6"
+    "fen Nahrung und Unterschlupf findet. Sein Fell ist oberseits rostrot bis "
     "gelblich, die Kehle und die Spitze des buschigen Schwanzes sind meist wei\xDF, die "
-    "R\xFC" "ckseiten der Ohren und die Beine schwarz. Er ern\xE4hrt sich vor allem von "
-    "M\xE4usen, frisst aber auch Insekten, Regenw\xFCrmer, Fr\xFC" "chte und Aas.";
+    "R\xFC"
+    "ckseiten der Ohren und die Beine schwarz. Er ern\xE4hrt sich vor allem von "
+    "M\xE4usen, frisst aber auch Insekten, Regenw\xFCrmer, Fr\xFC"
+    "chte und Aas.";
 
 std::vector<std::string> Words() {
     std::vector<std::string> words;
@@ -49,14 +54,16 @@ void BM_GetTextExtentPoint32_Repeated(benchmark::State& state) {
     canvas.Font().SetSize(12);
     HDC dc = canvas.Handle();
     TSize size;
-    for (const std::string& w : words) GetTextExtentPoint32(dc, w.data(), static_cast<int>(w.size()), size);
+    for (const std::string& w : words)
+        GetTextExtentPoint32(dc, w.data(), static_cast<int>(w.size()), size);
     size_t i = 0;
     for (auto _ : state) {
         const std::string& w = words[i++ % words.size()];
         GetTextExtentPoint32(dc, w.data(), static_cast<int>(w.size()), size);
         benchmark::DoNotOptimize(size);
     }
-    state.counters["calls/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["calls/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_GetTextExtentPoint32_Repeated);
 
@@ -86,7 +93,8 @@ void BM_GetTextExtentPoint32_FirstTime(benchmark::State& state) {
         GetTextExtentPoint32(dc, w.data(), static_cast<int>(w.size()), size);
         benchmark::DoNotOptimize(size);
     }
-    state.counters["calls/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["calls/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_GetTextExtentPoint32_FirstTime);
 
@@ -111,10 +119,12 @@ void BM_ExtTextOut(benchmark::State& state) {
             x = 0;
             y = y >= 980 ? 20 : y + 20;
         }
-        ExtTextOut(dc, x, y, 0, nullptr, words[k].data(), static_cast<int>(words[k].size()), nullptr);
+        ExtTextOut(dc, x, y, 0, nullptr, words[k].data(), static_cast<int>(words[k].size()),
+                   nullptr);
         x += widths[k];
     }
-    state.counters["calls/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["calls/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ExtTextOut);
 

@@ -1,5 +1,4 @@
 #include <benchmark/benchmark.h>
-
 #include <jpeglib.h>
 
 #include <fstream>
@@ -21,8 +20,8 @@ std::vector<uint8_t> ReadFile(const std::string& name) {
 }
 
 const std::vector<std::vector<uint8_t>>& Files() {
-    static const std::vector<std::vector<uint8_t>> files = {ReadFile("testorig.jpg"), ReadFile("testimgint.jpg"),
-                                                            ReadFile("testimgari.jpg")};
+    static const std::vector<std::vector<uint8_t>> files = {
+        ReadFile("testorig.jpg"), ReadFile("testimgint.jpg"), ReadFile("testimgari.jpg")};
     return files;
 }
 

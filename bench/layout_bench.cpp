@@ -26,7 +26,7 @@ constexpr int ScreenHeight = 800;
 // few words in another font or inside a link, the way lexicon entries mix
 // bold terms, italic examples and cross references.
 class BenchDocument {
-public:
+  public:
     explicit BenchDocument(size_t size) {
         EnsureGuiApplication();
         doc.SetFonts("Times New Roman", "Courier New", 12, clBlack, clBlue, clPurple, clRed,

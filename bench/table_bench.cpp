@@ -17,11 +17,13 @@
 namespace {
 
 std::string LongTable(int rows) {
-    std::string html = "<table border=1 cellpadding=2 width=100%>\n<tr><th>Entry<th>Kind<th>Notes<th>See\n";
+    std::string html =
+        "<table border=1 cellpadding=2 width=100%>\n<tr><th>Entry<th>Kind<th>Notes<th>See\n";
     for (int r = 0; r < rows; ++r) {
         html += "<tr><td><a href=\"e" + std::to_string(r) + ".htm\">entry " + std::to_string(r) +
                 "</a><td align=center>noun<td>a short note on the entry with <b>some</b> words"
-                "<td width=20%>related " + std::to_string(r % 97) + "\n";
+                "<td width=20%>related " +
+                std::to_string(r % 97) + "\n";
     }
     return html + "</table>\n";
 }
@@ -45,8 +47,8 @@ struct Doc {
     void Parse(const std::string& html) {
         doc.Clear();
         anchors.Clear();
-        ParseDocumentFromBuffer(&doc, &anchors, html.data(), static_cast<int>(html.size()),
-                                nullptr, nullptr, nullptr);
+        ParseDocumentFromBuffer(&doc, &anchors, html.data(), static_cast<int>(html.size()), nullptr,
+                                nullptr, nullptr);
     }
     int LayOut(int width) {
         int maxWidth = 0, cursor = 0;
@@ -93,6 +95,10 @@ void BM_LongTableParseAndLayout(benchmark::State& state) {
     // Rows per second: flat across the three sizes when layout is linear.
     state.SetItemsProcessed(state.iterations() * rows);
 }
-BENCHMARK(BM_LongTableParseAndLayout)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongTableParseAndLayout)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

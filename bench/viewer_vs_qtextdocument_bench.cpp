@@ -153,7 +153,8 @@ int RegisterDocuments() {
         benchmark::RegisterBenchmark(("OursOnly/" + name).c_str(), OursOnly, html)
             ->Unit(benchmark::kMillisecond);
     for (const auto& [name, html] : documents)
-        benchmark::RegisterBenchmark(("QtOnly/" + name).c_str(), QtOnly, html)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("QtOnly/" + name).c_str(), QtOnly, html)
+            ->Unit(benchmark::kMillisecond);
     return 0;
 }
 

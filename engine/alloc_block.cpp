@@ -4,7 +4,9 @@
 
 #include "platform/exceptions.h"
 
-static bool IsGlobalSize(int size) { return size >= GlobalMemoryThreshold; }
+static bool IsGlobalSize(int size) {
+    return size >= GlobalMemoryThreshold;
+}
 
 std::unique_ptr<AllocRec> AllocBlock(int size) {
     auto rec = std::make_unique<AllocRec>();

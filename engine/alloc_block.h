@@ -9,7 +9,7 @@
 // memory, but the record still tells which way the size decided, because
 // FreeBlock decides again from Size and both must agree.
 class AllocRec : public TObject {
-public:
+  public:
     void* Memory = nullptr;
     int Size = 0;
     bool FromGlobal = false;  // the size reached the global-memory threshold

@@ -9,7 +9,7 @@
 // One attribute of the tag just read: its symbol (SymUnknownAttr for a name
 // the vocabulary does not hold), its value read as a number and its text.
 class TAttribute : public TObject {
-public:
+  public:
     TAttribute(THtmlSymbol symbol, int32_t value, std::string text)
         : Symbol(symbol), Value(value), Text(std::move(text)) {}
 
@@ -21,7 +21,7 @@ public:
 // The attributes of one tag in source order, duplicates kept. The list owns
 // its attributes.
 class TAttributeList : public TFreeList {
-public:
+  public:
     int Add(TAttribute* attribute) { return TFreeList::Add(attribute); }
     TAttribute* Items(int index) const { return static_cast<TAttribute*>(TFreeList::Items(index)); }
     TAttribute* Item(int index) const { return Items(index); }

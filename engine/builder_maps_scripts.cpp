@@ -36,7 +36,7 @@ namespace {
 // The script's text as it grows: 32500 bytes at first, 10000 more whenever
 // the next piece would reach the end.
 class ScriptText {
-public:
+  public:
     void Append(const char* piece, size_t n) {
         while (length_ + n >= capacity_) {
             auto bigger = std::make_unique<char[]>(capacity_ + 10000);
@@ -54,7 +54,7 @@ public:
         return std::move(text_);
     }
 
-private:
+  private:
     size_t capacity_ = 32500;
     size_t length_ = 0;
     std::unique_ptr<char[]> text_ = std::make_unique<char[]>(32500);

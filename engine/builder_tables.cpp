@@ -12,8 +12,8 @@
 
 namespace {
 
-const TSymbolSet TableTerminators{TagTableEnd, TagTD, TagTDEnd, TagTR, TagTREnd,
-                                  TagTH, TagTHEnd, TagCaption, TagCaptionEnd};
+const TSymbolSet TableTerminators{TagTableEnd, TagTD,    TagTDEnd,   TagTR,        TagTREnd,
+                                  TagTH,       TagTHEnd, TagCaption, TagCaptionEnd};
 
 std::string AttributeWord(const TAttributeList& attributes, THtmlSymbol symbol, bool& found) {
     TAttribute* a = nullptr;
@@ -60,8 +60,8 @@ void TDocumentBuilder::ParseTable(int level) {
     const TFontStyles savedStyle = state.CurrentStyle;
     const bool savedNoBreak = r_.NoBreakMode;
     // 2.
-    auto table = std::make_unique<ThtmlTable>(document_, r_.TagAttributes, justification_,
-                                              enclosing, level);
+    auto table =
+        std::make_unique<ThtmlTable>(document_, r_.TagAttributes, justification_, enclosing, level);
     std::unique_ptr<TCellList> row;
     std::unique_ptr<TCellObj> open;  // the cell being filled
     int rowAlign = 0;
@@ -101,91 +101,92 @@ void TDocumentBuilder::ParseTable(int level) {
         while (r_.CurrentSymbol != TagTableEnd && r_.CurrentSymbol != SymEof) {
             const THtmlSymbol sy = r_.CurrentSymbol;
             switch (sy) {
-            case SymText:
-                // Stray text: it stands before the table in the enclosing flow.
-                ParseBody(0, TableTerminators);
-                CloseBlock();
-                break;
-            case TagTD:
-            case TagTH: {
-                EndLink();
-                popFonts();
-                state.CurrentStyle = savedStyle;
-                noBreakOff();
-                if (row) {
-                    closeCell();
-                } else {
-                    // A cell before any TR opens a row.
+                case SymText:
+                    // Stray text: it stands before the table in the enclosing flow.
+                    ParseBody(0, TableTerminators);
+                    CloseBlock();
+                    break;
+                case TagTD:
+                case TagTH: {
+                    EndLink();
+                    popFonts();
+                    state.CurrentStyle = savedStyle;
+                    noBreakOff();
+                    if (row) {
+                        closeCell();
+                    } else {
+                        // A cell before any TR opens a row.
+                        row = std::make_unique<TCellList>();
+                        rowAlign = 0;
+                        rowVAlign = 1;
+                    }
+                    if (sy == TagTH) {
+                        justification_ = rowAlign ? rowAlign : 2;
+                        state.CurrentStyle.Include(fsBold);
+                    } else {
+                        justification_ = rowAlign ? rowAlign : 1;
+                        state.CurrentStyle.Exclude(fsBold);
+                    }
+                    if (const int align = CellAlignFromAttributes(r_.TagAttributes))
+                        justification_ = align;
+                    open = std::make_unique<TCellObj>(
+                        document_, VAlignFromAttributes(r_.TagAttributes, rowVAlign),
+                        &r_.TagAttributes);
+                    cell_ = open->Cell.get();
+                    r_.SkipBlanks();
+                    r_.NextSymbol();
+                    // Set only now, so the cell's first symbol cannot clear it.
+                    r_.SkipParagraphSpace = true;
+                    ParseBody(0, TableTerminators);
+                    break;
+                }
+                case TagTDEnd:
+                case TagTHEnd:
+                    if (row) closeCell();
+                    r_.NextSymbol();
+                    break;
+                case TagTR:
+                    EndLink();
+                    if (row) {
+                        closeCell();
+                        appendRow();
+                    }
                     row = std::make_unique<TCellList>();
-                    rowAlign = 0;
-                    rowVAlign = 1;
+                    rowAlign = CellAlignFromAttributes(r_.TagAttributes);
+                    rowVAlign = VAlignFromAttributes(r_.TagAttributes, 1);
+                    row->ApplyRowAttributes(r_.TagAttributes);
+                    r_.NextSymbol();
+                    break;
+                case TagTREnd:
+                    EndLink();
+                    if (row) {
+                        closeCell();
+                        appendRow();
+                    }
+                    r_.NextSymbol();
+                    break;
+                case TagCaption: {
+                    EndLink();
+                    popFonts();
+                    state.CurrentStyle = savedStyle;
+                    noBreakOff();
+                    if (row) closeCell();
+                    TAttribute* a = nullptr;
+                    if (r_.TagAttributes.Find(AttrAlign, a))
+                        table->CaptionOnTop = LowerCase(a->Text) != "bottom";
+                    cell_ = table->Caption->Cell.get();
+                    justification_ = 2;
+                    r_.NextSymbol();
+                    ParseBody(0, TableTerminators);
+                    CloseBlock();
+                    cell_ = enclosing;
+                    if (r_.CurrentSymbol == TagCaptionEnd) r_.NextSymbol();
+                    break;
                 }
-                if (sy == TagTH) {
-                    justification_ = rowAlign ? rowAlign : 2;
-                    state.CurrentStyle.Include(fsBold);
-                } else {
-                    justification_ = rowAlign ? rowAlign : 1;
-                    state.CurrentStyle.Exclude(fsBold);
-                }
-                if (const int align = CellAlignFromAttributes(r_.TagAttributes)) justification_ = align;
-                open = std::make_unique<TCellObj>(document_,
-                                                  VAlignFromAttributes(r_.TagAttributes, rowVAlign),
-                                                  &r_.TagAttributes);
-                cell_ = open->Cell.get();
-                r_.SkipBlanks();
-                r_.NextSymbol();
-                // Set only now, so the cell's first symbol cannot clear it.
-                r_.SkipParagraphSpace = true;
-                ParseBody(0, TableTerminators);
-                break;
-            }
-            case TagTDEnd:
-            case TagTHEnd:
-                if (row) closeCell();
-                r_.NextSymbol();
-                break;
-            case TagTR:
-                EndLink();
-                if (row) {
-                    closeCell();
-                    appendRow();
-                }
-                row = std::make_unique<TCellList>();
-                rowAlign = CellAlignFromAttributes(r_.TagAttributes);
-                rowVAlign = VAlignFromAttributes(r_.TagAttributes, 1);
-                row->ApplyRowAttributes(r_.TagAttributes);
-                r_.NextSymbol();
-                break;
-            case TagTREnd:
-                EndLink();
-                if (row) {
-                    closeCell();
-                    appendRow();
-                }
-                r_.NextSymbol();
-                break;
-            case TagCaption: {
-                EndLink();
-                popFonts();
-                state.CurrentStyle = savedStyle;
-                noBreakOff();
-                if (row) closeCell();
-                TAttribute* a = nullptr;
-                if (r_.TagAttributes.Find(AttrAlign, a))
-                    table->CaptionOnTop = LowerCase(a->Text) != "bottom";
-                cell_ = table->Caption->Cell.get();
-                justification_ = 2;
-                r_.NextSymbol();
-                ParseBody(0, TableTerminators);
-                CloseBlock();
-                cell_ = enclosing;
-                if (r_.CurrentSymbol == TagCaptionEnd) r_.NextSymbol();
-                break;
-            }
-            default:
-                // A tag between the table's tags and outside any cell is dropped.
-                r_.NextSymbol();
-                break;
+                default:
+                    // A tag between the table's tags and outside any cell is dropped.
+                    r_.NextSymbol();
+                    break;
             }
         }
     } catch (...) {

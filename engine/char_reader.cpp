@@ -6,8 +6,8 @@
 
 #include "engine/tokenizer.h"
 
-void HtmlReader::Start(TSourceKind kind, const char* text, int length,
-                       TIncludeType includeHandler, TObject* callingControl) {
+void HtmlReader::Start(TSourceKind kind, const char* text, int length, TIncludeType includeHandler,
+                       TObject* callingControl) {
     SourceKind = kind;
     SavedSourceKind = kind;
     const auto* begin = reinterpret_cast<const unsigned char*>(text);

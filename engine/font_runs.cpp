@@ -38,8 +38,7 @@ TFontObj::TFontObj(TSection* section, int pos, std::unique_ptr<TMyFont> font)
     WatchFont();
 }
 
-TFontObj::TFontObj(TSection* section, int pos, const TMyFont& font)
-    : Section(section), Pos(pos) {
+TFontObj::TFontObj(TSection* section, int pos, const TMyFont& font) : Section(section), Pos(pos) {
     font_.Assign(font);
     WatchFont();
 }
@@ -56,7 +55,9 @@ TFontObj::TFontObj(TSection* section, const TFontObj& source)
     ReadMetrics();
 }
 
-TSectionList* TFontObj::Document() const { return Section ? Section->Owner : nullptr; }
+TSectionList* TFontObj::Document() const {
+    return Section ? Section->Owner : nullptr;
+}
 
 TColor TFontObj::LinkColor(const TSectionList* document) const {
     if (Hover) return document->HoverColor;

@@ -17,7 +17,7 @@ class TSectionList;
 // document's default size and whether it is the document's fixed-pitch font,
 // so every font of a document can be rebuilt when the defaults change.
 class TMyFont : public TFont {
-public:
+  public:
     // Copies the relative size and the fixed-pitch flag from another TMyFont,
     // then name, size, style, colour, charset and pitch.
     void Assign(const TFont& source) override;
@@ -49,7 +49,7 @@ struct TRunFace {
 // and very many runs, so reading the metrics and making a handle once per
 // description instead of once per run saves most of the work of both.
 class TRunFaces {
-public:
+  public:
     // The face for font's description, made (and its metrics read) on first use.
     std::shared_ptr<TRunFace> For(const TFont& font);
     // Forgets every face; runs keep the ones they hold.
@@ -58,7 +58,7 @@ public:
         for (auto& face : recent_) face.reset();
     }
 
-private:
+  private:
     std::shared_ptr<TRunFace> Find(const TFont& font);
 
     std::unordered_map<size_t, std::vector<std::shared_ptr<TRunFace>>> faces_;
@@ -72,7 +72,7 @@ private:
 // owning pointer it stands for: a long document has very many runs and
 // blocks, and one allocation each is enough.
 class TFontHolder {
-public:
+  public:
     explicit TFontHolder(TMyFont* font) : font_(font) {}
     TFontHolder(const TFontHolder&) = delete;
     TFontHolder& operator=(const TFontHolder&) = delete;
@@ -81,14 +81,14 @@ public:
     TMyFont* get() const { return font_; }
     explicit operator bool() const { return font_ != nullptr; }
 
-private:
+  private:
     TMyFont* font_;
 };
 
 // One font run: where it starts in its block's text, its font, its link and
 // the font's metrics as layout needs them for every line.
 class TFontObj : public TObject {
-public:
+  public:
     // Takes the font and keeps its metrics current with every later change.
     TFontObj(TSection* section, int pos, std::unique_ptr<TMyFont> font);
     // The same with a copy of font.
@@ -143,7 +143,7 @@ public:
     // The run's link; an empty Url for ordinary text.
     TUrlTarget UrlTarget;
 
-private:
+  private:
     TMyFont font_;
     // The shared face, valid for the font's version faceVersion_.
     std::shared_ptr<TRunFace> face_;
@@ -158,7 +158,7 @@ private:
 
 // The runs of one block, owned, in ascending Pos order; the first at 0.
 class TFontList : public TFreeList {
-public:
+  public:
     TFontList() = default;
     TFontList(TSection* section, const TFontList& source);
 
@@ -172,7 +172,7 @@ public:
     // (the block's length) when no run follows.
     int CharsToNextRun(int pos, int leng) const;
 
-private:
+  private:
     // The index of the first run starting at or after pos; Count() for none.
     int FirstAtOrAfter(int pos) const;
 };

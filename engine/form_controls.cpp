@@ -10,16 +10,27 @@ ThtmlForm::ThtmlForm(TSectionList* document, const TAttributeList* attributes)
     for (int i = 0; i < attributes->Count(); ++i) {
         const TAttribute* a = attributes->Items(i);
         switch (a->Symbol) {
-            case AttrMethod: Method = a->Text.substr(0, 4); break;
-            case AttrAction: Action = a->Text; break;
-            case AttrTarget: Target = a->Text; break;
-            case AttrEncType: EncType = a->Text; break;
-            default: break;
+            case AttrMethod:
+                Method = a->Text.substr(0, 4);
+                break;
+            case AttrAction:
+                Action = a->Text;
+                break;
+            case AttrTarget:
+                Target = a->Text;
+                break;
+            case AttrEncType:
+                EncType = a->Text;
+                break;
+            default:
+                break;
         }
     }
 }
 
-void ThtmlForm::AddControl(TFormControlObj* control) { Controls.Add(control); }
+void ThtmlForm::AddControl(TFormControlObj* control) {
+    Controls.Add(control);
+}
 
 TFormControlObj* ThtmlForm::Control(int index) const {
     return static_cast<TFormControlObj*>(Controls.Items(index));

@@ -17,7 +17,7 @@ class TFormControlObj;
 // The form controls here hold what the text blocks call; the platform
 // controls, sizing, printing, reset and submission come with the forms work.
 class ThtmlForm : public TObject {
-public:
+  public:
     // Joins the document's forms.
     ThtmlForm(TSectionList* document, const TAttributeList* attributes);
 
@@ -34,7 +34,7 @@ public:
 
 // The base of every INPUT, SELECT and TEXTAREA object.
 class TFormControlObj : public TObject {
-public:
+  public:
     // Joins the builder's current form (a new implicit one outside any FORM)
     // and the document's list of form controls.
     TFormControlObj(TSectionList* document, int pos, const TAttributeList* attributes);
@@ -60,7 +60,7 @@ public:
 };
 
 class TEditFormControlObj : public TFormControlObj {
-public:
+  public:
     TEditFormControlObj(TSectionList* document, int pos, const TAttributeList* attributes,
                         std::string typeText)
         : TFormControlObj(document, pos, attributes), TypeText(std::move(typeText)) {}
@@ -68,7 +68,7 @@ public:
 };
 
 class TButtonFormControlObj : public TFormControlObj {
-public:
+  public:
     TButtonFormControlObj(TSectionList* document, int pos, const TAttributeList* attributes,
                           std::string typeText)
         : TFormControlObj(document, pos, attributes), TypeText(std::move(typeText)) {}
@@ -76,7 +76,7 @@ public:
 };
 
 class TRadioButtonFormControlObj : public TFormControlObj {
-public:
+  public:
     TRadioButtonFormControlObj(TSectionList* document, int pos, const TAttributeList* attributes,
                                TCell* cell)
         : TFormControlObj(document, pos, attributes), Cell(cell) {}
@@ -84,41 +84,41 @@ public:
 };
 
 class TCheckBoxFormControlObj : public TFormControlObj {
-public:
+  public:
     using TFormControlObj::TFormControlObj;
 };
 
 class THiddenFormControlObj : public TFormControlObj {
-public:
+  public:
     using TFormControlObj::TFormControlObj;
 };
 
 // Shown and clicked through an image of the text.
 class TImageFormControlObj : public TFormControlObj {
-public:
+  public:
     using TFormControlObj::TFormControlObj;
     // The image that shows the control (owned by the text block).
     TImageObj* MyImage = nullptr;
 };
 
 class TListBoxFormControlObj : public TFormControlObj {
-public:
+  public:
     using TFormControlObj::TFormControlObj;
 };
 
 class TComboFormControlObj : public TFormControlObj {
-public:
+  public:
     using TFormControlObj::TFormControlObj;
 };
 
 class TTextAreaFormControlObj : public TFormControlObj {
-public:
+  public:
     using TFormControlObj::TFormControlObj;
 };
 
 // The controls placed in one text block, in text order; the forms own them.
 class TFormControlList : public TList {
-public:
+  public:
     TFormControlObj* Control(int index) const {
         return static_cast<TFormControlObj*>(Items(index));
     }

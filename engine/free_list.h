@@ -6,7 +6,7 @@
 // A list that owns its items: every item is an object the list frees, from
 // index 0 upward, when it is cleared or freed.
 class TFreeList : public TList {
-public:
+  public:
     ~TFreeList() override { FreeItems(); }
 
     // Frees every item, then empties the list; the list stays usable.
@@ -20,7 +20,7 @@ public:
     TObject* Items(int index) const { return static_cast<TObject*>(TList::Items(index)); }
     TObject* operator[](int index) const { return Items(index); }
 
-private:
+  private:
     void FreeItems() {
         for (int i = 0; i < Count(); ++i) {
             delete static_cast<TObject*>(TList::Items(i));

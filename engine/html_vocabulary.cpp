@@ -1,9 +1,9 @@
 #include "engine/html_vocabulary.h"
 
-#include "platform/ansi.h"
-
 #include <array>
 #include <cstdint>
+
+#include "platform/ansi.h"
 
 constexpr TagNameRow TagNames[68] = {
     // Tags with end tags.
@@ -143,41 +143,42 @@ constexpr AttributeNameRow AttributeNames[61] = {
 };
 
 constexpr EntityNameRow EntityNames[103] = {
-    {"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"rsquo", "'"}, {"ndash", "-"},
-    {"hellip", "..."},
-    {"nbsp", ""}, {"iexcl", ""}, {"cent", ""}, {"pound", ""}, {"curren", ""}, {"yen", ""},
-    {"brvbar", ""}, {"sect", ""}, {"uml", ""}, {"copy", ""}, {"ordf", ""}, {"laquo", ""},
-    {"not", ""}, {"shy", ""}, {"reg", ""}, {"macr", ""}, {"deg", ""}, {"plusmn", ""},
-    {"sup2", ""}, {"sup3", ""}, {"acute", ""}, {"micro", ""}, {"para", ""}, {"middot", ""},
-    {"cedil", ""}, {"sup1", ""}, {"ordm", ""}, {"raquo", ""}, {"frac14", ""}, {"frac12", ""},
-    {"frac34", ""}, {"iquest", ""}, {"Agrave", ""}, {"Aacute", ""}, {"Acirc", ""}, {"Atilde", ""},
-    {"Auml", ""}, {"Aring", ""}, {"AElig", ""}, {"Ccedil", ""}, {"Egrave", ""}, {"Eacute", ""},
-    {"Ecirc", ""}, {"Euml", ""}, {"Igrave", ""}, {"Iacute", ""}, {"Icirc", ""}, {"Iuml", ""},
-    {"ETH", ""}, {"Ntilde", ""}, {"Ograve", ""}, {"Oacute", ""}, {"Ocirc", ""}, {"Otilde", ""},
-    {"Ouml", ""}, {"times", ""}, {"Oslash", ""}, {"Ugrave", ""}, {"Uacute", ""}, {"Ucirc", ""},
-    {"Uuml", ""}, {"Yacute", ""}, {"THORN", ""}, {"szlig", ""}, {"agrave", ""}, {"aacute", ""},
-    {"acirc", ""}, {"atilde", ""}, {"auml", ""}, {"aring", ""}, {"aelig", ""}, {"ccedil", ""},
-    {"egrave", ""}, {"eacute", ""}, {"ecirc", ""}, {"euml", ""}, {"igrave", ""}, {"iacute", ""},
-    {"icirc", ""}, {"iuml", ""}, {"eth", ""}, {"ntilde", ""}, {"ograve", ""}, {"oacute", ""},
-    {"ocirc", ""}, {"otilde", ""}, {"ouml", ""}, {"divide", ""}, {"oslash", ""}, {"ugrave", ""},
-    {"uacute", ""}, {"ucirc", ""}, {"uuml", ""}, {"yacute", ""}, {"thorn", ""}, {"yuml", ""},
+    {"amp", "&"},   {"lt", "<"},       {"gt", ">"},    {"quot", "\""}, {"rsquo", "'"},
+    {"ndash", "-"}, {"hellip", "..."}, {"nbsp", ""},   {"iexcl", ""},  {"cent", ""},
+    {"pound", ""},  {"curren", ""},    {"yen", ""},    {"brvbar", ""}, {"sect", ""},
+    {"uml", ""},    {"copy", ""},      {"ordf", ""},   {"laquo", ""},  {"not", ""},
+    {"shy", ""},    {"reg", ""},       {"macr", ""},   {"deg", ""},    {"plusmn", ""},
+    {"sup2", ""},   {"sup3", ""},      {"acute", ""},  {"micro", ""},  {"para", ""},
+    {"middot", ""}, {"cedil", ""},     {"sup1", ""},   {"ordm", ""},   {"raquo", ""},
+    {"frac14", ""}, {"frac12", ""},    {"frac34", ""}, {"iquest", ""}, {"Agrave", ""},
+    {"Aacute", ""}, {"Acirc", ""},     {"Atilde", ""}, {"Auml", ""},   {"Aring", ""},
+    {"AElig", ""},  {"Ccedil", ""},    {"Egrave", ""}, {"Eacute", ""}, {"Ecirc", ""},
+    {"Euml", ""},   {"Igrave", ""},    {"Iacute", ""}, {"Icirc", ""},  {"Iuml", ""},
+    {"ETH", ""},    {"Ntilde", ""},    {"Ograve", ""}, {"Oacute", ""}, {"Ocirc", ""},
+    {"Otilde", ""}, {"Ouml", ""},      {"times", ""},  {"Oslash", ""}, {"Ugrave", ""},
+    {"Uacute", ""}, {"Ucirc", ""},     {"Uuml", ""},   {"Yacute", ""}, {"THORN", ""},
+    {"szlig", ""},  {"agrave", ""},    {"aacute", ""}, {"acirc", ""},  {"atilde", ""},
+    {"auml", ""},   {"aring", ""},     {"aelig", ""},  {"ccedil", ""}, {"egrave", ""},
+    {"eacute", ""}, {"ecirc", ""},     {"euml", ""},   {"igrave", ""}, {"iacute", ""},
+    {"icirc", ""},  {"iuml", ""},      {"eth", ""},    {"ntilde", ""}, {"ograve", ""},
+    {"oacute", ""}, {"ocirc", ""},     {"otilde", ""}, {"ouml", ""},   {"divide", ""},
+    {"oslash", ""}, {"ugrave", ""},    {"uacute", ""}, {"ucirc", ""},  {"uuml", ""},
+    {"yacute", ""}, {"thorn", ""},     {"yuml", ""},
 };
 
 constexpr ColorNameRow ColorNames[16] = {
-    {"BLACK", 0x000000},  {"MAROON", 0x000080}, {"GREEN", 0x008000},   {"OLIVE", 0x008080},
-    {"NAVY", 0x800000},   {"PURPLE", 0x800080}, {"TEAL", 0x808000},    {"GRAY", 0x808080},
-    {"SILVER", 0xC0C0C0}, {"RED", 0x0000FF},    {"LIME", 0x00FF00},    {"YELLOW", 0x00FFFF},
-    {"BLUE", 0xFF0000},   {"FUCHSIA", 0xFF00FF}, {"AQUA", 0xFFFF00},   {"WHITE", 0xFFFFFF},
+    {"BLACK", 0x000000},  {"MAROON", 0x000080},  {"GREEN", 0x008000}, {"OLIVE", 0x008080},
+    {"NAVY", 0x800000},   {"PURPLE", 0x800080},  {"TEAL", 0x808000},  {"GRAY", 0x808080},
+    {"SILVER", 0xC0C0C0}, {"RED", 0x0000FF},     {"LIME", 0x00FF00},  {"YELLOW", 0x00FFFF},
+    {"BLUE", 0xFF0000},   {"FUCHSIA", 0xFF00FF}, {"AQUA", 0xFFFF00},  {"WHITE", 0xFFFFFF},
 };
 
 constexpr CharsetNameRow CharsetNames[14] = {
-    {"1252", ANSI_CHARSET},        {"8859-1", ANSI_CHARSET},
-    {"1253", GREEK_CHARSET},       {"8859-7", GREEK_CHARSET},
-    {"1250", EASTEUROPE_CHARSET},  {"8859-2", EASTEUROPE_CHARSET},
-    {"1251", RUSSIAN_CHARSET},     {"8859-5", RUSSIAN_CHARSET},
-    {"koi8-r", RUSSIAN_CHARSET},   {"1254", TURKISH_CHARSET},
-    {"8859-3", TURKISH_CHARSET},   {"8859-9", TURKISH_CHARSET},
-    {"1257", BALTIC_CHARSET},      {"8859-4", BALTIC_CHARSET},
+    {"1252", ANSI_CHARSET},    {"8859-1", ANSI_CHARSET},     {"1253", GREEK_CHARSET},
+    {"8859-7", GREEK_CHARSET}, {"1250", EASTEUROPE_CHARSET}, {"8859-2", EASTEUROPE_CHARSET},
+    {"1251", RUSSIAN_CHARSET}, {"8859-5", RUSSIAN_CHARSET},  {"koi8-r", RUSSIAN_CHARSET},
+    {"1254", TURKISH_CHARSET}, {"8859-3", TURKISH_CHARSET},  {"8859-9", TURKISH_CHARSET},
+    {"1257", BALTIC_CHARSET},  {"8859-4", BALTIC_CHARSET},
 };
 
 constexpr int FontSizeTable[2][8] = {
@@ -188,11 +189,10 @@ constexpr int FontSizeTable[2][8] = {
 namespace {
 
 constexpr THtmlSymbol AttributeTagList[] = {
-    TagBody,  TagP,        TagBR,      TagH,     TagHR,         TagBase,    TagOL,
-    TagUL,    TagImg,      TagA,       TagTable, TagTD,         TagTR,      TagTH,
-    TagCaption, TagInput,  TagForm,    TagTextArea, TagSelect,  TagOption,  TagFont,
-    TagBaseFont, TagMap,   TagArea,    TagFrameSet, TagFrame,   TagScript,  TagDiv,
-    TagBgSound, TagWrap,   TagMeta,    TagPanel,
+    TagBody,     TagP,        TagBR,     TagH,      TagHR,      TagBase,     TagOL,      TagUL,
+    TagImg,      TagA,        TagTable,  TagTD,     TagTR,      TagTH,       TagCaption, TagInput,
+    TagForm,     TagTextArea, TagSelect, TagOption, TagFont,    TagBaseFont, TagMap,     TagArea,
+    TagFrameSet, TagFrame,    TagScript, TagDiv,    TagBgSound, TagWrap,     TagMeta,    TagPanel,
 };
 static_assert(std::size(AttributeTagList) == 32);
 
@@ -209,7 +209,9 @@ constexpr std::array<bool, 256> AttributeTagSet = MakeAttributeTagSet();
 constexpr int IndexBuckets = 256;
 
 constexpr unsigned NameHash(const char* name, int length) {
-    const auto byte = [&](int i) { return static_cast<unsigned>(static_cast<unsigned char>(name[i])); };
+    const auto byte = [&](int i) {
+        return static_cast<unsigned>(static_cast<unsigned char>(name[i]));
+    };
     unsigned h = static_cast<unsigned>(length) * 61u + byte(0) * 7u + byte(length - 1) * 31u;
     if (length > 2) h += byte(1) * 3u + byte(length - 2) * 131u;
     return (h ^ (h >> 8)) & (IndexBuckets - 1);
@@ -253,7 +255,8 @@ int FindInIndex(const NameIndex<N>& index, const Row (&rows)[N], std::string_vie
     if (length <= 0) return -1;
     for (int row = index.Head[NameHash(text, length)]; row >= 0; row = index.Next[row]) {
         const std::string_view candidate = rows[row].*name;
-        if (static_cast<int>(candidate.size()) == length && SameChars(candidate.data(), text, length))
+        if (static_cast<int>(candidate.size()) == length &&
+            SameChars(candidate.data(), text, length))
             return row;
     }
     return -1;
@@ -267,7 +270,9 @@ constexpr auto AttributeIndex = BuildIndex(AttributeNames, &AttributeNameRow::Na
 constexpr auto EntityIndex = BuildIndex(EntityNames, &EntityNameRow::Name);
 }  // namespace
 
-bool IsAttributeTag(THtmlSymbol symbol) { return AttributeTagSet[symbol]; }
+bool IsAttributeTag(THtmlSymbol symbol) {
+    return AttributeTagSet[symbol];
+}
 
 int FindTagName(const char* name, int length) {
     return FindInIndex(TagIndex, TagNames, &TagNameRow::Name, name, length);
@@ -281,8 +286,12 @@ int FindEntityName(const char* name, int length) {
     return FindInIndex(EntityIndex, EntityNames, &EntityNameRow::Name, name, length);
 }
 
-static char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-static char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+static char AsciiUpper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
+static char AsciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
 
 // Reads the whole text as one hexadecimal number of at most 32 bits.
 static bool ReadHexNumber(const std::string& text, uint32_t& number) {
@@ -322,7 +331,8 @@ bool ColorFromString(const std::string& s, TColor& color) {
     uint32_t number;
     if (!ReadHexNumber(digits, number)) return false;
     // Red comes first in the text but goes into the lowest byte; a fourth byte is dropped.
-    color = static_cast<TColor>(((number & 0xFF) << 16) | (number & 0xFF00) | ((number >> 16) & 0xFF));
+    color =
+        static_cast<TColor>(((number & 0xFF) << 16) | (number & 0xFF00) | ((number >> 16) & 0xFF));
     return true;
 }
 

@@ -32,7 +32,9 @@ struct EntityNameRow {
 extern const EntityNameRow EntityNames[103];
 constexpr int EntityFirstCodeRow = 7;  // zero-based index of "nbsp"
 // The character code of a Latin-1 row (zero-based index 7 and above).
-constexpr int EntityCode(int row) { return row - EntityFirstCodeRow + 160; }
+constexpr int EntityCode(int row) {
+    return row - EntityFirstCodeRow + 160;
+}
 
 struct ColorNameRow {
     std::string_view Name;

@@ -12,7 +12,7 @@ class TUrlTarget;
 // One client-side image map: the map's name and, for each area, a region in
 // image pixels with the area's URL and target frame.
 class TMapItem : public TObject {
-public:
+  public:
     // At most this many numbers of a COORDS value are kept.
     static constexpr int MaxCoords = 301;
 

@@ -8,7 +8,7 @@
 
 // One band that narrows the text at one side over a range of Y values.
 class IndentRec : public TObject {
-public:
+  public:
     // Extent from the side's edge: positive from LeftEdge on the left,
     // zero or negative from RightEdge on the right.
     int X = 0;
@@ -28,7 +28,7 @@ public:
 // before the next question, and clearing the lists (through Clear or
 // directly) starts them again.
 class IndentManagerBasic : public TObject {
-public:
+  public:
     static constexpr int ListIndent = 35;
     static constexpr int OpenBottom = 9999999;
 
@@ -52,11 +52,11 @@ public:
     int BottomInsideLevel() const;
     void SetListLevel(int y, int level);
 
-protected:
+  protected:
     IndentRec* Left(int index) const { return static_cast<IndentRec*>(LeftIndents.Items(index)); }
     IndentRec* Right(int index) const { return static_cast<IndentRec*>(RightIndents.Items(index)); }
 
-private:
+  private:
     // What one side's bands sum up to.
     struct Side {
         // Bands taken into the summary so far: the list's first Seen items.

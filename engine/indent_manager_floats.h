@@ -7,7 +7,7 @@
 // plus the registration of floating images and panels, which comes with the
 // line layout of text blocks.
 class IndentManager : public IndentManagerBasic {
-public:
+  public:
     // Registers a left or right floating object at y and records its X
     // relative to the cell in its Indent. The object sits at the edge with its
     // HSpace on the text side only. Nil and non-floating objects register

@@ -19,7 +19,7 @@ class IndentManager;
 // behaviour here is that of a block without text; text blocks and tables
 // override it.
 class TSectionBase : public TObject {
-public:
+  public:
     explicit TSectionBase(TSectionList* owner) : Owner(owner) {}
     // The copy for printing and preview: only the height; the owner is left
     // unset until the copy joins its cell.

@@ -12,7 +12,9 @@ void SelTextCount::AppendText(const char* text, int n) {
         if (!IsObjectCode(text[i])) ++Count;
 }
 
-int SelTextCount::FinishText() { return Count; }
+int SelTextCount::FinishText() {
+    return Count;
+}
 
 void SelTextCount::AppendTextLineBreak(const char* text, int n) {
     AppendText(text, n);

@@ -10,7 +10,7 @@
 // for form controls, images and panels in a block's text, so the copied text
 // holds only what the reader sees as characters.
 class SelTextCount : public TObject {
-public:
+  public:
     SelTextCount(char* buffer, int bufferLength) : Buffer(buffer), BufferLength(bufferLength) {}
 
     // Offers the first n characters of text.
@@ -36,7 +36,7 @@ public:
 // Writes into a caller's buffer, silently dropping what does not fit; one byte
 // always stays free for the NUL.
 class SelTextBuf : public SelTextCount {
-public:
+  public:
     using SelTextCount::SelTextCount;
 
     void AppendText(const char* text, int n) override;
@@ -46,7 +46,7 @@ public:
 // The sink the document creates for one copy: its own buffer, and the text put
 // on the system clipboard when finished.
 class ClipBuffer : public SelTextBuf {
-public:
+  public:
     static constexpr int Size = 32500;
 
     // charset is the document's: the clipboard takes Unicode, converted by it.
@@ -54,7 +54,7 @@ public:
 
     int FinishText() override;
 
-private:
+  private:
     int charset_;
     std::unique_ptr<char[]> storage_;
 };

@@ -48,9 +48,13 @@ std::unique_ptr<TSectionBase> TParagraphSpace::CreateClone(TSectionList* owner) 
     return std::make_unique<TParagraphSpace>(owner, *this);
 }
 
-void TParagraphSpace::CopyToClipBuffer() { CopyLineBreak(Owner); }
+void TParagraphSpace::CopyToClipBuffer() {
+    CopyLineBreak(Owner);
+}
 
-void TParagraphSpace::ApplyDocumentSettings() { SectionHeight = ScaledHeight(Owner, 14); }
+void TParagraphSpace::ApplyDocumentSettings() {
+    SectionHeight = ScaledHeight(Owner, 14);
+}
 
 // ---- THeadingSpace ----------------------------------------------------------
 
@@ -58,25 +62,38 @@ std::unique_ptr<TSectionBase> THeadingSpace::CreateClone(TSectionList* owner) co
     return std::make_unique<THeadingSpace>(owner, *this);
 }
 
-void THeadingSpace::CopyToClipBuffer() { CopyLineBreak(Owner); }
+void THeadingSpace::CopyToClipBuffer() {
+    CopyLineBreak(Owner);
+}
 
 void THeadingSpace::ApplyDocumentSettings() {
     int twelfths;
     switch (Level) {
-        case 1: twelfths = 16; break;
-        case 2: twelfths = 12; break;
-        case 3: twelfths = 10; break;
-        case 5: twelfths = 6; break;
-        case 6: twelfths = 4; break;
-        default: twelfths = 8; break;
+        case 1:
+            twelfths = 16;
+            break;
+        case 2:
+            twelfths = 12;
+            break;
+        case 3:
+            twelfths = 10;
+            break;
+        case 5:
+            twelfths = 6;
+            break;
+        case 6:
+            twelfths = 4;
+            break;
+        default:
+            twelfths = 8;
+            break;
     }
     SectionHeight = ScaledHeight(Owner, twelfths);
 }
 
 // ---- THorzLine --------------------------------------------------------------
 
-THorzLine::THorzLine(TSectionList* owner, const TAttributeList& attributes)
-    : TSectionBase(owner) {
+THorzLine::THorzLine(TSectionList* owner, const TAttributeList& attributes) : TSectionBase(owner) {
     for (int i = 0; i < attributes.Count(); ++i) {
         const TAttribute* a = attributes.Items(i);
         switch (a->Symbol) {
@@ -101,9 +118,14 @@ THorzLine::THorzLine(TSectionList* owner, const TAttributeList& attributes)
             case AttrSize:
                 if (a->Value >= 1 && a->Value <= 20) VSize = a->Value;
                 break;
-            case AttrColor: UseColor = ColorFromString(a->Text, Color); break;
-            case AttrNoShade: NoShade = true; break;
-            default: break;
+            case AttrColor:
+                UseColor = ColorFromString(a->Text, Color);
+                break;
+            case AttrNoShade:
+                NoShade = true;
+                break;
+            default:
+                break;
         }
     }
 }
@@ -122,12 +144,15 @@ std::unique_ptr<TSectionBase> THorzLine::CreateClone(TSectionList* owner) const 
     return std::make_unique<THorzLine>(owner, *this);
 }
 
-void THorzLine::CopyToClipBuffer() { CopyLineBreak(Owner); }
+void THorzLine::CopyToClipBuffer() {
+    CopyLineBreak(Owner);
+}
 
-void THorzLine::ApplyDocumentSettings() { SectionHeight = ScaledHeight(Owner, 20) + VSize - 2; }
+void THorzLine::ApplyDocumentSettings() {
+    SectionHeight = ScaledHeight(Owner, 20) + VSize - 2;
+}
 
-int THorzLine::Draw(TCanvas* canvas, const TRect& clipRect, IndentManager& indents, int x,
-                    int y) {
+int THorzLine::Draw(TCanvas* canvas, const TRect& clipRect, IndentManager& indents, int x, int y) {
     const int result = TSectionBase::Draw(canvas, clipRect, indents, x, y);
     const TSectionList& document = *Owner;
     // 1. Outside the painted rectangle, or on the next printed page.

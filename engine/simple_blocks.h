@@ -9,17 +9,16 @@ class TAttributeList;
 
 // A page break: nothing on screen; on a printed page it ends the page here.
 class TPage : public TSectionBase {
-public:
+  public:
     using TSectionBase::TSectionBase;
 
     std::unique_ptr<TSectionBase> CreateClone(TSectionList* owner) const override;
-    int Draw(TCanvas* canvas, const TRect& clipRect, IndentManager& indents, int x,
-             int y) override;
+    int Draw(TCanvas* canvas, const TRect& clipRect, IndentManager& indents, int x, int y) override;
 };
 
 // The vertical space of a paragraph, scaled with the document's font size.
 class TParagraphSpace : public TSectionBase {
-public:
+  public:
     using TSectionBase::TSectionBase;
 
     std::unique_ptr<TSectionBase> CreateClone(TSectionList* owner) const override;
@@ -29,7 +28,7 @@ public:
 
 // The vertical space around a heading of level 1 to 6.
 class THeadingSpace : public TSectionBase {
-public:
+  public:
     THeadingSpace(TSectionList* owner, int level) : TSectionBase(owner), Level(level) {}
     THeadingSpace(TSectionList* owner, const THeadingSpace& source)
         : TSectionBase(owner, source), Level(source.Level) {}
@@ -43,7 +42,7 @@ public:
 
 // A horizontal rule (HR).
 class THorzLine : public TSectionBase {
-public:
+  public:
     enum { AlignLeft = 1, AlignCenter = 2, AlignRight = 3 };
 
     THorzLine(TSectionList* owner, const TAttributeList& attributes);
@@ -51,8 +50,7 @@ public:
 
     std::unique_ptr<TSectionBase> CreateClone(TSectionList* owner) const override;
     void CopyToClipBuffer() override;
-    int Draw(TCanvas* canvas, const TRect& clipRect, IndentManager& indents, int x,
-             int y) override;
+    int Draw(TCanvas* canvas, const TRect& clipRect, IndentManager& indents, int x, int y) override;
     void ApplyDocumentSettings() override;
 
     // Thickness in pixels.

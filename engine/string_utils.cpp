@@ -1,6 +1,8 @@
 #include "engine/string_utils.h"
 
-static bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
+static bool IsBlankOrControl(char c) {
+    return static_cast<unsigned char>(c) <= 32;
+}
 
 std::string TrimBlanks(const std::string& s) {
     size_t last = s.size();
@@ -9,4 +11,3 @@ std::string TrimBlanks(const std::string& s) {
     while (first < last && IsBlankOrControl(s[first])) ++first;
     return s.substr(first, last - first);
 }
-

@@ -25,7 +25,9 @@ namespace {
 // never come near it.
 constexpr int MaxPixels = 4'000'000;
 
-int ClampPixels(int v) { return std::clamp(v, -MaxPixels, MaxPixels); }
+int ClampPixels(int v) {
+    return std::clamp(v, -MaxPixels, MaxPixels);
+}
 
 const char* const TooManyColumns = "Table has too many Columns";
 
@@ -39,7 +41,7 @@ struct TableLayoutPass {
 TableLayoutPass layoutPass;
 
 class LayoutPassScope {
-public:
+  public:
     LayoutPassScope() {
         if (layoutPass.Depth++ == 0) ++layoutPass.Number;
     }
@@ -287,7 +289,8 @@ void ThtmlTable::GetColumnWidths(TCanvas* canvas, ColumnRanges& ranges, int base
                             // just now: then nobody takes the excess.
                             for (int k = c; k <= last; ++k)
                                 if (pc[k] == 0)
-                                    mn[k] += s > 0 ? MulDiv(minExcess, mx[k], s) : minExcess / count;
+                                    mn[k] +=
+                                        s > 0 ? MulDiv(minExcess, mx[k], s) : minExcess / count;
                         } else if (pt > 0) {
                             for (int k = c; k <= last; ++k)
                                 mn[k] = std::max(mn[k], MulDiv(cmin, pc[k], pt));
@@ -360,9 +363,9 @@ void ThtmlTable::FitColumnsFixed(const ColumnRanges& ranges, int width) {
         else if (ranges.TotalMax <= width)
             ColumnWidths[k] = ranges.Max[k];
         else
-            ColumnWidths[k] = ranges.Min[k] + MulDiv(ranges.Max[k] - ranges.Min[k],
-                                                     width - ranges.TotalMin,
-                                                     ranges.TotalMax - ranges.TotalMin);
+            ColumnWidths[k] =
+                ranges.Min[k] + MulDiv(ranges.Max[k] - ranges.Min[k], width - ranges.TotalMin,
+                                       ranges.TotalMax - ranges.TotalMin);
     }
 }
 
@@ -382,8 +385,8 @@ void ThtmlTable::FitColumnsToPercentages(ColumnRanges& ranges, int width) {
             else
                 nonPMax += ranges.Max[k];
         }
-        const int needRest = pSum < 1000 ? MulDiv(nonPMax, 1000, 1000 - pSum)
-                                         : (nonPMax > 0 ? 30000 : 0);
+        const int needRest =
+            pSum < 1000 ? MulDiv(nonPMax, 1000, 1000 - pSum) : (nonPMax > 0 ? 30000 : 0);
         const int natural = std::max(need, needRest);
         if (width >= natural) {
             const int restShare = MulDiv(natural, 1000 - pSum, 1000);
@@ -442,8 +445,8 @@ void ThtmlTable::SpreadBetweenMinAndMax(const ColumnRanges& ranges, int width) {
         if (width >= ranges.TotalMax || slack == 0)
             ColumnWidths[k] = ranges.Max[k];
         else
-            ColumnWidths[k] = ranges.Min[k] + MulDiv(ranges.Max[k] - ranges.Min[k],
-                                                     width - ranges.TotalMin, slack);
+            ColumnWidths[k] = ranges.Min[k] +
+                              MulDiv(ranges.Max[k] - ranges.Min[k], width - ranges.TotalMin, slack);
     }
 }
 
@@ -543,12 +546,13 @@ int TCellList::FindRowHeight(TCanvas* canvas, const int* columnWidths, int span,
             if (cell.MeasuredPass != layoutPass.Number || cell.MeasuredWidth != width) {
                 int scratchWidth = 0;
                 int scratchCursor = 0;
-                cell.ContentHeight = cell.Cell->Layout(canvas, 0, width, scratchWidth, scratchCursor);
+                cell.ContentHeight =
+                    cell.Cell->Layout(canvas, 0, width, scratchWidth, scratchCursor);
                 cell.MeasuredPass = layoutPass.Number;
                 cell.MeasuredWidth = width;
             }
-            result = std::max({result, cell.ContentHeight,
-                               ClampPixels(cell.HeightAttr) - 2 * cellPadding});
+            result = std::max(
+                {result, cell.ContentHeight, ClampPixels(cell.HeightAttr) - 2 * cellPadding});
         } else if (cell.RowSpan > span) {
             more = true;
         }
@@ -566,8 +570,8 @@ void ThtmlTable::FindRowHeights(TCanvas* canvas, std::unique_ptr<int[]>& heights
     std::map<int, std::vector<int>> spanRows;
     for (int i = 0; i < n; ++i) {
         bool more = false;
-        h[i] = Row(i)->FindRowHeight(canvas, ColumnWidths, 1, CellPadding, CellSpacing, more) +
-               extra;
+        h[i] =
+            Row(i)->FindRowHeight(canvas, ColumnWidths, 1, CellPadding, CellSpacing, more) + extra;
         if (!more) continue;
         const TCellList& row = *Row(i);
         for (int c = 0; c < row.Count(); ++c) {
@@ -604,9 +608,15 @@ void TCellList::PlaceCells(TCanvas* canvas, int y, int cellPadding, int cellSpac
         if (cell.IsEmpty()) continue;
         const int free = cell.CellHeight - cell.ContentHeight - pad;
         switch (cell.VerticalAlign) {
-        case 1: cell.ContentTop = free / 2; break;
-        case 2: cell.ContentTop = free; break;
-        default: cell.ContentTop = 0; break;
+            case 1:
+                cell.ContentTop = free / 2;
+                break;
+            case 2:
+                cell.ContentTop = free;
+                break;
+            default:
+                cell.ContentTop = 0;
+                break;
         }
         int maxWidth = 0;
         cell.Cell->Layout(canvas, y + cellSpacing + cellPadding + cell.ContentTop,
@@ -614,8 +624,7 @@ void TCellList::PlaceCells(TCanvas* canvas, int y, int cellPadding, int cellSpac
     }
 }
 
-int ThtmlTable::Layout(TCanvas* canvas, int y, IndentManager& indents, int& maxWidth,
-                       int& cursor) {
+int ThtmlTable::Layout(TCanvas* canvas, int y, IndentManager& indents, int& maxWidth, int& cursor) {
     const LayoutPassScope pass;
     // 1.-3.
     YPosition = y;

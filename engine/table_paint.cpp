@@ -63,9 +63,9 @@ int ThtmlTable::Draw(TCanvas* canvas, const TRect& clipRect, IndentManager& /*in
     //    grid, from which every painted cell is cut.
     HRGN region = nullptr;
     if (HasBorderColor)
-        region = CreateRectRgn(DrawLeft, std::max(clipRect.Top - 1, gy - yOffset),
-                               DrawLeft + TableWidth,
-                               std::min(clipRect.Bottom, gy + GridHeight - yOffset));
+        region =
+            CreateRectRgn(DrawLeft, std::max(clipRect.Top - 1, gy - yOffset), DrawLeft + TableWidth,
+                          std::min(clipRect.Bottom, gy + GridHeight - yOffset));
     // 6.
     int yb = gy;
     for (int i = 0; i < Rows.Count(); ++i)
@@ -81,7 +81,8 @@ int ThtmlTable::Draw(TCanvas* canvas, const TRect& clipRect, IndentManager& /*in
         DrawBorder3D(document, *canvas, DrawLeft, gy - yOffset, DrawLeft + TableWidth - 1,
                      yb + CellSpacing - yOffset - 1, true);
     // 9.
-    if (!CaptionOnTop) Caption->Cell->Draw(canvas, clipRect, BoxWidth, x + BoxLeft, gy + GridHeight);
+    if (!CaptionOnTop)
+        Caption->Cell->Draw(canvas, clipRect, BoxWidth, x + BoxLeft, gy + GridHeight);
     return result;
 }
 
@@ -125,8 +126,8 @@ int TCellList::DrawRow(TCanvas* canvas, TSectionList& document, const TRect& cli
         // 3.4 The frame lines stay out of the border colour's region.
         if (region) {
             if (hasBorder)
-                CutOut(region, left + cellSpacing - 1, r + cellSpacing - 1, left + cell.CellWidth + 1,
-                       r + cell.CellHeight + 1);
+                CutOut(region, left + cellSpacing - 1, r + cellSpacing - 1,
+                       left + cell.CellWidth + 1, r + cell.CellHeight + 1);
             else
                 CutOut(region, left + cellSpacing, r + cellSpacing, left + cell.CellWidth,
                        r + cell.CellHeight);

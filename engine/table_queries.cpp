@@ -61,16 +61,16 @@ bool ThtmlTable::FindLinkAt(TCanvas* canvas, int x, int y, std::unique_ptr<TUrlT
     if (y > DrawHeight) return false;
     int yz = 0;
     switch (ZoneAt(x, y, yz)) {
-    case Zone::Caption:
-        return Caption->Cell->FindLinkAt(canvas, x, yz, urlTarget, formControl);
-    case Zone::Grid: {
-        int rt = 0;
-        TCellObj* cell = GridCellAt(x, yz, rt);
-        return cell && cell->Cell->FindLinkAt(canvas, x, yz - ContentOffset(*cell, rt), urlTarget,
-                                              formControl);
-    }
-    default:
-        return false;
+        case Zone::Caption:
+            return Caption->Cell->FindLinkAt(canvas, x, yz, urlTarget, formControl);
+        case Zone::Grid: {
+            int rt = 0;
+            TCellObj* cell = GridCellAt(x, yz, rt);
+            return cell && cell->Cell->FindLinkAt(canvas, x, yz - ContentOffset(*cell, rt),
+                                                  urlTarget, formControl);
+        }
+        default:
+            return false;
     }
 }
 
@@ -78,15 +78,15 @@ bool ThtmlTable::FindObjectAt(int x, int y, TObject*& obj, int& ix, int& iy) {
     if (y > DrawHeight) return false;
     int yz = 0;
     switch (ZoneAt(x, y, yz)) {
-    case Zone::Caption:
-        return Caption->Cell->FindObjectAt(x, yz, obj, ix, iy);
-    case Zone::Grid: {
-        int rt = 0;
-        TCellObj* cell = GridCellAt(x, yz, rt);
-        return cell && cell->Cell->FindObjectAt(x, yz - ContentOffset(*cell, rt), obj, ix, iy);
-    }
-    default:
-        return false;
+        case Zone::Caption:
+            return Caption->Cell->FindObjectAt(x, yz, obj, ix, iy);
+        case Zone::Grid: {
+            int rt = 0;
+            TCellObj* cell = GridCellAt(x, yz, rt);
+            return cell && cell->Cell->FindObjectAt(x, yz - ContentOffset(*cell, rt), obj, ix, iy);
+        }
+        default:
+            return false;
     }
 }
 
@@ -96,24 +96,25 @@ int ThtmlTable::FindCursorAt(TCanvas* canvas, int x, int y, int& xr, int& yr, in
     if (y > SectionHeight) return -1;
     int yz = 0;
     switch (ZoneAt(x, y, yz)) {
-    case Zone::Caption: {
-        const int found = Caption->Cell->FindCursorAt(canvas, x, yz, xr, yr, caretHeight, cell, inText);
-        // YR back into table coordinates.
-        if (found >= 0 && !CaptionOnTop) yr += GridHeight;
-        return found;
-    }
-    case Zone::Grid: {
-        int rt = 0;
-        TCellObj* hit = GridCellAt(x, yz, rt);
-        if (!hit) return -1;
-        const int offset = ContentOffset(*hit, rt);
-        const int found = hit->Cell->FindCursorAt(canvas, x, yz - offset, xr, yr, caretHeight, cell,
-                                                  inText);
-        if (found >= 0) yr += offset + (CaptionOnTop ? CaptionHeight : 0);
-        return found;
-    }
-    default:
-        return -1;
+        case Zone::Caption: {
+            const int found =
+                Caption->Cell->FindCursorAt(canvas, x, yz, xr, yr, caretHeight, cell, inText);
+            // YR back into table coordinates.
+            if (found >= 0 && !CaptionOnTop) yr += GridHeight;
+            return found;
+        }
+        case Zone::Grid: {
+            int rt = 0;
+            TCellObj* hit = GridCellAt(x, yz, rt);
+            if (!hit) return -1;
+            const int offset = ContentOffset(*hit, rt);
+            const int found =
+                hit->Cell->FindCursorAt(canvas, x, yz - offset, xr, yr, caretHeight, cell, inText);
+            if (found >= 0) yr += offset + (CaptionOnTop ? CaptionHeight : 0);
+            return found;
+        }
+        default:
+            return -1;
     }
 }
 
@@ -193,11 +194,13 @@ int ThtmlTable::SourcePosToCursor(int sourcePos, bool prev) {
 
 bool ThtmlTable::CursorToPoint(TCanvas* canvas, int cursor, int& x, int& y) {
     if (CursorCount == 0 || cursor > FirstCursor + CursorCount) return false;
-    return InTextOrder(*this, [&](TCell& cell) { return cell.CursorToPoint(canvas, cursor, x, y); });
+    return InTextOrder(*this,
+                       [&](TCell& cell) { return cell.CursorToPoint(canvas, cursor, x, y); });
 }
 
 bool ThtmlTable::CharAtCursor(int cursor, char& ch, TObject*& obj) {
-    if (CursorCount == 0 || cursor < FirstCursor || cursor > FirstCursor + CursorCount) return false;
+    if (CursorCount == 0 || cursor < FirstCursor || cursor > FirstCursor + CursorCount)
+        return false;
     return CaptionThenCells(*this, [&](TCell& cell) { return cell.CharAtCursor(cursor, ch, obj); });
 }
 

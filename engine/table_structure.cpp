@@ -15,7 +15,9 @@
 
 namespace {
 
-bool HasPercentSign(const std::string& text) { return text.find('%') != std::string::npos; }
+bool HasPercentSign(const std::string& text) {
+    return text.find('%') != std::string::npos;
+}
 
 bool PrintsBackgrounds(const TSectionList* document) {
     return document && document->PrintTableBackground;
@@ -31,30 +33,30 @@ TCellObj::TCellObj(TSectionList* document, int verticalAlign, const TAttributeLi
     for (int i = 0; i < attributes->Count(); ++i) {
         const TAttribute& a = *attributes->Item(i);
         switch (a.Symbol) {
-        case AttrBgColor:
-            Cell->HasBackground = ColorFromString(a.Text, Cell->BackgroundColor);
-            break;
-        case AttrColSpan:
-            if (a.Value > 1) ColSpan = a.Value;
-            break;
-        case AttrRowSpan:
-            if (a.Value > 1) RowSpan = a.Value;
-            break;
-        case AttrWidth:
-            if (HasPercentSign(a.Text)) {
-                if (a.Value >= 1 && a.Value <= 100) {
-                    WidthAttr = a.Value * 10;
-                    WidthIsPercent = true;
+            case AttrBgColor:
+                Cell->HasBackground = ColorFromString(a.Text, Cell->BackgroundColor);
+                break;
+            case AttrColSpan:
+                if (a.Value > 1) ColSpan = a.Value;
+                break;
+            case AttrRowSpan:
+                if (a.Value > 1) RowSpan = a.Value;
+                break;
+            case AttrWidth:
+                if (HasPercentSign(a.Text)) {
+                    if (a.Value >= 1 && a.Value <= 100) {
+                        WidthAttr = a.Value * 10;
+                        WidthIsPercent = true;
+                    }
+                } else if (a.Value > 0) {
+                    WidthAttr = a.Value;
                 }
-            } else if (a.Value > 0) {
-                WidthAttr = a.Value;
-            }
-            break;
-        case AttrHeight:
-            HeightAttr = a.Value;
-            break;
-        default:
-            break;
+                break;
+            case AttrHeight:
+                HeightAttr = a.Value;
+                break;
+            default:
+                break;
         }
     }
 }
@@ -131,49 +133,49 @@ void ThtmlTable::ReadAttributes(const TAttributeList& attributes) {
     for (int i = 0; i < attributes.Count(); ++i) {
         const TAttribute& a = *attributes.Item(i);
         switch (a.Symbol) {
-        case AttrAlign: {
-            const std::string v = UpperCase(a.Text);
-            if (v == "CENTER") {
-                Alignment = 2;
-            } else if (v == "LEFT") {
-                Alignment = 1;
-                Floating = true;
-            } else if (v == "RIGHT") {
-                Alignment = 3;
-                Floating = true;
+            case AttrAlign: {
+                const std::string v = UpperCase(a.Text);
+                if (v == "CENTER") {
+                    Alignment = 2;
+                } else if (v == "LEFT") {
+                    Alignment = 1;
+                    Floating = true;
+                } else if (v == "RIGHT") {
+                    Alignment = 3;
+                    Floating = true;
+                }
+                break;
             }
-            break;
-        }
-        case AttrBgColor:
-            HasBackground = ColorFromString(a.Text, BackgroundColor);
-            break;
-        case AttrBorder:
-            HasBorder = a.Value > 0;
-            break;
-        case AttrCellPadding:
-            if (a.Value >= 0) CellPadding = std::min(a.Value, 50);
-            break;
-        case AttrCellSpacing:
-            if (a.Value >= 0) CellSpacing = std::min(a.Value, 40);
-            break;
-        case AttrWidth:
-            if (HasPercentSign(a.Text)) {
-                WidthIsPercent = true;
-                if (a.Value >= 1 && a.Value <= 100) WidthAttr = a.Value * 10;
-            } else {
-                WidthAttr = a.Value;
-            }
-            break;
-        case AttrBorderColor:
-            HasBorderColor = ColorFromString(a.Text, BorderColor);
-            break;
-        case AttrHSpace:
-            // The absolute value, taken in 64 bits so that the most negative
-            // number cannot overflow.
-            HSpace = static_cast<int>(std::min<long long>(20, std::llabs(a.Value)));
-            break;
-        default:
-            break;
+            case AttrBgColor:
+                HasBackground = ColorFromString(a.Text, BackgroundColor);
+                break;
+            case AttrBorder:
+                HasBorder = a.Value > 0;
+                break;
+            case AttrCellPadding:
+                if (a.Value >= 0) CellPadding = std::min(a.Value, 50);
+                break;
+            case AttrCellSpacing:
+                if (a.Value >= 0) CellSpacing = std::min(a.Value, 40);
+                break;
+            case AttrWidth:
+                if (HasPercentSign(a.Text)) {
+                    WidthIsPercent = true;
+                    if (a.Value >= 1 && a.Value <= 100) WidthAttr = a.Value * 10;
+                } else {
+                    WidthAttr = a.Value;
+                }
+                break;
+            case AttrBorderColor:
+                HasBorderColor = ColorFromString(a.Text, BorderColor);
+                break;
+            case AttrHSpace:
+                // The absolute value, taken in 64 bits so that the most negative
+                // number cannot overflow.
+                HSpace = static_cast<int>(std::min<long long>(20, std::llabs(a.Value)));
+                break;
+            default:
+                break;
         }
     }
     if (HasBorder) CellSpacing += 2;

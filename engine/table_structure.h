@@ -20,7 +20,7 @@ class TCellObj : public TObject {
     struct PlaceholderTag {};
     explicit TCellObj(PlaceholderTag) : ColSpan(0) {}
 
-public:
+  public:
     // attributes may be null (placeholders and the caption have none).
     TCellObj(TSectionList* document, int verticalAlign, const TAttributeList* attributes);
     // The print copy: the content copied; the background only when the
@@ -61,7 +61,7 @@ public:
 
 // One row of a table; owns its cells in column order.
 class TCellList : public TFreeList {
-public:
+  public:
     TCellList() = default;
     // The print copy: the cells copied; colour and layout fields are not.
     TCellList(TSectionList* document, const TCellList& source);
@@ -96,7 +96,7 @@ public:
 // layout then measures the cells, fits the columns into the room given and
 // stacks the rows.
 class ThtmlTable : public TSectionBase, public TCellContainer {
-public:
+  public:
     static constexpr int MaxColumns = 200;
     static constexpr int ColumnSlots = MaxColumns + 1;
 
@@ -123,12 +123,10 @@ public:
     // Layout (table_layout.cpp).
     void ExpandSpans();
     void GetWidthRange(TCanvas* canvas, int& min, int& max) override;
-    int Layout(TCanvas* canvas, int y, IndentManager& indents, int& maxWidth,
-               int& cursor) override;
+    int Layout(TCanvas* canvas, int y, IndentManager& indents, int& maxWidth, int& cursor) override;
 
     // Painting (table_paint.cpp).
-    int Draw(TCanvas* canvas, const TRect& clipRect, IndentManager& indents, int x,
-             int y) override;
+    int Draw(TCanvas* canvas, const TRect& clipRect, IndentManager& indents, int x, int y) override;
 
     // Queries (table_queries.cpp).
     bool FindLinkAt(TCanvas* canvas, int x, int y, std::unique_ptr<TUrlTarget>& urlTarget,
@@ -185,7 +183,7 @@ public:
     int GridHeight = 0;
     int DrawLeft = 0;
 
-private:
+  private:
     // The real cells in walk order, rebuilt after the rows change.
     mutable std::vector<TCell*> walkCells_;
     mutable bool walkCellsStale_ = true;

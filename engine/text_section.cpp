@@ -29,7 +29,9 @@ struct TokenPiece {
     }
 };
 
-bool IsBlank(char ch) { return ch == ' '; }
+bool IsBlank(char ch) {
+    return ch == ' ';
+}
 
 // The no-break rules: a blank before or after a NoBreakChar makes it
 // redundant, and so does a second NoBreakChar; what remains becomes 160.
@@ -124,7 +126,9 @@ std::unique_ptr<TSectionBase> TSection::CreateClone(TSectionList* owner) const {
     return std::make_unique<TSection>(owner, *this);
 }
 
-bool TSection::NoBreakMode() const { return Owner && Owner->BuildState.NoBreakMode; }
+bool TSection::NoBreakMode() const {
+    return Owner && Owner->BuildState.NoBreakMode;
+}
 
 void TSection::SetClear(const TAttributeList& attributes) {
     TAttribute* a = nullptr;

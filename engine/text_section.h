@@ -39,7 +39,7 @@ struct IndexObj {
 // A block's source index: its entries in ascending TextPos order, held in one
 // piece, as a long document has very many of them.
 class TSourceIndex {
-public:
+  public:
     int Count() const { return static_cast<int>(Entries.size()); }
     std::vector<IndexObj> Entries;
 };
@@ -47,7 +47,7 @@ public:
 // One line of a text block, as the last layout left it. The lines' heights,
 // SpaceBefore + LineHt + SpaceAfter each, add up to the block's SectionHeight.
 class LineRec : public TObject {
-public:
+  public:
     // The line's first character (an index into the block's Buff).
     int Start = 0;
     // Extra height above the text: images and controls taller than the text.
@@ -81,7 +81,7 @@ std::string ListMarkerText(char numType, int number);
 // it. This is how a block is filled; line layout, painting and the queries are
 // separate jobs.
 class TSection : public TSectionBase {
-public:
+  public:
     // font is the builder's current font (copied); urlTarget its open link or nil.
     TSection(TSectionList* document, int level, const TMyFont& font, const TUrlTarget* urlTarget,
              int justify);
@@ -93,10 +93,8 @@ public:
     void RefreshFonts() override;
 
     // Line breaking at the width the cell's indents leave, around floats.
-    int Layout(TCanvas* canvas, int y, IndentManager& indents, int& maxWidth,
-               int& cursor) override;
-    int Draw(TCanvas* canvas, const TRect& clipRect, IndentManager& indents, int x,
-             int y) override;
+    int Layout(TCanvas* canvas, int y, IndentManager& indents, int& maxWidth, int& cursor) override;
+    int Draw(TCanvas* canvas, const TRect& clipRect, IndentManager& indents, int x, int y) override;
     void GetWidthRange(TCanvas* canvas, int& min, int& max) override;
 
     // The queries of the viewer: hit tests (Y relative to the block's top,
@@ -132,8 +130,7 @@ public:
     // other content are registered in indents at y now (their height goes to
     // maxImgHt); later ones are collected in floats for below the line.
     int FitCharsToWidth(TCanvas* canvas, int width, int start, int max, int y,
-                        IndentManager& indents, int& maxImgHt,
-                        std::vector<TFloatingObj*>& floats);
+                        IndentManager& indents, int& maxImgHt, std::vector<TFloatingObj*>& floats);
     // How many of max characters from start lie left of x.
     int CharIndexAtX(TCanvas* canvas, int x, int start, int max);
     const LineRec* Line(int index) const { return static_cast<LineRec*>(Lines.Items(index)); }
@@ -198,13 +195,13 @@ public:
     uint8_t ClearAttr = 0;
     int LeftEdgeAtTop = 0;
 
-protected:
+  protected:
     // Appends n characters with their source positions, growing the buffer
     // to at least 100 beyond what is needed.
     void AppendChars(const char* text, const int* positions, int n);
     bool NoBreakMode() const;
 
-private:
+  private:
     struct LayoutPass;
     struct PaintPass;
     void FinishLine(LayoutPass& pass, int n);

@@ -33,7 +33,7 @@ bool IsBreakOpportunity(char ch) {
 // Restores the DC's font when a measuring or painting pass ends, so the
 // canvas finds the font it believes is selected.
 class FontSelection {
-public:
+  public:
     explicit FontSelection(HDC dc) : dc_(dc) {}
     ~FontSelection() {
         if (previous_) SelectObject(dc_, previous_);
@@ -48,7 +48,7 @@ public:
         current_ = h;
     }
 
-private:
+  private:
     HDC dc_;
     HFONT previous_ = nullptr;
     HFONT current_ = nullptr;

@@ -9,7 +9,7 @@
 // position array grows in the fixed steps the text blocks rely on and never
 // shrinks, so one token reused for a whole parse settles at its largest size.
 class TokenObj : public TObject {
-public:
+  public:
     static constexpr int InitialCapacity = 300;
 
     TokenObj() : positions_(InitialCapacity) {}
@@ -33,7 +33,7 @@ public:
     void AppendToken(const TokenObj& other);
     void Clear() { text_.clear(); }
 
-private:
+  private:
     void Grow(int capacity) { positions_.resize(capacity); }
 
     std::string text_;

@@ -12,21 +12,29 @@
 
 namespace {
 
-constexpr int MaxTextRun = 100;   // characters in one text token
-constexpr int MaxTagName = 255;   // letters of a tag name kept
+constexpr int MaxTextRun = 100;  // characters in one text token
+constexpr int MaxTagName = 255;  // letters of a tag name kept
 constexpr int MaxEntityDigits = 5;
 constexpr int MaxEntityName = 6;
 
-bool IsUpperLetter(unsigned char ch) { return ch >= 'A' && ch <= 'Z'; }
-bool IsLetter(unsigned char ch) { return IsUpperLetter(ch & ~0x20); }
-char UpperOf(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32) : ch; }
+bool IsUpperLetter(unsigned char ch) {
+    return ch >= 'A' && ch <= 'Z';
+}
+bool IsLetter(unsigned char ch) {
+    return IsUpperLetter(ch & ~0x20);
+}
+char UpperOf(char ch) {
+    return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32) : ch;
+}
 
 void AppendUpper(std::string& text, std::string_view chars) {
     const size_t from = text.size();
     text.append(chars);
     for (size_t i = from; i < text.size(); ++i) text[i] = UpperOf(text[i]);
 }
-bool IsDigit(unsigned char ch) { return ch >= '0' && ch <= '9'; }
+bool IsDigit(unsigned char ch) {
+    return ch >= '0' && ch <= '9';
+}
 bool IsLetterOrDigit(unsigned char ch) {
     return IsDigit(ch) || (ch >= 'a' && ch <= 'z') || IsUpperLetter(ch);
 }
@@ -52,8 +60,16 @@ int32_t DecimalValue(const char* text, size_t length) {
 // After any of these the builder's pending paragraph space no longer applies.
 bool EndsParagraphSkip(THtmlSymbol symbol) {
     switch (symbol) {
-        case TagBR: case TagH: case TagHR: case TagImg: case SymText:
-        case TagTable: case TagInput: case TagTextArea: case TagSelect: case TagPanel:
+        case TagBR:
+        case TagH:
+        case TagHR:
+        case TagImg:
+        case SymText:
+        case TagTable:
+        case TagInput:
+        case TagTextArea:
+        case TagSelect:
+        case TagPanel:
             return true;
         default:
             return false;
@@ -155,7 +171,8 @@ bool HtmlReader::ReadAttribute(AttributeRead& attribute) {
     attribute.Symbol = SymUnknownAttr;
     SkipBlanks();
     if (!ReadAttributeName(attribute)) return false;
-    if (const int row = FindAttributeName(attribute.Name.data(), static_cast<int>(attribute.Name.size()));
+    if (const int row =
+            FindAttributeName(attribute.Name.data(), static_cast<int>(attribute.Name.size()));
         row >= 0)
         attribute.Symbol = AttributeNames[row].Symbol;
     SkipBlanks();
@@ -209,7 +226,8 @@ bool HtmlReader::ReadQuotedValue(AttributeRead& attribute) {
         text = TrimBlanks(text);
     // A percentage keeps its "%" in the text; the value is the number.
     size_t length = text.size();
-    if (const size_t percent = text.find('%'); percent != std::string::npos && percent + 1 == length)
+    if (const size_t percent = text.find('%');
+        percent != std::string::npos && percent + 1 == length)
         --length;
     attribute.Value = DecimalValue(text.data(), length);
     return true;

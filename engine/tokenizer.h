@@ -21,7 +21,7 @@ enum TSourceKind : uint8_t { skFile = 0, skBuffer = 1, skStrings = 2, skStream =
 // Raised when the document ends inside a comment, a "<!" declaration or an
 // include directive. The parse entry points catch it and keep what was built.
 class EParseError : public Exception {
-public:
+  public:
     using Exception::Exception;
 };
 
@@ -30,9 +30,9 @@ public:
 // attribute). When it sets buffSize above 0, the reader goes on in buffer for
 // that many bytes and then returns to the document; the buffer stays the
 // handler's and must stay valid until the parse is finished.
-using TIncludeType = std::function<void(TObject* sender, const std::string& command,
-                                        std::unique_ptr<TStrings> params, const char*& buffer,
-                                        int& buffSize)>;
+using TIncludeType =
+    std::function<void(TObject* sender, const std::string& command,
+                       std::unique_ptr<TStrings> params, const char*& buffer, int& buffSize)>;
 
 // The code a run of blanks becomes inside NOBR.
 constexpr unsigned char NoBreakChar = 5;
@@ -51,7 +51,7 @@ constexpr unsigned char EofChar = 26;
 // CurrentSymbol, ParserToken, TagAttributes and the rest, and switches the
 // modes. Finish drops the pointers into the text when the parse is over.
 class HtmlReader {
-public:
+  public:
     HtmlReader() = default;
     HtmlReader(const HtmlReader&) = delete;
     HtmlReader& operator=(const HtmlReader&) = delete;
@@ -88,16 +88,16 @@ public:
     THtmlSymbol CurrentSymbol = SymEof;
     TokenObj ParserToken;
     TAttributeList TagAttributes;
-    int32_t TagPosition = 0;  // source position of the "<" of the last tag
-    int HeadingLevel = 0;     // the digit of H1 to H6, 0 when none
-    bool PreMode = false;     // blanks and line ends pass unchanged
-    bool ScriptMode = false;  // "<!" starts no comment
+    int32_t TagPosition = 0;   // source position of the "<" of the last tag
+    int HeadingLevel = 0;      // the digit of H1 to H6, 0 when none
+    bool PreMode = false;      // blanks and line ends pass unchanged
+    bool ScriptMode = false;   // "<!" starts no comment
     bool NoBreakMode = false;  // a run of blanks becomes NoBreakChar
     bool SkipParagraphSpace = false;
     TIncludeType IncludeHandler;
     TObject* CallingControl = nullptr;
 
-private:
+  private:
     enum class LineEndFold : uint8_t { None, AfterCR, AfterLF };
 
     // An attribute as it is read; kept apart from the tag's list so that an

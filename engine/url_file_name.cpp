@@ -28,7 +28,9 @@ static void DecodeEscapes(std::string& s) {
     }
 }
 
-static bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+static bool IsAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 std::string UrlToFileName(const std::string& s) {
     std::string result = s;

@@ -19,7 +19,9 @@ TDib::TDib(HDC dc, TBitmap& bitmap) {
     }
 }
 
-TDib::~TDib() { FreeImage(); }
+TDib::~TDib() {
+    FreeImage();
+}
 
 void TDib::InitializeHeader(HBITMAP bitmap) {
     // 1.
@@ -77,9 +79,10 @@ void TDib::GetDIBits(HDC dc, HBITMAP bitmap, HPALETTE palette) {
         RealizePalette(dc);
     }
     // 2.
-    int rows = bits_ != nullptr ? ::GetDIBits(dc, bitmap, 0, static_cast<unsigned>(info_.bmiHeader.biHeight), bits_,
-                                              &info_, DIB_RGB_COLORS)
-                                : 0;
+    int rows = bits_ != nullptr
+                   ? ::GetDIBits(dc, bitmap, 0, static_cast<unsigned>(info_.bmiHeader.biHeight),
+                                 bits_, &info_, DIB_RGB_COLORS)
+                   : 0;
     // 3.
     if (old != nullptr) SelectPalette(dc, old, false);
     // 4.
@@ -90,8 +93,8 @@ void TDib::GetDIBits(HDC dc, HBITMAP bitmap, HPALETTE palette) {
 }
 
 int TDib::DrawDIB(HDC dc, int x, int y, int w, int h, uint32_t rop) {
-    return StretchDIBits(dc, x, y, w, h, 0, 0, info_.bmiHeader.biWidth, info_.bmiHeader.biHeight, bits_, &info_,
-                         DIB_RGB_COLORS, rop);
+    return StretchDIBits(dc, x, y, w, h, 0, 0, info_.bmiHeader.biWidth, info_.bmiHeader.biHeight,
+                         bits_, &info_, DIB_RGB_COLORS, rop);
 }
 
 HBITMAP TDib::CreateDIBitmap() {
@@ -101,7 +104,8 @@ HBITMAP TDib::CreateDIBitmap() {
         old = SelectPalette(screen, palette, false);
         RealizePalette(screen);
     }
-    HBITMAP bitmap = ::CreateDIBitmap(screen, &info_.bmiHeader, CBM_INIT, bits_, &info_, DIB_RGB_COLORS);
+    HBITMAP bitmap =
+        ::CreateDIBitmap(screen, &info_.bmiHeader, CBM_INIT, bits_, &info_, DIB_RGB_COLORS);
     if (old != nullptr) SelectPalette(screen, old, false);
     ReleaseDC(nullptr, screen);
     return bitmap;

@@ -17,7 +17,7 @@
 constexpr int64_t DibGlobalMemoryThreshold = 65280;
 
 class TDib : public TObject {
-public:
+  public:
     // Reads the bitmap's pixels through dc (with the bitmap's palette).
     // Raises EOutOfMemory when no rows can be read (after purging the unused
     // cached images when dc is nullptr), EAbort when the rows cannot be allocated.
@@ -37,7 +37,7 @@ public:
     int64_t ImageSize() const { return imageSize_; }
     bool InGlobalMemory() const { return global_ != nullptr; }
 
-private:
+  private:
     void InitializeHeader(HBITMAP bitmap);
     void AllocImage(int64_t size);
     void FreeImage();

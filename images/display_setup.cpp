@@ -1,7 +1,6 @@
 #include "display_setup.h"
 
 #include "image_cache.h"
-
 #include "platform/gdi.h"
 #include "platform/resources.h"
 #include "platform/screen_cursors.h"
@@ -79,7 +78,8 @@ void InitDisplayGlobals() {
         HDC dc;
         ~Release() { ReleaseDC(nullptr, dc); }
     } release{dc};
-    state->DisplayColorBits = DisplayDepthClass(GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES));
+    state->DisplayColorBits =
+        DisplayDepthClass(GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES));
     if (state->DisplayColorBits == 8) state->DisplayPalette = BuildDisplayPalette(dc);
     // 5. The placeholder pictures.
     state->DefImageBitmap = BitmapResource(1002);
@@ -115,6 +115,10 @@ TDisplayGlobals& DisplayGlobals() {
     return *State();
 }
 
-uint8_t DisplayColorBits() { return DisplayGlobals().DisplayColorBits; }
+uint8_t DisplayColorBits() {
+    return DisplayGlobals().DisplayColorBits;
+}
 
-HPALETTE DisplayPalette() { return DisplayGlobals().DisplayPalette.get(); }
+HPALETTE DisplayPalette() {
+    return DisplayGlobals().DisplayPalette.get();
+}

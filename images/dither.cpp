@@ -5,7 +5,9 @@
 #include "display_setup.h"
 #include "platform/gdi.h"
 
-void RaiseGIFException(const std::string& message) { throw GIFException(message); }
+void RaiseGIFException(const std::string& message) {
+    throw GIFException(message);
+}
 
 // ---- Row access -------------------------------------------------------------------
 
@@ -14,7 +16,9 @@ TDIBReader::TDIBReader(TBitmap& bitmap, TPixelFormat format) : TDIB(bitmap, form
     Bitmap.SetPixelFormat(format);
 }
 
-uint8_t* TDIBReader::ScanLine(int row) { return static_cast<uint8_t*>(Bitmap.ScanLine(row)); }
+uint8_t* TDIBReader::ScanLine(int row) {
+    return static_cast<uint8_t*>(Bitmap.ScanLine(row));
+}
 
 TDIBWriter::TDIBWriter(TBitmap& bitmap, TPixelFormat format) : TDIB(bitmap, format) {
     if (Bitmap.Empty()) RaiseGIFException("Bitmap ist ungültig");
@@ -24,7 +28,8 @@ TDIBWriter::TDIBWriter(TBitmap& bitmap, TPixelFormat format) : TDIB(bitmap, form
 }
 
 uint8_t* TDIBWriter::ScanLine(int row) {
-    if (row < 0 || row >= Bitmap.Height()) throw EInvalidGraphicOperation("Bereichsüberschreitung bei Zeilenindex");
+    if (row < 0 || row >= Bitmap.Height())
+        throw EInvalidGraphicOperation("Bereichsüberschreitung bei Zeilenindex");
     auto* line = static_cast<uint8_t*>(Bitmap.ScanLine(row));
     if (line == nullptr) RaiseGIFException("Image has no DIB");
     return line;
@@ -45,7 +50,8 @@ TFastColorLookup::TFastColorLookup(HPALETTE palette) : inverse_(32768, -1) {
     }
 }
 
-int TFastColorLookup::MatchColor(uint8_t r, uint8_t g, uint8_t b, uint8_t& outR, uint8_t& outG, uint8_t& outB) {
+int TFastColorLookup::MatchColor(uint8_t r, uint8_t g, uint8_t b, uint8_t& outR, uint8_t& outG,
+                                 uint8_t& outB) {
     if (ColorCount == 0) {
         outR = outG = outB = 0;
         return 0;
@@ -94,7 +100,8 @@ std::unique_ptr<TPaletteHandle> CreateWebSafePalette() {
 
 TDitherEngine::TDitherEngine(int width, TColorLookup& lookup) : Lookup(lookup), Width(width) {}
 
-int TDitherEngine::Dither(uint8_t r, uint8_t g, uint8_t b, uint8_t& outR, uint8_t& outG, uint8_t& outB) {
+int TDitherEngine::Dither(uint8_t r, uint8_t g, uint8_t b, uint8_t& outR, uint8_t& outG,
+                          uint8_t& outB) {
     int index = Lookup.MatchColor(r, g, b, outR, outG, outB);
     Column += Direction;
     return index;
@@ -105,11 +112,13 @@ void TDitherEngine::NextLine() {
     Column = Direction == 1 ? 0 : Width - 1;
 }
 
-TFloydSteinbergEngine::TFloydSteinbergEngine(int width, TColorLookup& lookup) : TDitherEngine(width, lookup) {
+TFloydSteinbergEngine::TFloydSteinbergEngine(int width, TColorLookup& lookup)
+    : TDitherEngine(width, lookup) {
     for (auto& row : errors_) row.assign(size_t(std::max(0, width)) + 2, 0);
 }
 
-int TFloydSteinbergEngine::Dither(uint8_t r, uint8_t g, uint8_t b, uint8_t& outR, uint8_t& outG, uint8_t& outB) {
+int TFloydSteinbergEngine::Dither(uint8_t r, uint8_t g, uint8_t b, uint8_t& outR, uint8_t& outG,
+                                  uint8_t& outB) {
     const int input[3] = {r, g, b};
     uint8_t value[3];
     // 1. The shares that reached this pixel, rounded once.
@@ -119,7 +128,8 @@ int TFloydSteinbergEngine::Dither(uint8_t r, uint8_t g, uint8_t b, uint8_t& outR
     }
     // 2.
     uint8_t chosen[3];
-    int index = TDitherEngine::Dither(value[0], value[1], value[2], chosen[0], chosen[1], chosen[2]);
+    int index =
+        TDitherEngine::Dither(value[0], value[1], value[2], chosen[0], chosen[1], chosen[2]);
     outR = chosen[0];
     outG = chosen[1];
     outB = chosen[2];
@@ -166,20 +176,27 @@ std::unique_ptr<TBitmap> ReduceColors(TBitmap& bitmap, int paletteMode, int dith
     TDIBReader reader(bitmap, pf24bit);
     // 3. The result owns its palette once.
     std::unique_ptr<TPaletteHandle> palette;
-    if (paletteMode == 1) palette = CopyPalette(static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)));
-    else if (paletteMode == 3) palette = CreateWebSafePalette();
-    else palette = ClonePalette(DisplayPalette());
+    if (paletteMode == 1)
+        palette = CopyPalette(static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)));
+    else if (paletteMode == 3)
+        palette = CreateWebSafePalette();
+    else
+        palette = ClonePalette(DisplayPalette());
     HPALETTE used = palette.get();
     result->SetPalette(std::move(palette));
     // 4.
     std::unique_ptr<TColorLookup> lookup;
-    if (paletteMode == 3) lookup = std::make_unique<TNetscapeColorLookup>();
-    else lookup = std::make_unique<TFastColorLookup>(used);
+    if (paletteMode == 3)
+        lookup = std::make_unique<TNetscapeColorLookup>();
+    else
+        lookup = std::make_unique<TFastColorLookup>(used);
     if (lookup->ColorCount == 0 || width == 0 || height == 0) return result;
     // 5.
     std::unique_ptr<TDitherEngine> engine;
-    if (ditherMode == 1) engine = std::make_unique<TFloydSteinbergEngine>(width, *lookup);
-    else engine = std::make_unique<TDitherEngine>(width, *lookup);
+    if (ditherMode == 1)
+        engine = std::make_unique<TFloydSteinbergEngine>(width, *lookup);
+    else
+        engine = std::make_unique<TDitherEngine>(width, *lookup);
     TDIBWriter writer(*result, pf8bit);
     // 6. Serpentine rows.
     for (int y = 0; y < height; ++y) {

@@ -13,7 +13,7 @@
 // palette, with Floyd-Steinberg error diffusion over serpentine rows.
 
 class GIFException : public EInvalidGraphic {
-public:
+  public:
     using EInvalidGraphic::EInvalidGraphic;
 };
 [[noreturn]] void RaiseGIFException(const std::string& message);
@@ -41,23 +41,23 @@ std::unique_ptr<TBitmap> ReduceColors(TBitmap& bitmap, int paletteMode, int dith
 // to the format; the writer's rows are the bitmap's (ours hold rows directly)
 // and the checks are the writer's.
 class TDIB : public TObject {
-public:
+  public:
     TDIB(TBitmap& bitmap, TPixelFormat format) : Bitmap(bitmap), PixelFormat(format) {}
     virtual uint8_t* ScanLine(int row) = 0;
 
-protected:
+  protected:
     TBitmap& Bitmap;
     TPixelFormat PixelFormat;
 };
 
 class TDIBReader : public TDIB {
-public:
+  public:
     TDIBReader(TBitmap& bitmap, TPixelFormat format);
     uint8_t* ScanLine(int row) override;
 };
 
 class TDIBWriter : public TDIB {
-public:
+  public:
     // Raises GIFException for an empty bitmap ("Bitmap ist ungültig") or a
     // format other than 1, 4, 8 or 24 bits ("Ungültiges Pixelformat").
     TDIBWriter(TBitmap& bitmap, TPixelFormat format);
@@ -67,43 +67,49 @@ public:
 
 // Nearest palette colour.
 class TColorLookup : public TObject {
-public:
+  public:
     int ColorCount = 0;
-    virtual int MatchColor(uint8_t r, uint8_t g, uint8_t b, uint8_t& outR, uint8_t& outG, uint8_t& outB) = 0;
+    virtual int MatchColor(uint8_t r, uint8_t g, uint8_t b, uint8_t& outR, uint8_t& outG,
+                           uint8_t& outB) = 0;
 };
 
 // A colour's cell (top five bits per channel) remembers the index found for
 // it; the first palette entry of a cell owns it, and an empty cell is filled
 // by the smallest sum of channel differences (lower index on ties).
 class TFastColorLookup : public TColorLookup {
-public:
+  public:
     explicit TFastColorLookup(HPALETTE palette);
-    int MatchColor(uint8_t r, uint8_t g, uint8_t b, uint8_t& outR, uint8_t& outG, uint8_t& outB) override;
-    static int Cell(uint8_t r, uint8_t g, uint8_t b) { return ((b >> 3) << 10) | ((g >> 3) << 5) | (r >> 3); }
+    int MatchColor(uint8_t r, uint8_t g, uint8_t b, uint8_t& outR, uint8_t& outG,
+                   uint8_t& outB) override;
+    static int Cell(uint8_t r, uint8_t g, uint8_t b) {
+        return ((b >> 3) << 10) | ((g >> 3) << 5) | (r >> 3);
+    }
 
-private:
+  private:
     std::vector<PALETTEENTRY> entries_;
     std::vector<int16_t> inverse_;  // 32768 cells, -1 while empty
 };
 
 // The 6 x 6 x 6 web-safe cube.
 class TNetscapeColorLookup : public TColorLookup {
-public:
+  public:
     TNetscapeColorLookup() { ColorCount = 216; }
-    int MatchColor(uint8_t r, uint8_t g, uint8_t b, uint8_t& outR, uint8_t& outG, uint8_t& outB) override;
+    int MatchColor(uint8_t r, uint8_t g, uint8_t b, uint8_t& outR, uint8_t& outG,
+                   uint8_t& outB) override;
 };
 std::unique_ptr<TPaletteHandle> CreateWebSafePalette();
 
 // Walks rows in alternating direction, the first left to right.
 class TDitherEngine : public TObject {
-public:
+  public:
     TDitherEngine(int width, TColorLookup& lookup);
-    virtual int Dither(uint8_t r, uint8_t g, uint8_t b, uint8_t& outR, uint8_t& outG, uint8_t& outB);
+    virtual int Dither(uint8_t r, uint8_t g, uint8_t b, uint8_t& outR, uint8_t& outG,
+                       uint8_t& outB);
     virtual void NextLine();
     int Direction = 1;
     int Column = 0;
 
-protected:
+  protected:
     TColorLookup& Lookup;
     int Width;
 };
@@ -111,12 +117,13 @@ protected:
 // Error in sixteenths: 7 to the next pixel, 3, 5 and 1 to the row below
 // (behind, under, ahead); shares beside the picture are dropped.
 class TFloydSteinbergEngine : public TDitherEngine {
-public:
+  public:
     TFloydSteinbergEngine(int width, TColorLookup& lookup);
-    int Dither(uint8_t r, uint8_t g, uint8_t b, uint8_t& outR, uint8_t& outG, uint8_t& outB) override;
+    int Dither(uint8_t r, uint8_t g, uint8_t b, uint8_t& outR, uint8_t& outG,
+               uint8_t& outB) override;
     void NextLine() override;
 
-private:
+  private:
     // Per channel: the error row (width + 2, the outer entries outside the
     // picture), the share carried to the next pixel and the two sums pending
     // for the row below.

@@ -7,7 +7,7 @@ namespace {
 
 // Bounded reading of the file's bytes: running out inside a block fails the pass.
 class ByteReader {
-public:
+  public:
     ByteReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
 
     bool AtEnd() const { return pos_ >= size_; }
@@ -56,7 +56,7 @@ public:
         }
     }
 
-private:
+  private:
     const uint8_t* data_;
     size_t size_;
     size_t pos_ = 0;
@@ -65,7 +65,7 @@ private:
 // Codes of the image data, least significant bit first, across sub-blocks
 // of any length (one-byte sub-blocks included).
 class CodeReader {
-public:
+  public:
     explicit CodeReader(ByteReader& in) : in_(in) {}
 
     // The next code of size bits; -1 when the data's terminator comes first.
@@ -98,7 +98,7 @@ public:
         finished_ = true;
     }
 
-private:
+  private:
     ByteReader& in_;
     uint32_t acc_ = 0;
     int bits_ = 0;
@@ -111,11 +111,15 @@ constexpr int InterlaceStep[4] = {8, 8, 4, 2};
 
 // Where the decoded indices go: row by row, in interlaced order when asked.
 class PixelSink {
-public:
+  public:
     explicit PixelSink(TGIFFrameData& frame)
-        : width_(frame.Width), height_(frame.Height), interlaced_(frame.Interlaced),
-          transparent_(frame.Transparent), transparentIndex_(frame.TransparentIndex),
-          indices_(frame.Indices.data()), mask_(frame.Mask.data()) {
+        : width_(frame.Width),
+          height_(frame.Height),
+          interlaced_(frame.Interlaced),
+          transparent_(frame.Transparent),
+          transparentIndex_(frame.TransparentIndex),
+          indices_(frame.Indices.data()),
+          mask_(frame.Mask.data()) {
         done_ = width_ <= 0 || height_ <= 0;
     }
 
@@ -126,7 +130,8 @@ public:
     bool PutReversed(const uint16_t* top, int count) {
         while (count > 0) {
             int n = std::min(count, width_ - x_);
-            size_t at = static_cast<size_t>(row_) * static_cast<size_t>(width_) + static_cast<size_t>(x_);
+            size_t at =
+                static_cast<size_t>(row_) * static_cast<size_t>(width_) + static_cast<size_t>(x_);
             uint8_t* out = indices_ + at;
             for (int i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(top[-i]);
             if (transparent_) {
@@ -141,7 +146,7 @@ public:
         return true;
     }
 
-private:
+  private:
     bool NextRow() {
         x_ = 0;
         if (!interlaced_) {
@@ -323,47 +328,48 @@ bool ParseGIF(const uint8_t* data, size_t size, bool scanOnly, TGIFData& gif) {
     bool more = true;
     while (more && !in.AtEnd()) {
         switch (in.Byte()) {
-        case 0x21:
-            switch (in.Byte()) {
-            case 0x01:  // plain text: header and text sub-blocks
-                in.SkipSubBlocks();
-                break;
-            case 0xF9:
-                in.Read(graphicControl, 6);
-                break;
-            case 0xFE:
-                in.AppendSubBlocks(comment);
-                break;
-            case 0xFF:
-                in.Need(12);
-                if (in.Peek(0) == 11 && std::memcmp(in.Here() + 1, "NETSCAPE2.0", 11) == 0) {
-                    in.Need(17);
-                    gif.LoopCount = in.Peek(14) | (in.Peek(15) << 8);
-                    in.Skip(17);
-                } else {
-                    in.SkipSubBlocks();
+            case 0x21:
+                switch (in.Byte()) {
+                    case 0x01:  // plain text: header and text sub-blocks
+                        in.SkipSubBlocks();
+                        break;
+                    case 0xF9:
+                        in.Read(graphicControl, 6);
+                        break;
+                    case 0xFE:
+                        in.AppendSubBlocks(comment);
+                        break;
+                    case 0xFF:
+                        in.Need(12);
+                        if (in.Peek(0) == 11 &&
+                            std::memcmp(in.Here() + 1, "NETSCAPE2.0", 11) == 0) {
+                            in.Need(17);
+                            gif.LoopCount = in.Peek(14) | (in.Peek(15) << 8);
+                            in.Skip(17);
+                        } else {
+                            in.SkipSubBlocks();
+                        }
+                        break;
+                    default:
+                        more = false;
                 }
                 break;
-            default:
-                more = false;
-            }
-            break;
-        case 0x2C: {
-            if (gif.Frames.size() >= MaxGIFFrames) {
-                more = false;
+            case 0x2C: {
+                if (gif.Frames.size() >= MaxGIFFrames) {
+                    more = false;
+                    break;
+                }
+                TGIFFrameData& frame = gif.Frames.emplace_back();
+                ReadImage(in, gif, graphicControl, scanOnly, totalPixels, frame);
+                gif.ColorBits = std::max(gif.ColorBits, frame.ColorBits);
+                gif.HasTransparency = gif.HasTransparency || frame.Transparent;
+                frame.Comment = std::move(comment);
+                comment.clear();
+                std::memset(graphicControl, 0, sizeof graphicControl);
                 break;
             }
-            TGIFFrameData& frame = gif.Frames.emplace_back();
-            ReadImage(in, gif, graphicControl, scanOnly, totalPixels, frame);
-            gif.ColorBits = std::max(gif.ColorBits, frame.ColorBits);
-            gif.HasTransparency = gif.HasTransparency || frame.Transparent;
-            frame.Comment = std::move(comment);
-            comment.clear();
-            std::memset(graphicControl, 0, sizeof graphicControl);
-            break;
-        }
-        default:  // the trailer, and any byte that starts no block we know
-            more = false;
+            default:  // the trailer, and any byte that starts no block we know
+                more = false;
         }
     }
 
@@ -382,6 +388,7 @@ bool ParseGIF(const uint8_t* data, size_t size, bool scanOnly, TGIFData& gif) {
 std::vector<int> GIFInterlacedRowOrder(int height) {
     std::vector<int> rows;
     for (int pass = 0; pass < 4; ++pass)
-        for (int row = InterlaceStart[pass]; row < height; row += InterlaceStep[pass]) rows.push_back(row);
+        for (int row = InterlaceStart[pass]; row < height; row += InterlaceStep[pass])
+            rows.push_back(row);
     return rows;
 }

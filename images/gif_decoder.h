@@ -18,8 +18,9 @@
 // Failures of a pass over corrupt data (cut off inside a block, a code chain
 // deeper than the decoder's stack, sizes beyond what we decode).
 class EGIFCorrupt : public Exception {
-public:
-    explicit EGIFCorrupt(std::string message = "Corrupt GIF Image") : Exception(std::move(message)) {}
+  public:
+    explicit EGIFCorrupt(std::string message = "Corrupt GIF Image")
+        : Exception(std::move(message)) {}
 };
 
 struct TGIFColor {
@@ -78,7 +79,8 @@ std::vector<int> GIFInterlacedRowOrder(int height);
 
 // The colour of an index under the frame's table: entries past UsedColors
 // are black, as on a device whose colour table is that short.
-inline TGIFColor GIFFrameColor(const TGIFFrameData& frame, const TGIFColorTable& global, int index) {
+inline TGIFColor GIFFrameColor(const TGIFFrameData& frame, const TGIFColorTable& global,
+                               int index) {
     if (index >= frame.UsedColors) return {};
     return frame.LocalTable ? (*frame.LocalTable)[static_cast<size_t>(index)]
                             : global[static_cast<size_t>(index)];

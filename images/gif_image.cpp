@@ -43,22 +43,27 @@ std::unique_ptr<TBitmap> BitmapFromIndices(const uint8_t* indices, int width, in
     std::vector<uint8_t> rows(static_cast<size_t>(rowBytes) * static_cast<size_t>(height));
     for (int y = 0; y < height; ++y)
         std::memcpy(rows.data() + static_cast<size_t>(y) * static_cast<size_t>(rowBytes),
-                    indices + static_cast<size_t>(y) * static_cast<size_t>(width), static_cast<size_t>(width));
+                    indices + static_cast<size_t>(y) * static_cast<size_t>(width),
+                    static_cast<size_t>(width));
     HDC screen = GetDC(nullptr);
-    HBITMAP handle = CreateDIBitmap(screen, &info.bmiHeader, CBM_INIT, rows.data(), &info, DIB_RGB_COLORS);
+    HBITMAP handle =
+        CreateDIBitmap(screen, &info.bmiHeader, CBM_INIT, rows.data(), &info, DIB_RGB_COLORS);
     ReleaseDC(nullptr, screen);
     if (!handle) throw EOutOfMemory("Cannot make the GIF frame bitmap");
     bitmap->SetHandle(handle);
     return bitmap;
 }
 
-RGBQUAD Quad(const TGIFColor& c) { return RGBQUAD{c.Blue, c.Green, c.Red, 0}; }
+RGBQUAD Quad(const TGIFColor& c) {
+    return RGBQUAD{c.Blue, c.Green, c.Red, 0};
+}
 
 // The frame's pixels to its bitmap: with a display palette (and no
 // dithering) each colour is mapped to its nearest palette entry, as the
 // palette screen would show it; else the frame's own colours. Entries past
 // the colours the frame may use are black, and so is the transparent index.
-std::unique_ptr<TBitmap> MakeFrameBitmap(TGIFFrameData& data, const TGIFColorTable& colors, bool keepColors) {
+std::unique_ptr<TBitmap> MakeFrameBitmap(TGIFFrameData& data, const TGIFColorTable& colors,
+                                         bool keepColors) {
     RGBQUAD table[256] = {};
     const int used = std::clamp(data.UsedColors, 0, 256);
     HPALETTE palette = DisplayPalette();
@@ -67,9 +72,11 @@ std::unique_ptr<TBitmap> MakeFrameBitmap(TGIFFrameData& data, const TGIFColorTab
         std::vector<PALETTEENTRY> entries(256);
         unsigned count = GetPaletteEntries(palette, 0, 256, entries.data());
         for (int i = 0; i < used; ++i) {
-            unsigned nearest = GetNearestPaletteIndex(palette, RGB(colors[i].Red, colors[i].Green, colors[i].Blue));
+            unsigned nearest = GetNearestPaletteIndex(
+                palette, RGB(colors[i].Red, colors[i].Green, colors[i].Blue));
             if (nearest < count)
-                table[i] = RGBQUAD{entries[nearest].peBlue, entries[nearest].peGreen, entries[nearest].peRed, 0};
+                table[i] = RGBQUAD{entries[nearest].peBlue, entries[nearest].peGreen,
+                                   entries[nearest].peRed, 0};
         }
     } else {
         for (int i = 0; i < used; ++i) table[i] = Quad(colors[static_cast<size_t>(i)]);
@@ -202,7 +209,8 @@ bool TGIFImage::ReadGIF() {
             if (d.Transparent) frame->MaskBitmap = MakeMaskBitmap(d);
             if (frame->Dither && !frame->ImageBitmap->Empty()) {
                 frame->ImageBitmap->SetPixelFormat(pf24bit);
-                auto dithered = DitherMaskedForDisplay(frame->ImageBitmap.get(), frame->MaskBitmap.get());
+                auto dithered =
+                    DitherMaskedForDisplay(frame->ImageBitmap.get(), frame->MaskBitmap.get());
                 if (dithered) frame->ImageBitmap = std::move(dithered);
             }
             // The rows are no longer needed once the bitmaps hold them.
@@ -257,14 +265,23 @@ bool TGIFImage::LoadFromFile(const std::string& fileName, bool scanOnly) {
     }
 }
 
-bool TGIFImage::LoadFromStreamScan(TStream& stream) { return LoadFromStream(stream, true); }
-bool TGIFImage::LoadFromStreamDecode(TStream& stream) { return LoadFromStream(stream, false); }
-bool TGIFImage::LoadFromFileScan(const std::string& fileName) { return LoadFromFile(fileName, true); }
-bool TGIFImage::LoadFromFileDecode(const std::string& fileName) { return LoadFromFile(fileName, false); }
+bool TGIFImage::LoadFromStreamScan(TStream& stream) {
+    return LoadFromStream(stream, true);
+}
+bool TGIFImage::LoadFromStreamDecode(TStream& stream) {
+    return LoadFromStream(stream, false);
+}
+bool TGIFImage::LoadFromFileScan(const std::string& fileName) {
+    return LoadFromFile(fileName, true);
+}
+bool TGIFImage::LoadFromFileDecode(const std::string& fileName) {
+    return LoadFromFile(fileName, false);
+}
 
 namespace {
 
-std::unique_ptr<TGIFImage> LoadGIF(bool& nonAnimated, bool fromFile, const std::function<bool(TGIFImage&, bool)>& load) {
+std::unique_ptr<TGIFImage> LoadGIF(bool& nonAnimated, bool fromFile,
+                                   const std::function<bool(TGIFImage&, bool)>& load) {
     nonAnimated = true;
     auto gif = std::make_unique<TGIFImage>();
     if (fromFile) {
@@ -330,18 +347,21 @@ void TGIFImage::DisposeFrame(int n) {
     if (ScanOnly || !f || !image_) return;
     HDC maskDC = mask_ ? mask_->DC() : nullptr;
     switch (f->Disposal) {
-    case 2:
-        if (HasTransparency && maskDC) PatBlt(maskDC, f->Left, f->Top, f->Width, f->Height, WHITENESS);
-        PatBlt(image_->DC(), f->Left, f->Top, f->Width, f->Height, BLACKNESS);
-        break;
-    case 3:
-        if (HasTransparency && maskDC && f->SavedMask)
-            BitBlt(maskDC, f->Left, f->Top, f->Width, f->Height, f->SavedMask->DC(), 0, 0, SRCCOPY);
-        if (f->SavedImage)
-            BitBlt(image_->DC(), f->Left, f->Top, f->Width, f->Height, f->SavedImage->DC(), 0, 0, SRCCOPY);
-        break;
-    default:
-        break;
+        case 2:
+            if (HasTransparency && maskDC)
+                PatBlt(maskDC, f->Left, f->Top, f->Width, f->Height, WHITENESS);
+            PatBlt(image_->DC(), f->Left, f->Top, f->Width, f->Height, BLACKNESS);
+            break;
+        case 3:
+            if (HasTransparency && maskDC && f->SavedMask)
+                BitBlt(maskDC, f->Left, f->Top, f->Width, f->Height, f->SavedMask->DC(), 0, 0,
+                       SRCCOPY);
+            if (f->SavedImage)
+                BitBlt(image_->DC(), f->Left, f->Top, f->Width, f->Height, f->SavedImage->DC(), 0,
+                       0, SRCCOPY);
+            break;
+        default:
+            break;
     }
 }
 
@@ -350,7 +370,8 @@ void TGIFImage::DisposeFrame(int n) {
 void TGIFImage::PaintBackground(const TGIFPageBackground& background, int x, int y, int w, int h) {
     // The buffer follows the drawn size, so a larger draw never shows what
     // lies outside an older, smaller buffer.
-    if (!buffer_ || buffer_->Width() != w || buffer_->Height() != h) buffer_ = std::make_unique<TBitmap>(w, h);
+    if (!buffer_ || buffer_->Width() != w || buffer_->Height() != h)
+        buffer_ = std::make_unique<TBitmap>(w, h);
     HDC dc = buffer_->DC();
     HPALETTE old = nullptr;
     if (HPALETTE palette = DisplayPalette()) {
@@ -365,7 +386,8 @@ void TGIFImage::PaintBackground(const TGIFPageBackground& background, int x, int
     DeleteObject(brush);
     if (!solid) {
         const int bw = tile->Width(), bh = tile->Height();
-        TBitmap* tileMask = background.Mask && !background.Mask->Empty() ? background.Mask : nullptr;
+        TBitmap* tileMask =
+            background.Mask && !background.Mask->Empty() ? background.Mask : nullptr;
         // The first tile starts at or left of (above) the buffer's origin:
         // floor division keeps the pattern whole also for negative positions.
         auto floorDiv = [](int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
@@ -387,7 +409,8 @@ void TGIFImage::PaintBackground(const TGIFPageBackground& background, int x, int
     if (old) SelectPalette(dc, old, true);
 }
 
-void TGIFImage::Draw(TCanvas& canvas, const TGIFPageBackground& background, int x, int y, int w, int h) {
+void TGIFImage::Draw(TCanvas& canvas, const TGIFPageBackground& background, int x, int y, int w,
+                     int h) {
     DrawLeft = x;
     DrawTop = y;
     DrawWidth = w;
@@ -431,7 +454,8 @@ int TGIFImage::FrameDelay(bool rounded) const {
     TFrame* f = Frames(CurrentFrame);
     const int delay = f ? f->Delay : 0;
     if (Speed <= 0) return 1;
-    const int value = rounded ? MulDiv(delay, 100, Speed) : static_cast<int>(int64_t(delay) * 100 / Speed);
+    const int value =
+        rounded ? MulDiv(delay, 100, Speed) : static_cast<int>(int64_t(delay) * 100 / Speed);
     return std::max(1, value);
 }
 
@@ -454,7 +478,8 @@ void TGIFImage::StepAnimation(const std::function<void(const TRect&)>& invalidat
         ++CurrentFrame;
         if (CurrentFrame > FrameCount || CurrentFrame < 1) CurrentFrame = 1;
         ComposeFrame();
-        if (invalidate) invalidate(Rect(DrawLeft, DrawTop, DrawLeft + DrawWidth, DrawTop + DrawHeight));
+        if (invalidate)
+            invalidate(Rect(DrawLeft, DrawTop, DrawLeft + DrawWidth, DrawTop + DrawHeight));
     }
     CurrentDelay = FrameDelay(true);
 }
@@ -544,7 +569,8 @@ std::unique_ptr<TGIFImage> TGIFImage::CreateClone(const TGIFImage& source) {
         copy->image_ = FilledBitmap(copy->Width, copy->Height, BLACKNESS);
         if (copy->HasTransparency) copy->mask_ = FilledBitmap(copy->Width, copy->Height, WHITENESS);
     }
-    for (const auto& frame : source.frames_) copy->frames_.push_back(frame->CreateClone(copy.get()));
+    for (const auto& frame : source.frames_)
+        copy->frames_.push_back(frame->CreateClone(copy.get()));
     copy->FrameCount = static_cast<int>(copy->frames_.size());
     copy->CurrentFrame = 1;
     copy->CurrentLoop = 1;

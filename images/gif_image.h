@@ -22,7 +22,7 @@
 class TGIFImage;
 
 class TFrame : public TObject {
-public:
+  public:
     explicit TFrame(TGIFImage* owner);
     ~TFrame() override;
 
@@ -53,7 +53,7 @@ public:
     // A copy for another owner: its own bitmaps and local table.
     std::unique_ptr<TFrame> CreateClone(TGIFImage* owner) const;
 
-private:
+  private:
     friend class TGIFImage;
     std::unique_ptr<TGIFColorTable> localTable_;
 };
@@ -71,7 +71,7 @@ struct TGIFPageBackground {
 };
 
 class TGIFImage : public TObject {
-public:
+  public:
     TGIFImage();
     ~TGIFImage() override;
 
@@ -146,7 +146,7 @@ public:
 
     TMemoryStream GIFData;
 
-private:
+  private:
     void MakeComposition();
     void PaintBackground(const TGIFPageBackground& background, int x, int y, int w, int h);
     void FreeKeptBitmaps();

@@ -8,14 +8,18 @@ TBitmapItem::TBitmapItem(std::unique_ptr<TObject> imageObject, std::unique_ptr<T
 
 TBitmapItem::~TBitmapItem() = default;
 
-void TBitmapItem::SetMaskBitmap(std::unique_ptr<TBitmap> mask) { mask_ = std::move(mask); }
+void TBitmapItem::SetMaskBitmap(std::unique_ptr<TBitmap> mask) {
+    mask_ = std::move(mask);
+}
 
 TStringBitmapList::TStringBitmapList() {
     list_.SetSorted(true);
     list_.SetDuplicates(dupIgnore);
 }
 
-TStringBitmapList::~TStringBitmapList() { Clear(); }
+TStringBitmapList::~TStringBitmapList() {
+    Clear();
+}
 
 TBitmapItem* TStringBitmapList::Items(int index) const {
     if (index < 0 || index >= list_.Count()) return nullptr;
@@ -108,4 +112,6 @@ TStringBitmapList& ImageCache() {
     return *cache;
 }
 
-void FreeImageCache() { CacheInstance().reset(); }
+void FreeImageCache() {
+    CacheInstance().reset();
+}

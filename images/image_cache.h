@@ -22,7 +22,7 @@ enum TTransparency : uint8_t {
 // only the cache's reference, so an image still drawn by a document outlives
 // a purge that the use counts alone would have allowed.
 class TBitmapItem : public TObject {
-public:
+  public:
     TBitmapItem(std::unique_ptr<TObject> imageObject, std::unique_ptr<TBitmap> maskBitmap,
                 TTransparency transparency);
     ~TBitmapItem() override;
@@ -40,7 +40,7 @@ public:
     // A mask made later (from the bottom-left pixel) replaces the one held.
     void SetMaskBitmap(std::unique_ptr<TBitmap> mask);
 
-private:
+  private:
     std::shared_ptr<TObject> image_;
     std::shared_ptr<TBitmap> mask_;
 };
@@ -50,7 +50,7 @@ private:
 // already normalized (upper case, trimmed); the cache does not normalize.
 // The list owns its items; items own their share of image and mask.
 class TStringBitmapList : public TObject {
-public:
+  public:
     TStringBitmapList();
     ~TStringBitmapList() override;
 
@@ -86,7 +86,7 @@ public:
     void PurgeUnused();
     void Clear();
 
-private:
+  private:
     void DeleteEntry(int index);
     TStringList list_;
 };

@@ -8,7 +8,14 @@
 #include "platform/streams.h"
 
 // The kind of an image by its first bytes, not by its name.
-enum TImageKind : uint8_t { ikUnknown = 0, ikBmp = 1, ikGif = 2, ikGif89a = 3, ikPng = 4, ikJpeg = 5 };
+enum TImageKind : uint8_t {
+    ikUnknown = 0,
+    ikBmp = 1,
+    ikGif = 2,
+    ikGif89a = 3,
+    ikPng = 4,
+    ikJpeg = 5
+};
 
 // Looks at the first 5 bytes; bytes past size count as zero.
 TImageKind GetImageKind(const uint8_t* bytes, size_t size);

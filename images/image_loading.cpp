@@ -9,8 +9,8 @@
 #include "images/image_kind.h"
 #include "images/jpeg_image.h"
 #include "images/png_sniff.h"
-#include "platform/sysutils.h"
 #include "platform/files.h"
+#include "platform/sysutils.h"
 
 namespace {
 
@@ -39,29 +39,30 @@ std::unique_ptr<TBitmap> LoadImageFromFile(const std::string& fileName, bool for
     try {
         std::unique_ptr<TBitmap> result;
         switch (GetFileImageKind(fileName)) {
-        case ikBmp:
-            result = std::make_unique<TBitmap>();
-            result->LoadFromFile(fileName);
-            break;
-        case ikGif:
-        case ikGif89a: {
-            bool nonAnimated = true;
-            auto gif = LoadGIFFromFile(fileName, nonAnimated);
-            if (!gif) return nullptr;
-            // A single picture was prepared for the screen by the GIF loader.
-            if (nonAnimated) forDisplay = false;
-            TBitmap* composed = gif->GetComposedBitmap();
-            if (!composed) return nullptr;
-            result = std::make_unique<TBitmap>();
-            result->Assign(*composed);
-            break;
-        }
-        case ikJpeg:
-            result = DecodeJpegForScreen([&](TJpegMod& jpeg) { return jpeg.LoadFromFile(fileName); });
-            if (!result) return nullptr;
-            break;
-        default:
-            return nullptr;
+            case ikBmp:
+                result = std::make_unique<TBitmap>();
+                result->LoadFromFile(fileName);
+                break;
+            case ikGif:
+            case ikGif89a: {
+                bool nonAnimated = true;
+                auto gif = LoadGIFFromFile(fileName, nonAnimated);
+                if (!gif) return nullptr;
+                // A single picture was prepared for the screen by the GIF loader.
+                if (nonAnimated) forDisplay = false;
+                TBitmap* composed = gif->GetComposedBitmap();
+                if (!composed) return nullptr;
+                result = std::make_unique<TBitmap>();
+                result->Assign(*composed);
+                break;
+            }
+            case ikJpeg:
+                result = DecodeJpegForScreen(
+                    [&](TJpegMod& jpeg) { return jpeg.LoadFromFile(fileName); });
+                if (!result) return nullptr;
+                break;
+            default:
+                return nullptr;
         }
         if (forDisplay) result = ConvertForDisplay(std::move(result));
         return result;
@@ -74,7 +75,8 @@ std::unique_ptr<TBitmap> LoadDisplayImageFromFile(const std::string& fileName) {
     return LoadImageFromFile(fileName, true);
 }
 
-std::unique_ptr<TBitmap> LoadImageWithMaskFromFile(const std::string& name, TTransparency& transparent,
+std::unique_ptr<TBitmap> LoadImageWithMaskFromFile(const std::string& name,
+                                                   TTransparency& transparent,
                                                    std::unique_ptr<TBitmap>& mask) {
     try {
         // Lexicons written on Windows name their pictures in any letter case.
@@ -99,7 +101,8 @@ std::unique_ptr<TBitmap> LoadImageWithMaskFromFile(const std::string& name, TTra
     }
 }
 
-std::unique_ptr<TBitmap> LoadImageWithMaskFromStream(TMemoryStream* stream, TTransparency& transparent,
+std::unique_ptr<TBitmap> LoadImageWithMaskFromStream(TMemoryStream* stream,
+                                                     TTransparency& transparent,
                                                      std::unique_ptr<TBitmap>& mask) {
     mask.reset();
     if (!stream || stream->Size() < 20) return nullptr;
@@ -109,17 +112,18 @@ std::unique_ptr<TBitmap> LoadImageWithMaskFromStream(TMemoryStream* stream, TTra
         const size_t size = static_cast<size_t>(stream->Size());
         std::unique_ptr<TBitmap> bitmap;
         switch (GetImageKind(bytes, size)) {
-        case ikJpeg:
-            transparent = trNone;  // JPEG data from a stream never gets a mask
-            bitmap = DecodeJpegForScreen([&](TJpegMod& jpeg) { return jpeg.LoadFromBytes(bytes, size); });
-            if (!bitmap) return nullptr;
-            break;
-        case ikBmp:
-            bitmap = std::make_unique<TBitmap>();
-            bitmap->LoadFromStream(*stream);
-            break;
-        default:
-            return nullptr;
+            case ikJpeg:
+                transparent = trNone;  // JPEG data from a stream never gets a mask
+                bitmap = DecodeJpegForScreen(
+                    [&](TJpegMod& jpeg) { return jpeg.LoadFromBytes(bytes, size); });
+                if (!bitmap) return nullptr;
+                break;
+            case ikBmp:
+                bitmap = std::make_unique<TBitmap>();
+                bitmap->LoadFromStream(*stream);
+                break;
+            default:
+                return nullptr;
         }
         if (transparent == trCornerPixel) mask = MakeMaskFromColor(*bitmap, false, 0);
         return ConvertForDisplay(std::move(bitmap));
@@ -169,7 +173,8 @@ void StretchDrawMasked(HDC dc, TBitmap& bitmap, TBitmap& mask, int x, int y, int
     const TColor oldText = SetTextColor(dc, clBlack);
     const int oldMode = SetStretchBltMode(dc, WHITEONBLACK);
     StretchBlt(dc, x, y, w, h, mask.DC(), 0, 0, mw, mh, SRCAND);  // the opaque area turns black
-    BitBlt(copy.DC(), 0, 0, bw, bh, inverted.DC(), 0, 0, SRCAND);   // the copy's transparent pixels black
+    BitBlt(copy.DC(), 0, 0, bw, bh, inverted.DC(), 0, 0,
+           SRCAND);  // the copy's transparent pixels black
     SetStretchBltMode(dc, COLORONCOLOR);
     StretchBlt(dc, x, y, w, h, copy.DC(), 0, 0, bw, bh, SRCPAINT);
     SetStretchBltMode(dc, oldMode);

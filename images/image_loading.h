@@ -20,10 +20,12 @@ std::unique_ptr<TBitmap> LoadImageFromFile(const std::string& fileName, bool for
 std::unique_ptr<TBitmap> LoadDisplayImageFromFile(const std::string& fileName);
 // transparent: in trNone or trCornerPixel (the TRANSP attribute); out the
 // kind of the mask made. mask receives the mask or nullptr.
-std::unique_ptr<TBitmap> LoadImageWithMaskFromFile(const std::string& fileName, TTransparency& transparent,
+std::unique_ptr<TBitmap> LoadImageWithMaskFromFile(const std::string& fileName,
+                                                   TTransparency& transparent,
                                                    std::unique_ptr<TBitmap>& mask);
 // BMP or JPEG data of at least 20 bytes in a memory stream.
-std::unique_ptr<TBitmap> LoadImageWithMaskFromStream(TMemoryStream* stream, TTransparency& transparent,
+std::unique_ptr<TBitmap> LoadImageWithMaskFromStream(TMemoryStream* stream,
+                                                     TTransparency& transparent,
                                                      std::unique_ptr<TBitmap>& mask);
 
 // A monochrome mask, white where bitmap has the colour (the bottom-left

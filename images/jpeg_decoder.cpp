@@ -1,10 +1,10 @@
 #include "images/jpeg_decoder.h"
 
+#include <jpeglib.h>
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-
-#include <jpeglib.h>
 
 #include "platform/gdi_bitmap.h"
 
@@ -44,8 +44,9 @@ void Progress(j_common_ptr cinfo) {
 // Everything that must survive a longjmp lives in the caller's frame or in
 // libjpeg's pools; nothing with a destructor is made between setjmp and the
 // end of the decode.
-bool DecodeWithLibjpeg(jpeg_decompress_struct& cinfo, ErrorManager& errors, const uint8_t* data, size_t size,
-                       const TJpegRequest& request, TJpegOutput& output, TJpegRowTarget rows, void* context) {
+bool DecodeWithLibjpeg(jpeg_decompress_struct& cinfo, ErrorManager& errors, const uint8_t* data,
+                       size_t size, const TJpegRequest& request, TJpegOutput& output,
+                       TJpegRowTarget rows, void* context) {
     if (setjmp(errors.jump)) return false;
     jpeg_create_decompress(&cinfo);
     jpeg_progress_mgr progress{};
@@ -71,8 +72,8 @@ bool DecodeWithLibjpeg(jpeg_decompress_struct& cinfo, ErrorManager& errors, cons
         const std::vector<PALETTEENTRY>* palette = request.Palette;
         if (palette && !palette->empty()) {
             const int n = static_cast<int>(palette->size() < 256 ? palette->size() : 256);
-            cinfo.colormap = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
-                                                         static_cast<JDIMENSION>(n), 3);
+            cinfo.colormap = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo),
+                                                        JPOOL_IMAGE, static_cast<JDIMENSION>(n), 3);
             for (int i = 0; i < n; ++i) {
                 cinfo.colormap[0][i] = (*palette)[static_cast<size_t>(i)].peRed;
                 cinfo.colormap[1][i] = (*palette)[static_cast<size_t>(i)].peGreen;
@@ -104,7 +105,8 @@ bool DecodeWithLibjpeg(jpeg_decompress_struct& cinfo, ErrorManager& errors, cons
         for (JDIMENSION i = 0; i < count; ++i) {
             batch[i] = rows(context, output, static_cast<int>(y + i));
             if (!batch[i]) {
-                std::snprintf(errors.message, sizeof errors.message, "No memory for the JPEG picture");
+                std::snprintf(errors.message, sizeof errors.message,
+                              "No memory for the JPEG picture");
                 return false;
             }
         }

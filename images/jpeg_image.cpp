@@ -59,7 +59,8 @@ bool TJpegMod::LoadFromStream(TStream& stream) {
     try {
         TMemoryStream memory;
         memory.LoadFromStream(stream);
-        return LoadFromBytes(reinterpret_cast<const uint8_t*>(memory.Memory()), static_cast<size_t>(memory.Size()));
+        return LoadFromBytes(reinterpret_cast<const uint8_t*>(memory.Memory()),
+                             static_cast<size_t>(memory.Size()));
     } catch (const std::exception& e) {
         error_ = e.what();
         return false;

@@ -15,7 +15,7 @@
 // The JPEG graphic of the image loaders: load, choose the output, take the
 // picture as a bitmap.
 class TJpegMod : public TObject {
-public:
+  public:
     // Output choice, set before loading.
     TPixelFormat PixelFormat = pf24bit;  // pf24bit or pf8bit
     // For pf8bit: the palette to quantize to (copied); nullptr lets libjpeg choose.
@@ -30,7 +30,7 @@ public:
     // The decoded picture (pf24bit, or pf8bit with its palette); nullptr before a load.
     std::unique_ptr<TBitmap> TakeBitmap() { return std::move(bitmap_); }
 
-private:
+  private:
     std::vector<PALETTEENTRY> palette_;
     bool hasPalette_ = false;
     TJpegOutput output_;

@@ -3,7 +3,6 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QImageReader>
-
 #include <algorithm>
 #include <cstring>
 
@@ -15,27 +14,43 @@ namespace {
 
 int BitsOf(TPixelFormat format) {
     switch (format) {
-        case pf1bit: return 1;
-        case pf4bit: return 4;
-        case pf8bit: return 8;
-        case pf15bit: return 15;
-        case pf16bit: return 16;
-        case pf24bit: return 24;
-        case pf32bit: return 32;
-        default: return 0;
+        case pf1bit:
+            return 1;
+        case pf4bit:
+            return 4;
+        case pf8bit:
+            return 8;
+        case pf15bit:
+            return 15;
+        case pf16bit:
+            return 16;
+        case pf24bit:
+            return 24;
+        case pf32bit:
+            return 32;
+        default:
+            return 0;
     }
 }
 
 TPixelFormat FormatOf(int bits) {
     switch (bits) {
-        case 1: return pf1bit;
-        case 4: return pf4bit;
-        case 8: return pf8bit;
-        case 15: return pf15bit;
-        case 16: return pf16bit;
-        case 24: return pf24bit;
-        case 32: return pf32bit;
-        default: return pfDevice;
+        case 1:
+            return pf1bit;
+        case 4:
+            return pf4bit;
+        case 8:
+            return pf8bit;
+        case 15:
+            return pf15bit;
+        case 16:
+            return pf16bit;
+        case 24:
+            return pf24bit;
+        case 32:
+            return pf32bit;
+        default:
+            return pfDevice;
     }
 }
 
@@ -52,8 +67,12 @@ std::unique_ptr<TPaletteHandle> PaletteOfTable(const std::vector<QRgb>& table) {
     return std::make_unique<TPaletteHandle>(std::move(entries));
 }
 
-uint32_t U32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t U32(const uint8_t* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);
+}
+uint16_t U16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 
 // Files larger than this are not pictures we would show.
 constexpr int64_t MaxBmpFileBytes = int64_t(1) << 30;
@@ -68,7 +87,9 @@ TBitmap::TBitmap() : depth_(ScreenColorDepth()), dc_(new TDeviceContext) {
     dc_->Attach(handle_);
 }
 
-TBitmap::TBitmap(int width, int height) : TBitmap() { SetSize(width, height); }
+TBitmap::TBitmap(int width, int height) : TBitmap() {
+    SetSize(width, height);
+}
 
 TBitmap::~TBitmap() {
     canvas_.reset();
@@ -109,7 +130,8 @@ TColor TBitmap::Pixel(int x, int y) {
 void TBitmap::SetPixel(int x, int y, TColor color) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
     QRgb c = ResolveColor(*dc_, color);
-    if (dc_->depth == 1) c = qRed(c) + qGreen(c) + qBlue(c) >= 3 * 128 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+    if (dc_->depth == 1)
+        c = qRed(c) + qGreen(c) + qBlue(c) >= 3 * 128 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
     handle_->Write().setPixel(x, y, c);
 }
 
@@ -120,7 +142,9 @@ void TBitmap::SetDeviceDepth(int bits) {
     dc_->depth = bits;
 }
 
-HBITMAP TBitmap::Handle() { return handle_; }
+HBITMAP TBitmap::Handle() {
+    return handle_;
+}
 
 void TBitmap::SetHandle(HBITMAP handle) {
     if (handle == handle_) return;
@@ -128,7 +152,9 @@ void TBitmap::SetHandle(HBITMAP handle) {
     if (handle == nullptr) handle = new TBitmapHandle(0, 0, depth_);
     Attach(handle);
     delete old;
-    pixelFormat_ = handle->rowBits != 0 ? FormatOf(handle->rowBits) : handle->bitsPixel == 1 ? pf1bit : pfDevice;
+    pixelFormat_ = handle->rowBits != 0     ? FormatOf(handle->rowBits)
+                   : handle->bitsPixel == 1 ? pf1bit
+                                            : pfDevice;
     ApplyColorTable();
 }
 
@@ -155,7 +181,9 @@ void TBitmap::SetPalette(std::unique_ptr<TPaletteHandle> palette) {
     ApplyColorTable();
 }
 
-HPALETTE TBitmap::ReleasePalette() { return palette_.release(); }
+HPALETTE TBitmap::ReleasePalette() {
+    return palette_.release();
+}
 
 void TBitmap::ApplyColorTable() {
     if (!palette_ || handle_->rowBits == 0 || handle_->rowBits > 8) return;
@@ -171,14 +199,17 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
     if (bits != 0 && bits <= 8) table = ColorTableOf(palette_.get(), bits);
     // A bitmap of one bit is monochrome unless its palette has other colours.
     handle_->bitsPixel = bits == 1 && IsBlackAndWhite(table) ? 1 : (depth_ == 1 ? 24 : depth_);
-    if (format == pfDevice && pixelFormat_ == pf1bit && handle_->rowBits == 0) handle_->bitsPixel = depth_;
+    if (format == pfDevice && pixelFormat_ == pf1bit && handle_->rowBits == 0)
+        handle_->bitsPixel = depth_;
     handle_->SetRowFormat(bits, table);
     dc_->baseDepth = depth_ == 1 ? 24 : depth_;
     dc_->depth = handle_->bitsPixel == 1 ? 1 : dc_->baseDepth;
     pixelFormat_ = format;
 }
 
-bool TBitmap::Monochrome() const { return handle_->bitsPixel == 1; }
+bool TBitmap::Monochrome() const {
+    return handle_->bitsPixel == 1;
+}
 
 void TBitmap::SetMonochrome(bool value) {
     if (value == Monochrome()) return;
@@ -202,14 +233,18 @@ void TBitmap::SetMonochrome(bool value) {
     }
 }
 
-TBitmapHandleType TBitmap::HandleType() const { return handle_->rowBits != 0 ? bmDIB : bmDDB; }
+TBitmapHandleType TBitmap::HandleType() const {
+    return handle_->rowBits != 0 ? bmDIB : bmDDB;
+}
 
 void TBitmap::SetHandleType(TBitmapHandleType type) {
     if (type == HandleType()) return;
     dc_->EndPainting();
     if (type == bmDIB) {
-        if (Monochrome()) handle_->SetRowFormat(1, DefaultColorTable(1));
-        else handle_->SetRowFormat(24, {});
+        if (Monochrome())
+            handle_->SetRowFormat(1, DefaultColorTable(1));
+        else
+            handle_->SetRowFormat(24, {});
         pixelFormat_ = FormatOf(handle_->rowBits);
     } else {
         handle_->SetRowFormat(0, {});
@@ -284,7 +319,8 @@ void TBitmap::LoadFromStream(TStream& stream) {
     }
     if (height < 0) height = -height;
     if (planes != 1 || width <= 0 || height <= 0 || !BitmapSizeAllowed(width, height)) invalid();
-    if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)
+    if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 &&
+        bitCount != 32)
         invalid();
     int rowBits = bitCount;
     if (bitCount == 16) {
@@ -316,7 +352,8 @@ void TBitmap::LoadFromStream(TStream& stream) {
         if (fileTable.size() > (size_t(1) << rowBits)) fileTable.resize(size_t(1) << rowBits);
         // A one-bit file of white and black is a monochrome picture with its
         // indices the other way round.
-        bool invert = rowBits == 1 && fileTable.size() == 2 && IsBlackAndWhite({fileTable[1], fileTable[0]});
+        bool invert =
+            rowBits == 1 && fileTable.size() == 2 && IsBlackAndWhite({fileTable[1], fileTable[0]});
         if (invert) std::swap(fileTable[0], fileTable[1]);
         palette = PaletteOfTable(fileTable);
         std::vector<QRgb> table = fileTable;
@@ -333,12 +370,16 @@ void TBitmap::LoadFromStream(TStream& stream) {
                 // An index beyond the file's table reads as black (entry 0 of none).
                 int i = in[x] < limit ? in[x] : 0;
                 if (invert) i ^= 1;
-                if (rowBits == 8) out[x] = static_cast<uint8_t>(i);
-                else if (rowBits == 4) out[x >> 1] |= static_cast<uint8_t>(i << ((x & 1) ? 0 : 4));
-                else out[x >> 3] |= static_cast<uint8_t>(i << (7 - (x & 7)));
+                if (rowBits == 8)
+                    out[x] = static_cast<uint8_t>(i);
+                else if (rowBits == 4)
+                    out[x >> 1] |= static_cast<uint8_t>(i << ((x & 1) ? 0 : 4));
+                else
+                    out[x >> 3] |= static_cast<uint8_t>(i << (7 - (x & 7)));
             }
         }
-        handle->image = QImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
+        handle->image =
+            QImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
         if (handle->image.isNull()) throw EOutOfMemory();
         handle->rowsValid = true;
         handle->FlushRows();
@@ -346,7 +387,8 @@ void TBitmap::LoadFromStream(TStream& stream) {
     } else {
         QImage pixels = decoded.convertToFormat(QImage::Format_ARGB32);
         if (pixels.isNull()) throw EOutOfMemory();
-        handle->image = QImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
+        handle->image =
+            QImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
         if (handle->image.isNull()) throw EOutOfMemory();
         for (int y = 0; y < height; ++y) {
             const auto* in = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
@@ -416,9 +458,11 @@ void TBitmap::SaveToStream(TStream& stream) {
     for (int y = 0; y < height_; ++y) {
         uint8_t* row = out.data() + offset + rowBytes * (height_ - 1 - y);
         if (handle_->rowBits != 0 && handle_->rowsValid)
-            std::memcpy(row, handle_->rows.data() + handle_->rowBytes * y, static_cast<size_t>(rowBytes));
+            std::memcpy(row, handle_->rows.data() + handle_->rowBytes * y,
+                        static_cast<size_t>(rowBytes));
         else
-            EncodeDibRow(reinterpret_cast<const QRgb*>(pixels.constScanLine(y)), width_, bits, &nearest, row);
+            EncodeDibRow(reinterpret_cast<const QRgb*>(pixels.constScanLine(y)), width_, bits,
+                         &nearest, row);
     }
     stream.Write(out.data(), static_cast<int64_t>(out.size()));
 }

@@ -15,17 +15,27 @@ class TStream;
 // Raised for pictures that cannot be read (a bad or truncated file) and for
 // operations a picture cannot do (a row index outside it).
 class EInvalidGraphic : public Exception {
-public:
+  public:
     using Exception::Exception;
 };
 class EInvalidGraphicOperation : public Exception {
-public:
+  public:
     using Exception::Exception;
 };
 
 // How a bitmap keeps its pixels: device-dependent (pfDevice, or pf1bit when
 // monochrome) or as rows of a given format that ScanLine hands out.
-enum TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };
+enum TPixelFormat {
+    pfDevice,
+    pf1bit,
+    pf4bit,
+    pf8bit,
+    pf15bit,
+    pf16bit,
+    pf24bit,
+    pf32bit,
+    pfCustom
+};
 enum TBitmapHandleType { bmDIB, bmDDB };
 
 // An offscreen picture with a canvas to paint on. Pixels are kept as 32 bits
@@ -34,7 +44,7 @@ enum TBitmapHandleType { bmDIB, bmDDB };
 // A new or enlarged area is white. The bitmap's DC reports the depth of the
 // virtual screen at the bitmap's creation, as a screen-compatible bitmap does.
 class TBitmap : public TObject {
-public:
+  public:
     TBitmap();
     TBitmap(int width, int height);
     ~TBitmap() override;
@@ -118,7 +128,7 @@ public:
     // Writes the bitmap as a BMP file in its pixel format (24 bits for pfDevice).
     void SaveToStream(TStream& stream);
 
-private:
+  private:
     friend struct TBitmapAccess;  // the Qt side of the layer
     void Attach(HBITMAP handle);
     void ApplyColorTable();

@@ -53,8 +53,12 @@ TSize TCanvas::TextExtent(const std::string& text) {
     return size;
 }
 
-int TCanvas::TextWidth(const std::string& text) { return TextExtent(text).cx; }
-int TCanvas::TextHeight(const std::string& text) { return TextExtent(text).cy; }
+int TCanvas::TextWidth(const std::string& text) {
+    return TextExtent(text).cx;
+}
+int TCanvas::TextHeight(const std::string& text) {
+    return TextExtent(text).cy;
+}
 
 void TCanvas::TextOut(int x, int y, const std::string& text) {
     RequireFont();
@@ -71,7 +75,9 @@ void TCanvas::TextRect(const TRect& rect, int x, int y, const std::string& text)
     ExtTextOut(dc_, x, y, options, &rect, text.data(), static_cast<int>(text.size()), nullptr);
 }
 
-void TCanvas::MoveTo(int x, int y) { MoveToEx(dc_, x, y, nullptr); }
+void TCanvas::MoveTo(int x, int y) {
+    MoveToEx(dc_, x, y, nullptr);
+}
 
 void TCanvas::LineTo(int x, int y) {
     RequirePen();
@@ -123,7 +129,9 @@ TRect TCanvas::ClipRect() {
     return box;
 }
 
-TColor TCanvas::Pixels(int x, int y) { return static_cast<TColor>(GetPixel(dc_, x, y)); }
+TColor TCanvas::Pixels(int x, int y) {
+    return static_cast<TColor>(GetPixel(dc_, x, y));
+}
 
 void TCanvas::SetPixels(int x, int y, TColor color) {
     RequirePen();

@@ -16,7 +16,7 @@
 // TRANSPARENT when clear). State set directly on Handle() with the GDI calls
 // stays until the canvas tool it concerns changes.
 class TCanvas : public TObject {
-public:
+  public:
     // A canvas of its own on a DC of the virtual screen: it measures text, and
     // what it draws goes nowhere.
     TCanvas();
@@ -67,7 +67,7 @@ public:
     TColor Pixels(int x, int y);
     void SetPixels(int x, int y, TColor color);
 
-private:
+  private:
     void RequireFont();
     void RequirePen();
     void RequireBrush();

@@ -2,7 +2,6 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-
 #include <cstring>
 
 #include "screen.h"
@@ -25,12 +24,17 @@ void TClipboard::SetAsText(const std::string& text, int charset) {
 }
 
 void TClipboard::SetTextBuf(const char* buffer, int charset) {
-    SetAsText(buffer == nullptr ? std::string() : std::string(buffer, std::strlen(buffer)), charset);
+    SetAsText(buffer == nullptr ? std::string() : std::string(buffer, std::strlen(buffer)),
+              charset);
 }
 
-bool TClipboard::HasText() const { return !SystemClipboard()->text().isEmpty(); }
+bool TClipboard::HasText() const {
+    return !SystemClipboard()->text().isEmpty();
+}
 
-void TClipboard::Clear() { SystemClipboard()->clear(); }
+void TClipboard::Clear() {
+    SystemClipboard()->clear();
+}
 
 TClipboard& Clipboard() {
     static TClipboard clipboard;

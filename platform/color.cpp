@@ -53,7 +53,9 @@ void SetSysColor(int index, COLORREF color) {
     if (index >= 0 && index < SysColorCount) Table()[index] = color & 0xFFFFFF;
 }
 
-void ResetSysColors() { Table() = ClassicScheme; }
+void ResetSysColors() {
+    Table() = ClassicScheme;
+}
 
 TColor ColorToRGB(TColor color) {
     if (color < 0) return static_cast<TColor>(GetSysColor(color & 0xFF));

@@ -19,10 +19,18 @@ constexpr TColor SystemColorBase = static_cast<TColor>(0x80000000u);
 constexpr TColor RGB(int r, int g, int b) {
     return static_cast<TColor>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
 }
-constexpr TColor PALETTERGB(int r, int g, int b) { return PaletteRelativeFlag | RGB(r, g, b); }
-constexpr int GetRValue(uint32_t c) { return static_cast<int>(c & 0xFF); }
-constexpr int GetGValue(uint32_t c) { return static_cast<int>((c >> 8) & 0xFF); }
-constexpr int GetBValue(uint32_t c) { return static_cast<int>((c >> 16) & 0xFF); }
+constexpr TColor PALETTERGB(int r, int g, int b) {
+    return PaletteRelativeFlag | RGB(r, g, b);
+}
+constexpr int GetRValue(uint32_t c) {
+    return static_cast<int>(c & 0xFF);
+}
+constexpr int GetGValue(uint32_t c) {
+    return static_cast<int>((c >> 8) & 0xFF);
+}
+constexpr int GetBValue(uint32_t c) {
+    return static_cast<int>((c >> 16) & 0xFF);
+}
 
 // System colour indices (GetSysColor) in the order of the window system.
 enum {
@@ -76,7 +84,9 @@ constexpr TColor clWhite = 0xFFFFFF;
 constexpr TColor clNone = 0x1FFFFFFF;
 constexpr TColor clDefault = 0x20000000;
 
-constexpr TColor SysColor(int index) { return SystemColorBase | index; }
+constexpr TColor SysColor(int index) {
+    return SystemColorBase | index;
+}
 constexpr TColor clScrollBar = SysColor(COLOR_SCROLLBAR);
 constexpr TColor clBackground = SysColor(COLOR_BACKGROUND);
 constexpr TColor clActiveCaption = SysColor(COLOR_ACTIVECAPTION);

@@ -6,7 +6,7 @@
 // The exception kinds the system raises and catches. Each carries a message
 // text; EAbort unwinds without any message being shown.
 class Exception : public std::exception {
-public:
+  public:
     explicit Exception(std::string message) : Message(std::move(message)) {}
     const char* what() const noexcept override { return Message.c_str(); }
 
@@ -15,57 +15,57 @@ public:
 
 // Silent abort: handlers let it pass without showing anything.
 class EAbort : public Exception {
-public:
+  public:
     explicit EAbort(std::string message = "Operation aborted") : Exception(std::move(message)) {}
 };
 
 class EOutOfMemory : public Exception {
-public:
+  public:
     explicit EOutOfMemory(std::string message = "Out of memory") : Exception(std::move(message)) {}
 };
 
 class EInOutError : public Exception {
-public:
+  public:
     using Exception::Exception;
 };
 
 class EConvertError : public Exception {
-public:
+  public:
     using Exception::Exception;
 };
 
 class EListError : public Exception {
-public:
+  public:
     using Exception::Exception;
 };
 
 class EStringListError : public EListError {
-public:
+  public:
     using EListError::EListError;
 };
 
 class EStreamError : public Exception {
-public:
+  public:
     using Exception::Exception;
 };
 
 class EFOpenError : public EStreamError {
-public:
+  public:
     using EStreamError::EStreamError;
 };
 
 class EFCreateError : public EStreamError {
-public:
+  public:
     using EStreamError::EStreamError;
 };
 
 class EReadError : public EStreamError {
-public:
+  public:
     using EStreamError::EStreamError;
 };
 
 class EWriteError : public EStreamError {
-public:
+  public:
     using EStreamError::EStreamError;
 };
 

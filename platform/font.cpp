@@ -2,7 +2,6 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
-
 #include <algorithm>
 #include <cmath>
 
@@ -17,7 +16,8 @@ QString ToQString(const char* text, int count, int charset) {
     bool ascii = true;
     for (int i = 0; i < count && ascii; ++i) ascii = static_cast<unsigned char>(text[i]) < 0x80;
     if (ascii) return QString::fromLatin1(text, count);
-    return QString::fromStdString(AnsiToUtf8(std::string(text, static_cast<size_t>(count)), charset));
+    return QString::fromStdString(
+        AnsiToUtf8(std::string(text, static_cast<size_t>(count)), charset));
 }
 
 // ---- Family resolution ------------------------------------------------------
@@ -77,7 +77,8 @@ constexpr int DefaultPixelHeight = 16;
 QFont MakeQFont(const LOGFONT& d, const std::string& family, int pixelSize) {
     QFont font(QString::fromStdString(family));
     font.setPixelSize(std::max(1, pixelSize));
-    font.setWeight(static_cast<QFont::Weight>(std::clamp(d.lfWeight == 0 ? 400 : d.lfWeight, 100, 900)));
+    font.setWeight(
+        static_cast<QFont::Weight>(std::clamp(d.lfWeight == 0 ? 400 : d.lfWeight, 100, 900)));
     font.setItalic(d.lfItalic);
     font.setUnderline(d.lfUnderline);
     font.setStrikeOut(d.lfStrikeOut);
@@ -110,10 +111,11 @@ int PixelSizeForCell(const LOGFONT& d, const std::string& family, int cellHeight
 struct FaceKey {
     LOGFONT d;
     bool operator==(const FaceKey& o) const {
-        return d.lfHeight == o.d.lfHeight && d.lfWidth == o.d.lfWidth && d.lfWeight == o.d.lfWeight &&
-               d.lfItalic == o.d.lfItalic && d.lfUnderline == o.d.lfUnderline &&
-               d.lfStrikeOut == o.d.lfStrikeOut && d.lfCharSet == o.d.lfCharSet &&
-               d.lfPitchAndFamily == o.d.lfPitchAndFamily && d.lfFaceName == o.d.lfFaceName;
+        return d.lfHeight == o.d.lfHeight && d.lfWidth == o.d.lfWidth &&
+               d.lfWeight == o.d.lfWeight && d.lfItalic == o.d.lfItalic &&
+               d.lfUnderline == o.d.lfUnderline && d.lfStrikeOut == o.d.lfStrikeOut &&
+               d.lfCharSet == o.d.lfCharSet && d.lfPitchAndFamily == o.d.lfPitchAndFamily &&
+               d.lfFaceName == o.d.lfFaceName;
     }
 };
 
@@ -121,7 +123,8 @@ struct FaceKeyHash {
     size_t operator()(const FaceKey& k) const {
         const LOGFONT& d = k.d;
         size_t h = std::hash<std::string>{}(d.lfFaceName);
-        for (int v : {d.lfHeight, d.lfWidth, d.lfWeight, int(d.lfItalic) | int(d.lfUnderline) << 1 | int(d.lfStrikeOut) << 2,
+        for (int v : {d.lfHeight, d.lfWidth, d.lfWeight,
+                      int(d.lfItalic) | int(d.lfUnderline) << 1 | int(d.lfStrikeOut) << 2,
                       d.lfCharSet, d.lfPitchAndFamily})
             h = h * 1000003u ^ static_cast<size_t>(static_cast<unsigned>(v));
         return h;
@@ -216,7 +219,8 @@ uint32_t TFontFace::Glyph(unsigned char byte) {
         const QString s = ToQString(&c, 1, description.lfCharSet);
         // A character without an advance of its own (the soft hyphen) is one
         // Qt's layout shows only where it wants to: it is left to the layout.
-        if (raw.isValid() && byte >= 0x20 && s.size() == 1 && raw.supportsCharacter(s[0]) && Advance(byte) > 0) {
+        if (raw.isValid() && byte >= 0x20 && s.size() == 1 && raw.supportsCharacter(s[0]) &&
+            Advance(byte) > 0) {
             const QList<quint32> indexes = raw.glyphIndexesForString(s);
             if (indexes.size() == 1) glyphs_[byte] = indexes[0];
         }
@@ -234,12 +238,17 @@ std::shared_ptr<TFontFace> FaceFor(const LOGFONT& description) {
     return face;
 }
 
-void ClearFontCache() { FaceCache().clear(); }
+void ClearFontCache() {
+    FaceCache().clear();
+}
 
-TFontHandle::TFontHandle(const LOGFONT& description) : Description(description), Face(FaceFor(description)) {}
+TFontHandle::TFontHandle(const LOGFONT& description)
+    : Description(description), Face(FaceFor(description)) {}
 TFontHandle::~TFontHandle() = default;
 
-HFONT CreateFontIndirect(const LOGFONT& description) { return new TFontHandle(description); }
+HFONT CreateFontIndirect(const LOGFONT& description) {
+    return new TFontHandle(description);
+}
 
 // ---- TFont ------------------------------------------------------------------
 
@@ -253,9 +262,13 @@ void TFont::SetName(const std::string& name) {
     Changed();
 }
 
-int TFont::Size() const { return -MulDiv(height_, 72, FontPixelsPerInch); }
+int TFont::Size() const {
+    return -MulDiv(height_, 72, FontPixelsPerInch);
+}
 
-void TFont::SetSize(int points) { SetHeight(-MulDiv(points, FontPixelsPerInch, 72)); }
+void TFont::SetSize(int points) {
+    SetHeight(-MulDiv(points, FontPixelsPerInch, 72));
+}
 
 void TFont::SetHeight(int pixels) {
     if (pixels == height_) return;
@@ -293,8 +306,9 @@ void TFont::SetPitch(TFontPitch pitch) {
 
 void TFont::Assign(const TFont& source) {
     if (&source == this) return;
-    bool described = name_ != source.name_ || height_ != source.height_ || style_ != source.style_ ||
-                     charset_ != source.charset_ || pitch_ != source.pitch_;
+    bool described = name_ != source.name_ || height_ != source.height_ ||
+                     style_ != source.style_ || charset_ != source.charset_ ||
+                     pitch_ != source.pitch_;
     name_ = source.name_;
     height_ = source.height_;
     style_ = source.style_;
@@ -313,7 +327,9 @@ LOGFONT TFont::Description() const {
     d.lfUnderline = style_.Contains(fsUnderline);
     d.lfStrikeOut = style_.Contains(fsStrikeOut);
     d.lfCharSet = charset_;
-    d.lfPitchAndFamily = pitch_ == fpFixed ? FIXED_PITCH : pitch_ == fpVariable ? VARIABLE_PITCH : DEFAULT_PITCH;
+    d.lfPitchAndFamily = pitch_ == fpFixed      ? FIXED_PITCH
+                         : pitch_ == fpVariable ? VARIABLE_PITCH
+                                                : DEFAULT_PITCH;
     d.lfFaceName = name_;
     return d;
 }

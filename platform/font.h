@@ -24,7 +24,7 @@ enum TFontPitch { fpDefault, fpVariable, fpFixed };
 constexpr int FontPixelsPerInch = 96;
 
 class TFont : public TGraphicsObject {
-public:
+  public:
     // A new font is "MS Sans Serif", 8 points, plain, clWindowText, DEFAULT_CHARSET.
     TFont();
     ~TFont() override;
@@ -55,7 +55,7 @@ public:
     // The description the handle is made from.
     LOGFONT Description() const;
 
-private:
+  private:
     std::string name_ = "MS Sans Serif";
     int height_ = -11;
     TFontStyles style_;

@@ -3,7 +3,6 @@
 #include <QGlyphRun>
 #include <QPainterPath>
 #include <QRegion>
-
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -52,7 +51,8 @@ TRect SurfaceOf(const TDeviceContext& dc) {
 
 // The pixels [left, right) x [top, bottom) in one colour.
 void FillBox(QPainter* p, int left, int top, int right, int bottom, const QColor& color) {
-    if (right > left && bottom > top) p->fillRect(QRect(left, top, right - left, bottom - top), color);
+    if (right > left && bottom > top)
+        p->fillRect(QRect(left, top, right - left, bottom - top), color);
 }
 
 void FillRegion(QPainter* p, const TRegion& region, const QColor& color) {
@@ -74,13 +74,17 @@ void FillRing(QPainter* p, int l, int t, int r, int b, int w, const QColor& colo
 // A one-pixel line from (x0, y0) towards (x1, y1), the end point left out.
 void PixelLine(QPainter* p, int x0, int y0, int x1, int y1, const QColor& color) {
     if (y0 == y1) {
-        if (x0 < x1) FillBox(p, x0, y0, x1, y0 + 1, color);
-        else if (x0 > x1) FillBox(p, x1 + 1, y0, x0 + 1, y0 + 1, color);
+        if (x0 < x1)
+            FillBox(p, x0, y0, x1, y0 + 1, color);
+        else if (x0 > x1)
+            FillBox(p, x1 + 1, y0, x0 + 1, y0 + 1, color);
         return;
     }
     if (x0 == x1) {
-        if (y0 < y1) FillBox(p, x0, y0, x0 + 1, y1, color);
-        else FillBox(p, x0, y1 + 1, x0 + 1, y0 + 1, color);
+        if (y0 < y1)
+            FillBox(p, x0, y0, x0 + 1, y1, color);
+        else
+            FillBox(p, x0, y1 + 1, x0 + 1, y0 + 1, color);
         return;
     }
     std::vector<QPoint> points;
@@ -111,9 +115,11 @@ void PixelLine(QPainter* p, int x0, int y0, int x1, int y1, const QColor& color)
 void WideLine(QPainter* p, int x0, int y0, int x1, int y1, int w, const QColor& color) {
     int before = w / 2, after = w - w / 2;
     if (y0 == y1) {
-        FillBox(p, std::min(x0, x1) - before, y0 - before, std::max(x0, x1) + after, y0 + after, color);
+        FillBox(p, std::min(x0, x1) - before, y0 - before, std::max(x0, x1) + after, y0 + after,
+                color);
     } else if (x0 == x1) {
-        FillBox(p, x0 - before, std::min(y0, y1) - before, x0 + after, std::max(y0, y1) + after, color);
+        FillBox(p, x0 - before, std::min(y0, y1) - before, x0 + after, std::max(y0, y1) + after,
+                color);
     } else {
         p->save();
         p->setPen(QPen(color, w, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
@@ -125,8 +131,10 @@ void WideLine(QPainter* p, int x0, int y0, int x1, int y1, int w, const QColor& 
 void PenLine(TDeviceContext& dc, QPainter* p, int x0, int y0, int x1, int y1) {
     if (dc.penStyle == PS_NULL) return;
     QColor color = DrawColor(dc, dc.penColor);
-    if (dc.penWidth <= 1) PixelLine(p, x0, y0, x1, y1, color);
-    else WideLine(p, x0, y0, x1, y1, dc.penWidth, color);
+    if (dc.penWidth <= 1)
+        PixelLine(p, x0, y0, x1, y1, color);
+    else
+        WideLine(p, x0, y0, x1, y1, dc.penWidth, color);
 }
 
 // Where a figure's outline of pen width w lies for the box [l, r) x [t, b):
@@ -175,24 +183,41 @@ HFONT StockFont(std::unique_ptr<TFontHandle>& slot) {
 HGDIOBJ GetStockObject(int index) {
     StockObjects& s = Stock();
     switch (index) {
-        case WHITE_BRUSH: return &s.white;
-        case LTGRAY_BRUSH: return &s.ltgray;
-        case GRAY_BRUSH: return &s.gray;
-        case DKGRAY_BRUSH: return &s.dkgray;
-        case BLACK_BRUSH: return &s.black;
-        case NULL_BRUSH: return &s.null;
-        case WHITE_PEN: return &s.whitePen;
-        case BLACK_PEN: return &s.blackPen;
-        case NULL_PEN: return &s.nullPen;
-        case SYSTEM_FONT: return StockFont(s.systemFont);
-        case DEFAULT_GUI_FONT: return StockFont(s.guiFont);
-        case DEFAULT_PALETTE: return &s.defaultPalette;
-        default: return nullptr;
+        case WHITE_BRUSH:
+            return &s.white;
+        case LTGRAY_BRUSH:
+            return &s.ltgray;
+        case GRAY_BRUSH:
+            return &s.gray;
+        case DKGRAY_BRUSH:
+            return &s.dkgray;
+        case BLACK_BRUSH:
+            return &s.black;
+        case NULL_BRUSH:
+            return &s.null;
+        case WHITE_PEN:
+            return &s.whitePen;
+        case BLACK_PEN:
+            return &s.blackPen;
+        case NULL_PEN:
+            return &s.nullPen;
+        case SYSTEM_FONT:
+            return StockFont(s.systemFont);
+        case DEFAULT_GUI_FONT:
+            return StockFont(s.guiFont);
+        case DEFAULT_PALETTE:
+            return &s.defaultPalette;
+        default:
+            return nullptr;
     }
 }
 
-HPEN CreatePen(int style, int width, TColor color) { return new TPenHandle(style, width, color); }
-HBRUSH CreateSolidBrush(TColor color) { return new TBrushHandle(BS_SOLID, color); }
+HPEN CreatePen(int style, int width, TColor color) {
+    return new TPenHandle(style, width, color);
+}
+HBRUSH CreateSolidBrush(TColor color) {
+    return new TBrushHandle(BS_SOLID, color);
+}
 
 // ---- The device context -----------------------------------------------------
 
@@ -234,8 +259,10 @@ QPainter* TDeviceContext::Painter() {
                 if (!r.IsEmpty()) rects.emplace_back(r.Left, r.Top, r.Width(), r.Height());
             region.setRects(rects.data(), static_cast<int>(rects.size()));
             // An empty clip must still clip everything away.
-            if (rects.empty()) p->setClipRect(QRect(0, 0, 0, 0));
-            else p->setClipRegion(region);
+            if (rects.empty())
+                p->setClipRect(QRect(0, 0, 0, 0));
+            else
+                p->setClipRegion(region);
         } else {
             p->setClipping(false);
         }
@@ -328,28 +355,36 @@ TColor SetTextColor(HDC dc, TColor color) {
     dc->textColor = color;
     return previous;
 }
-TColor GetTextColor(HDC dc) { return dc->textColor; }
+TColor GetTextColor(HDC dc) {
+    return dc->textColor;
+}
 
 TColor SetBkColor(HDC dc, TColor color) {
     TColor previous = dc->bkColor;
     dc->bkColor = color;
     return previous;
 }
-TColor GetBkColor(HDC dc) { return dc->bkColor; }
+TColor GetBkColor(HDC dc) {
+    return dc->bkColor;
+}
 
 int SetBkMode(HDC dc, int mode) {
     int previous = dc->bkMode;
     if (mode == TRANSPARENT || mode == OPAQUE) dc->bkMode = mode;
     return previous;
 }
-int GetBkMode(HDC dc) { return dc->bkMode; }
+int GetBkMode(HDC dc) {
+    return dc->bkMode;
+}
 
 unsigned SetTextAlign(HDC dc, unsigned align) {
     unsigned previous = dc->textAlign;
     dc->textAlign = align;
     return previous;
 }
-unsigned GetTextAlign(HDC dc) { return dc->textAlign; }
+unsigned GetTextAlign(HDC dc) {
+    return dc->textAlign;
+}
 
 // ---- Lines ------------------------------------------------------------------
 
@@ -376,7 +411,8 @@ bool LineTo(HDC dc, int x, int y) {
 bool Polyline(HDC dc, const TPoint* points, int count) {
     if (dc == nullptr || points == nullptr || count < 2) return false;
     if (QPainter* p = dc->Painter())
-        for (int i = 0; i + 1 < count; ++i) PenLine(*dc, p, points[i].X, points[i].Y, points[i + 1].X, points[i + 1].Y);
+        for (int i = 0; i + 1 < count; ++i)
+            PenLine(*dc, p, points[i].X, points[i].Y, points[i + 1].X, points[i + 1].Y);
     return true;
 }
 
@@ -396,7 +432,9 @@ bool GetTextMetrics(HDC dc, TEXTMETRIC& metrics) {
     return true;
 }
 
-std::string GetTextFace(HDC dc) { return dc == nullptr ? std::string() : FaceOf(dc)->family; }
+std::string GetTextFace(HDC dc) {
+    return dc == nullptr ? std::string() : FaceOf(dc)->family;
+}
 
 namespace {
 
@@ -433,8 +471,8 @@ void DrawTextLines(QPainter* p, const TFontFace& face, int left, int baseline, i
 // Straight into the image behind a window's painter, each glyph blended by
 // the coverage Qt's rasterizer gave it. False, drawing nothing, where the
 // painter must draw.
-bool BlendGlyphs(TDeviceContext& dc, QPainter* p, const TRect* clip, TFontFace& face, int left, int baseline,
-                 const char* text, int count, const int* dx) {
+bool BlendGlyphs(TDeviceContext& dc, QPainter* p, const TRect* clip, TFontFace& face, int left,
+                 int baseline, const char* text, int count, const int* dx) {
     TRasterTarget target;
     if (!RasterTargetOf(dc, clip, target)) return false;
     for (int i = 0; i < count; ++i)
@@ -486,8 +524,8 @@ bool DrawGlyphs(QPainter* p, TFontFace& face, int left, int baseline, const char
 
 }  // namespace
 
-bool ExtTextOut(HDC dc, int x, int y, unsigned options, const TRect* rect, const char* text, int count,
-                const int* dx) {
+bool ExtTextOut(HDC dc, int x, int y, unsigned options, const TRect* rect, const char* text,
+                int count, const int* dx) {
     if (dc == nullptr || count < 0) return false;
     TFontFace& face = *FaceOf(dc);
     const TEXTMETRIC& tm = face.tm;
@@ -506,21 +544,36 @@ bool ExtTextOut(HDC dc, int x, int y, unsigned options, const TRect* rect, const
     }
     int left = x;
     switch (dc->textAlign & TA_CENTER) {
-        case TA_RIGHT: left = x - width; break;
-        case TA_CENTER: left = x - width / 2; break;
-        default: break;
+        case TA_RIGHT:
+            left = x - width;
+            break;
+        case TA_CENTER:
+            left = x - width / 2;
+            break;
+        default:
+            break;
     }
     int top = y;
     switch (dc->textAlign & TA_BASELINE) {
-        case TA_BASELINE: top = y - tm.tmAscent; break;
-        case TA_BOTTOM: top = y - tm.tmHeight; break;
-        default: break;
+        case TA_BASELINE:
+            top = y - tm.tmAscent;
+            break;
+        case TA_BOTTOM:
+            top = y - tm.tmHeight;
+            break;
+        default:
+            break;
     }
     if (updateCP) {
         switch (dc->textAlign & TA_CENTER) {
-            case TA_RIGHT: dc->position.X = x - width; break;
-            case TA_CENTER: break;
-            default: dc->position.X = x + width; break;
+            case TA_RIGHT:
+                dc->position.X = x - width;
+                break;
+            case TA_CENTER:
+                break;
+            default:
+                dc->position.X = x + width;
+                break;
         }
     }
 
@@ -541,8 +594,9 @@ bool ExtTextOut(HDC dc, int x, int y, unsigned options, const TRect* rect, const
     if (count > 0) {
         p->setPen(DrawColor(*dc, dc->textColor));
         int baseline = top + tm.tmAscent;
-        if (dc->depth != 1 && (BlendGlyphs(*dc, p, clipped ? rect : nullptr, face, left, baseline, text, count, dx) ||
-                               DrawGlyphs(p, face, left, baseline, text, count, dx))) {
+        if (dc->depth != 1 &&
+            (BlendGlyphs(*dc, p, clipped ? rect : nullptr, face, left, baseline, text, count, dx) ||
+             DrawGlyphs(p, face, left, baseline, text, count, dx))) {
             if (clipped) {
                 dc->InvalidateClip();
                 dc->Painter();
@@ -582,13 +636,15 @@ bool Rectangle(HDC dc, int left, int top, int right, int bottom) {
     TRect box = Normalized(left, top, right, bottom);
     if (dc->penStyle == PS_NULL) {
         if (dc->brushStyle != BS_NULL)
-            FillBox(p, box.Left, box.Top, box.Right - 1, box.Bottom - 1, DrawColor(*dc, dc->brushColor));
+            FillBox(p, box.Left, box.Top, box.Right - 1, box.Bottom - 1,
+                    DrawColor(*dc, dc->brushColor));
         return true;
     }
     int w = std::max(1, dc->penWidth);
     TRect outer = OutlineBox(*dc, box);
     if (dc->brushStyle != BS_NULL)
-        FillBox(p, outer.Left + w, outer.Top + w, outer.Right - w, outer.Bottom - w, DrawColor(*dc, dc->brushColor));
+        FillBox(p, outer.Left + w, outer.Top + w, outer.Right - w, outer.Bottom - w,
+                DrawColor(*dc, dc->brushColor));
     FillRing(p, outer.Left, outer.Top, outer.Right, outer.Bottom, w, DrawColor(*dc, dc->penColor));
     return true;
 }
@@ -600,14 +656,16 @@ bool Ellipse(HDC dc, int left, int top, int right, int bottom) {
     TRect box = Normalized(left, top, right, bottom);
     if (dc->penStyle == PS_NULL) {
         if (dc->brushStyle != BS_NULL) {
-            std::unique_ptr<TRegion> fill(CreateEllipticRgn(box.Left, box.Top, box.Right - 1, box.Bottom - 1));
+            std::unique_ptr<TRegion> fill(
+                CreateEllipticRgn(box.Left, box.Top, box.Right - 1, box.Bottom - 1));
             FillRegion(p, *fill, DrawColor(*dc, dc->brushColor));
         }
         return true;
     }
     int w = std::max(1, dc->penWidth);
     TRect outer = OutlineBox(*dc, box);
-    std::unique_ptr<TRegion> whole(CreateEllipticRgn(outer.Left, outer.Top, outer.Right, outer.Bottom));
+    std::unique_ptr<TRegion> whole(
+        CreateEllipticRgn(outer.Left, outer.Top, outer.Right, outer.Bottom));
     std::unique_ptr<TRegion> inner(
         CreateEllipticRgn(outer.Left + w, outer.Top + w, outer.Right - w, outer.Bottom - w));
     std::unique_ptr<TRegion> ring(CreateRectRgn(0, 0, 0, 0));
@@ -654,8 +712,8 @@ int FillRect(HDC dc, const TRect& rect, HBRUSH brush) {
         // region tests every row of the whole rectangle.
         p->setClipping(false);
         for (const TRect& c : dc->clip.Rects)
-            FillBox(p, std::max(rect.Left, c.Left), std::max(rect.Top, c.Top), std::min(rect.Right, c.Right),
-                    std::min(rect.Bottom, c.Bottom), color);
+            FillBox(p, std::max(rect.Left, c.Left), std::max(rect.Top, c.Top),
+                    std::min(rect.Right, c.Right), std::min(rect.Bottom, c.Bottom), color);
         dc->InvalidateClip();
         return 1;
     }
@@ -723,8 +781,10 @@ int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom) {
     if (dc == nullptr) return ERROR;
     TRect r = Normalized(left, top, right, bottom);
     TRegion present;
-    if (dc->hasClip) present.Rects = dc->clip.Rects;
-    else present.Rects = {SurfaceOf(*dc)};
+    if (dc->hasClip)
+        present.Rects = dc->clip.Rects;
+    else
+        present.Rects = {SurfaceOf(*dc)};
     std::unique_ptr<TRegion> cut(CreateRectRgn(r.Left, r.Top, r.Right, r.Bottom));
     CombineRgn(&dc->clip, &present, cut.get(), RGN_DIFF);
     dc->hasClip = true;
@@ -764,20 +824,34 @@ int GetDeviceCaps(HDC dc, int index) {
     int depth = dc->isScreen ? ScreenColorDepth() : dc->depth;
     TRect surface = SurfaceOf(*dc);
     switch (index) {
-        case DRIVERVERSION: return 0x400;
-        case TECHNOLOGY: return dc->technology;
-        case HORZSIZE: return surface.Width() * 254 / (96 * 10);
-        case VERTSIZE: return surface.Height() * 254 / (96 * 10);
-        case HORZRES: return surface.Width();
-        case VERTRES: return surface.Height();
-        case BITSPIXEL: return depth;
-        case PLANES: return 1;
-        case NUMCOLORS: return depth == 1 ? 2 : depth <= 4 ? 16 : depth <= 8 ? 20 : -1;
-        case RASTERCAPS: return depth == 8 ? RC_PALETTE : 0;
+        case DRIVERVERSION:
+            return 0x400;
+        case TECHNOLOGY:
+            return dc->technology;
+        case HORZSIZE:
+            return surface.Width() * 254 / (96 * 10);
+        case VERTSIZE:
+            return surface.Height() * 254 / (96 * 10);
+        case HORZRES:
+            return surface.Width();
+        case VERTRES:
+            return surface.Height();
+        case BITSPIXEL:
+            return depth;
+        case PLANES:
+            return 1;
+        case NUMCOLORS:
+            return depth == 1 ? 2 : depth <= 4 ? 16 : depth <= 8 ? 20 : -1;
+        case RASTERCAPS:
+            return depth == 8 ? RC_PALETTE : 0;
         case LOGPIXELSX:
-        case LOGPIXELSY: return 96;
-        case SIZEPALETTE: return depth == 8 ? 256 : 0;
-        case NUMRESERVED: return depth == 8 ? 20 : 0;
-        default: return 0;
+        case LOGPIXELSY:
+            return 96;
+        case SIZEPALETTE:
+            return depth == 8 ? 256 : 0;
+        case NUMRESERVED:
+            return depth == 8 ? 20 : 0;
+        default:
+            return 0;
     }
 }

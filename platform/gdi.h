@@ -42,17 +42,25 @@ enum { DEFAULT_PITCH = 0, FIXED_PITCH = 1, VARIABLE_PITCH = 2 };
 struct TFontFace;
 
 class TFontHandle : public TGdiObject {
-public:
+  public:
     explicit TFontHandle(const LOGFONT& description);
     ~TFontHandle() override;
     const LOGFONT Description;
     const std::shared_ptr<TFontFace> Face;
 };
 
-enum { PS_SOLID = 0, PS_DASH = 1, PS_DOT = 2, PS_DASHDOT = 3, PS_DASHDOTDOT = 4, PS_NULL = 5, PS_INSIDEFRAME = 6 };
+enum {
+    PS_SOLID = 0,
+    PS_DASH = 1,
+    PS_DOT = 2,
+    PS_DASHDOT = 3,
+    PS_DASHDOTDOT = 4,
+    PS_NULL = 5,
+    PS_INSIDEFRAME = 6
+};
 
 class TPenHandle : public TGdiObject {
-public:
+  public:
     TPenHandle(int style, int width, TColor color) : Style(style), Width(width), Color(color) {}
     const int Style;
     const int Width;  // 0 and 1 are both one pixel
@@ -62,7 +70,7 @@ public:
 enum { BS_SOLID = 0, BS_NULL = 1, BS_HOLLOW = BS_NULL };
 
 class TBrushHandle : public TGdiObject {
-public:
+  public:
     TBrushHandle(int style, TColor color) : Style(style), Color(color) {}
     const int Style;
     const TColor Color;

@@ -10,7 +10,9 @@
 
 namespace {
 
-QRgb FromEntry(const PALETTEENTRY& e) { return qRgb(e.peRed, e.peGreen, e.peBlue); }
+QRgb FromEntry(const PALETTEENTRY& e) {
+    return qRgb(e.peRed, e.peGreen, e.peBlue);
+}
 
 constexpr QRgb ColorBits = 0x00FFFFFF;
 
@@ -35,7 +37,8 @@ std::vector<QRgb> ColorTableOf(HPALETTE palette, int bits) {
     if (palette == nullptr || palette->Entries.empty()) return DefaultColorTable(bits);
     size_t size = size_t(1) << bits;
     std::vector<QRgb> table(size, qRgb(0, 0, 0));
-    for (size_t i = 0; i < size && i < palette->Entries.size(); ++i) table[i] = FromEntry(palette->Entries[i]);
+    for (size_t i = 0; i < size && i < palette->Entries.size(); ++i)
+        table[i] = FromEntry(palette->Entries[i]);
     return table;
 }
 
@@ -77,8 +80,12 @@ namespace {
 
 // 5 and 6 bits widened to 8 by scaling to the full range, rounded; the
 // top bits of the result are the narrow value again.
-inline int Widen5(int v) { return (v * 255 + 15) / 31; }
-inline int Widen6(int v) { return (v * 255 + 31) / 63; }
+inline int Widen5(int v) {
+    return (v * 255 + 15) / 31;
+}
+inline int Widen6(int v) {
+    return (v * 255 + 31) / 63;
+}
 
 inline QRgb TableColor(const std::vector<QRgb>& table, unsigned index) {
     return index < table.size() ? (table[index] | 0xFF000000u) : qRgb(0, 0, 0);
@@ -97,13 +104,16 @@ int64_t DibImageBytes(const BITMAPINFOHEADER& header) {
     return DibRowBytes(header.biWidth, header.biBitCount) * height;
 }
 
-void DecodeDibRow(const uint8_t* in, int width, int bits, const std::vector<QRgb>& table, QRgb* out) {
+void DecodeDibRow(const uint8_t* in, int width, int bits, const std::vector<QRgb>& table,
+                  QRgb* out) {
     switch (bits) {
         case 1:
-            for (int x = 0; x < width; ++x) out[x] = TableColor(table, (in[x >> 3] >> (7 - (x & 7))) & 1);
+            for (int x = 0; x < width; ++x)
+                out[x] = TableColor(table, (in[x >> 3] >> (7 - (x & 7))) & 1);
             break;
         case 4:
-            for (int x = 0; x < width; ++x) out[x] = TableColor(table, (in[x >> 1] >> ((x & 1) ? 0 : 4)) & 15);
+            for (int x = 0; x < width; ++x)
+                out[x] = TableColor(table, (in[x >> 1] >> ((x & 1) ? 0 : 4)) & 15);
             break;
         case 8:
             for (int x = 0; x < width; ++x) out[x] = TableColor(table, in[x]);
@@ -112,8 +122,10 @@ void DecodeDibRow(const uint8_t* in, int width, int bits, const std::vector<QRgb
         case 16:
             for (int x = 0; x < width; ++x) {
                 int v = in[2 * x] | (in[2 * x + 1] << 8);
-                if (bits == 15) out[x] = qRgb(Widen5((v >> 10) & 31), Widen5((v >> 5) & 31), Widen5(v & 31));
-                else out[x] = qRgb(Widen5((v >> 11) & 31), Widen6((v >> 5) & 63), Widen5(v & 31));
+                if (bits == 15)
+                    out[x] = qRgb(Widen5((v >> 10) & 31), Widen5((v >> 5) & 31), Widen5(v & 31));
+                else
+                    out[x] = qRgb(Widen5((v >> 11) & 31), Widen6((v >> 5) & 63), Widen5(v & 31));
             }
             break;
         case 24:
@@ -135,12 +147,15 @@ void EncodeDibRow(const QRgb* in, int width, int bits, TNearestColor* nearest, u
             std::memset(out, 0, static_cast<size_t>(DibRowBytes(width, bits)));
             for (int x = 0; x < width; ++x) {
                 int i = nearest != nullptr ? nearest->Index(in[x]) : 0;
-                if (bits == 1) out[x >> 3] |= static_cast<uint8_t>((i & 1) << (7 - (x & 7)));
-                else out[x >> 1] |= static_cast<uint8_t>((i & 15) << ((x & 1) ? 0 : 4));
+                if (bits == 1)
+                    out[x >> 3] |= static_cast<uint8_t>((i & 1) << (7 - (x & 7)));
+                else
+                    out[x >> 1] |= static_cast<uint8_t>((i & 15) << ((x & 1) ? 0 : 4));
             }
             break;
         case 8:
-            for (int x = 0; x < width; ++x) out[x] = static_cast<uint8_t>(nearest != nullptr ? nearest->Index(in[x]) : 0);
+            for (int x = 0; x < width; ++x)
+                out[x] = static_cast<uint8_t>(nearest != nullptr ? nearest->Index(in[x]) : 0);
             break;
         case 15:
         case 16:
@@ -185,8 +200,10 @@ TBitmapHandle::TBitmapHandle(int w, int h, int bits) : bitsPixel(bits) {
     height = h;
     if (w > 0 && h > 0) {
         image = QImage(w, h, QImage::Format_RGB32);
-        if (image.isNull()) width = height = 0;  // Qt could not have the memory
-        else image.fill(Qt::black);
+        if (image.isNull())
+            width = height = 0;  // Qt could not have the memory
+        else
+            image.fill(Qt::black);
     }
 }
 
@@ -232,8 +249,8 @@ void TBitmapHandle::DeriveRows() {
     rows.assign(static_cast<size_t>(rowBytes * height), 0);
     TNearestColor nearest(colorTable);
     for (int y = 0; y < height; ++y)
-        EncodeDibRow(reinterpret_cast<const QRgb*>(image.constScanLine(y)), width, rowBits, &nearest,
-                     rows.data() + rowBytes * y);
+        EncodeDibRow(reinterpret_cast<const QRgb*>(image.constScanLine(y)), width, rowBits,
+                     &nearest, rows.data() + rowBytes * y);
     rowsValid = true;
     rowsDirty = false;
 }
@@ -242,7 +259,8 @@ void TBitmapHandle::FlushRows() {
     rowsDirty = false;
     if (rowBits == 0 || image.isNull() || !rowsValid) return;
     for (int y = 0; y < height; ++y)
-        DecodeDibRow(rows.data() + rowBytes * y, width, rowBits, colorTable, reinterpret_cast<QRgb*>(image.scanLine(y)));
+        DecodeDibRow(rows.data() + rowBytes * y, width, rowBits, colorTable,
+                     reinterpret_cast<QRgb*>(image.scanLine(y)));
 }
 
 uint8_t* TBitmapHandle::Row(int y) {
@@ -338,7 +356,8 @@ HBITMAP CreateBitmap(int width, int height, int /*planes*/, int bitsPixel, const
         for (int y = 0; y < height; ++y) {
             auto* row = reinterpret_cast<QRgb*>(bitmap->image.scanLine(y));
             for (int x = 0; x < width; ++x)
-                row[x] = (in[stride * y + x / 8] >> (7 - x % 8)) & 1 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+                row[x] = (in[stride * y + x / 8] >> (7 - x % 8)) & 1 ? qRgb(255, 255, 255)
+                                                                     : qRgb(0, 0, 0);
         }
     }
     return bitmap;
@@ -347,20 +366,25 @@ HBITMAP CreateBitmap(int width, int height, int /*planes*/, int bitsPixel, const
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
     if (!BitmapSizeAllowed(width, height)) return nullptr;
     int depth = dc == nullptr ? ScreenColorDepth() : dc->isScreen ? ScreenColorDepth() : dc->depth;
-    if (dc != nullptr && dc->isMemory && dc->bitmap != nullptr && dc->bitmap->bitsPixel == 1) depth = 1;
+    if (dc != nullptr && dc->isMemory && dc->bitmap != nullptr && dc->bitmap->bitsPixel == 1)
+        depth = 1;
     if (dc != nullptr && dc->isMemory && dc->bitmap == nullptr) depth = 1;
     return new TBitmapHandle(width, height, depth == 1 ? 1 : depth);
 }
 
-bool DeleteObject(HBITMAP bitmap) { return DeleteObject(static_cast<HGDIOBJ>(bitmap)); }
+bool DeleteObject(HBITMAP bitmap) {
+    return DeleteObject(static_cast<HGDIOBJ>(bitmap));
+}
 
 int GetObject(HBITMAP bitmap, int size, BITMAP* description) {
-    if (bitmap == nullptr || description == nullptr || size < static_cast<int>(sizeof(BITMAP))) return 0;
+    if (bitmap == nullptr || description == nullptr || size < static_cast<int>(sizeof(BITMAP)))
+        return 0;
     BITMAP b;
     b.bmWidth = bitmap->width;
     b.bmHeight = bitmap->height;
     b.bmPlanes = 1;
-    b.bmBitsPixel = bitmap->rowBits != 0 ? (bitmap->rowBits == 15 ? 16 : bitmap->rowBits) : bitmap->bitsPixel;
+    b.bmBitsPixel =
+        bitmap->rowBits != 0 ? (bitmap->rowBits == 15 ? 16 : bitmap->rowBits) : bitmap->bitsPixel;
     b.bmWidthBytes = static_cast<int>(((int64_t(bitmap->width) * b.bmBitsPixel + 15) / 16) * 2);
     *description = b;
     return static_cast<int>(sizeof(BITMAP));
@@ -369,7 +393,8 @@ int GetObject(HBITMAP bitmap, int size, BITMAP* description) {
 HDC CreateCompatibleDC(HDC dc) {
     auto* memory = new TDeviceContext;
     memory->isMemory = true;
-    memory->baseDepth = dc == nullptr || dc->isScreen ? ScreenColorDepth() : (dc->isMemory ? dc->baseDepth : dc->depth);
+    memory->baseDepth = dc == nullptr || dc->isScreen ? ScreenColorDepth()
+                                                      : (dc->isMemory ? dc->baseDepth : dc->depth);
     memory->technology = dc != nullptr ? dc->technology : DT_RASDISPLAY;
     memory->Attach(&StockBitmap());
     return memory;
@@ -388,7 +413,9 @@ HBITMAP SelectObject(HDC dc, HBITMAP bitmap) {
     return previous;
 }
 
-HBITMAP GetCurrentBitmap(HDC dc) { return dc != nullptr && dc->isMemory ? dc->bitmap : nullptr; }
+HBITMAP GetCurrentBitmap(HDC dc) {
+    return dc != nullptr && dc->isMemory ? dc->bitmap : nullptr;
+}
 
 int SetStretchBltMode(HDC dc, int mode) {
     if (dc == nullptr || mode < BLACKONWHITE || mode > HALFTONE) return 0;
@@ -397,22 +424,34 @@ int SetStretchBltMode(HDC dc, int mode) {
     return previous;
 }
 
-int GetStretchBltMode(HDC dc) { return dc != nullptr ? dc->stretchMode : 0; }
+int GetStretchBltMode(HDC dc) {
+    return dc != nullptr ? dc->stretchMode : 0;
+}
 
 // ---- Raster operations ------------------------------------------------------------
 
 uint32_t ApplyRop3(uint32_t rop, uint32_t p, uint32_t s, uint32_t d) {
     switch (rop) {
-        case SRCCOPY: return s & ColorBits;
-        case SRCPAINT: return (s | d) & ColorBits;
-        case SRCAND: return s & d & ColorBits;
-        case SRCINVERT: return (s ^ d) & ColorBits;
-        case NOTSRCCOPY: return ~s & ColorBits;
-        case ROP_DSna: return d & ~s & ColorBits;
-        case BLACKNESS: return 0;
-        case WHITENESS: return ColorBits;
-        case PATCOPY: return p & ColorBits;
-        default: break;
+        case SRCCOPY:
+            return s & ColorBits;
+        case SRCPAINT:
+            return (s | d) & ColorBits;
+        case SRCAND:
+            return s & d & ColorBits;
+        case SRCINVERT:
+            return (s ^ d) & ColorBits;
+        case NOTSRCCOPY:
+            return ~s & ColorBits;
+        case ROP_DSna:
+            return d & ~s & ColorBits;
+        case BLACKNESS:
+            return 0;
+        case WHITENESS:
+            return ColorBits;
+        case PATCOPY:
+            return p & ColorBits;
+        default:
+            break;
     }
     // Any other code by its truth table: bit (P S D) of the table byte.
     unsigned table = (rop >> 16) & 0xFF;
@@ -514,17 +553,29 @@ std::vector<Span> Spans(int n, int from, int sourceCount, bool mirror) {
 
 // A window DC or printer: no pixels of ours to combine with, so the raster
 // operations Qt's painter knows are used and others fall back to a copy.
-bool BlitThroughPainter(TDeviceContext& dc, int x, int y, int w, int h, const QImage& source, uint32_t rop) {
+bool BlitThroughPainter(TDeviceContext& dc, int x, int y, int w, int h, const QImage& source,
+                        uint32_t rop) {
     QPainter* p = dc.Painter();
     if (p == nullptr) return false;
     QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
     switch (rop) {
-        case SRCAND: mode = QPainter::RasterOp_SourceAndDestination; break;
-        case SRCPAINT: mode = QPainter::RasterOp_SourceOrDestination; break;
-        case SRCINVERT: mode = QPainter::RasterOp_SourceXorDestination; break;
-        case NOTSRCCOPY: mode = QPainter::RasterOp_NotSource; break;
-        case ROP_DSna: mode = QPainter::RasterOp_NotSourceAndDestination; break;
-        default: break;
+        case SRCAND:
+            mode = QPainter::RasterOp_SourceAndDestination;
+            break;
+        case SRCPAINT:
+            mode = QPainter::RasterOp_SourceOrDestination;
+            break;
+        case SRCINVERT:
+            mode = QPainter::RasterOp_SourceXorDestination;
+            break;
+        case NOTSRCCOPY:
+            mode = QPainter::RasterOp_NotSource;
+            break;
+        case ROP_DSna:
+            mode = QPainter::RasterOp_NotSourceAndDestination;
+            break;
+        default:
+            break;
     }
     p->save();
     p->setCompositionMode(mode);
@@ -536,8 +587,9 @@ bool BlitThroughPainter(TDeviceContext& dc, int x, int y, int w, int h, const QI
 // The heart of BitBlt, StretchBlt and StretchDIBits: source pixels come from
 // sample(sx, sy) (false when outside the source).
 template <typename Sample>
-bool Blit(TDeviceContext& dc, int x, int y, int w, int h, int sw, int sh, bool mirrorX, bool mirrorY, int sx0,
-          int sy0, uint32_t rop, const SourceConversion& convert, Sample sample) {
+bool Blit(TDeviceContext& dc, int x, int y, int w, int h, int sw, int sh, bool mirrorX,
+          bool mirrorY, int sx0, int sy0, uint32_t rop, const SourceConversion& convert,
+          Sample sample) {
     if (w <= 0 || h <= 0) return true;
     if (dc.image == nullptr || dc.bitmap == nullptr) {
         if (dc.external == nullptr) return dc.image == nullptr;
@@ -583,8 +635,10 @@ bool Blit(TDeviceContext& dc, int x, int y, int w, int h, int sw, int sh, bool m
                                 uint32_t v = 0;
                                 if (!sample(cs.first + i, rs.first + j, v)) continue;
                                 v = convert(v);
-                                if (combine == BLACKONWHITE) acc &= v;
-                                else if (combine == WHITEONBLACK) acc |= v;
+                                if (combine == BLACKONWHITE)
+                                    acc &= v;
+                                else if (combine == WHITEONBLACK)
+                                    acc |= v;
                                 r += (v >> 16) & 0xFF;
                                 g += (v >> 8) & 0xFF;
                                 b += v & 0xFF;
@@ -592,7 +646,8 @@ bool Blit(TDeviceContext& dc, int x, int y, int w, int h, int sw, int sh, bool m
                             }
                         if (n == 0) continue;
                         if (combine == HALFTONE)
-                            acc = uint32_t((r / n) << 16) | uint32_t((g / n) << 8) | uint32_t(b / n);
+                            acc =
+                                uint32_t((r / n) << 16) | uint32_t((g / n) << 8) | uint32_t(b / n);
                         s = acc;
                     }
                 }
@@ -606,7 +661,8 @@ bool Blit(TDeviceContext& dc, int x, int y, int w, int h, int sw, int sh, bool m
 // SRCCOPY of a same-sized 32-bit source without colour conversion: what
 // every double-buffered paint does, so rows are copied whole instead of pixel
 // by pixel. Source pixels outside the source leave the target as it is.
-bool StraightCopy(TDeviceContext& dc, int x, int y, int w, int h, const QImage& source, int xSrc, int ySrc) {
+bool StraightCopy(TDeviceContext& dc, int x, int y, int w, int h, const QImage& source, int xSrc,
+                  int ySrc) {
     if (source.depth() != 32) return false;
     // The part of the source rectangle that exists, moved onto the target.
     int left = std::max(xSrc, 0), top = std::max(ySrc, 0);
@@ -619,7 +675,8 @@ bool StraightCopy(TDeviceContext& dc, int x, int y, int w, int h, const QImage& 
         if (p == nullptr) return false;
         p->save();
         p->setCompositionMode(QPainter::CompositionMode_Source);
-        p->drawImage(QPoint(box.Left, box.Top), source, QRect(left, top, right - left, bottom - top));
+        p->drawImage(QPoint(box.Left, box.Top), source,
+                     QRect(left, top, right - left, bottom - top));
         p->restore();
         return true;
     }
@@ -629,7 +686,8 @@ bool StraightCopy(TDeviceContext& dc, int x, int y, int w, int h, const QImage& 
         const size_t bytes = size_t(part.Width()) * sizeof(QRgb);
         for (int ty = part.Top; ty < part.Bottom; ++ty) {
             auto* out = reinterpret_cast<QRgb*>(target.scanLine(ty)) + part.Left;
-            const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(ty - dy)) + (part.Left - dx);
+            const auto* in =
+                reinterpret_cast<const QRgb*>(source.constScanLine(ty - dy)) + (part.Left - dx);
             std::memcpy(out, in, bytes);
             for (int i = 0; i < part.Width(); ++i) out[i] |= 0xFF000000u;
         }
@@ -639,7 +697,8 @@ bool StraightCopy(TDeviceContext& dc, int x, int y, int w, int h, const QImage& 
 
 }  // namespace
 
-bool StretchBlt(HDC dc, int x, int y, int w, int h, HDC src, int xSrc, int ySrc, int wSrc, int hSrc, uint32_t rop) {
+bool StretchBlt(HDC dc, int x, int y, int w, int h, HDC src, int xSrc, int ySrc, int wSrc, int hSrc,
+                uint32_t rop) {
     if (dc == nullptr) return false;
     bool needSource = UsesSource(rop);
     if (needSource && (src == nullptr || src->image == nullptr)) return false;
@@ -706,21 +765,32 @@ namespace {
 bool DibFormatSupported(const BITMAPINFOHEADER& h) {
     if (h.biCompression != BI_RGB) return false;
     switch (h.biBitCount) {
-        case 1: case 4: case 8: case 16: case 24: case 32: return true;
-        default: return false;
+        case 1:
+        case 4:
+        case 8:
+        case 16:
+        case 24:
+        case 32:
+            return true;
+        default:
+            return false;
     }
 }
 
-int RowBitsOf(const BITMAPINFOHEADER& h) { return h.biBitCount == 16 ? 15 : h.biBitCount; }
+int RowBitsOf(const BITMAPINFOHEADER& h) {
+    return h.biBitCount == 16 ? 15 : h.biBitCount;
+}
 
 std::vector<QRgb> TableOfInfo(const BITMAPINFO& info) {
     int bits = info.bmiHeader.biBitCount;
     if (bits > 8) return {};
     size_t size = size_t(1) << bits;
-    size_t used = info.bmiHeader.biClrUsed == 0 ? size : std::min<size_t>(info.bmiHeader.biClrUsed, size);
+    size_t used =
+        info.bmiHeader.biClrUsed == 0 ? size : std::min<size_t>(info.bmiHeader.biClrUsed, size);
     std::vector<QRgb> table(size, qRgb(0, 0, 0));
     for (size_t i = 0; i < used; ++i)
-        table[i] = qRgb(info.bmiColors[i].rgbRed, info.bmiColors[i].rgbGreen, info.bmiColors[i].rgbBlue);
+        table[i] =
+            qRgb(info.bmiColors[i].rgbRed, info.bmiColors[i].rgbGreen, info.bmiColors[i].rgbBlue);
     return table;
 }
 
@@ -743,12 +813,16 @@ int GetDIBits(HDC dc, HBITMAP bitmap, unsigned start, unsigned count, void* bits
     int bitsOut = RowBitsOf(h);
     std::vector<QRgb> table;
     if (bitsOut <= 8) {
-        if (bitmap->rowBits == bitsOut && !bitmap->colorTable.empty()) table = bitmap->colorTable;
-        else if (dc != nullptr && dc->palette != nullptr) table = ColorTableOf(dc->palette, bitsOut);
-        else table = DefaultColorTable(bitsOut);
+        if (bitmap->rowBits == bitsOut && !bitmap->colorTable.empty())
+            table = bitmap->colorTable;
+        else if (dc != nullptr && dc->palette != nullptr)
+            table = ColorTableOf(dc->palette, bitsOut);
+        else
+            table = DefaultColorTable(bitsOut);
         table.resize(size_t(1) << bitsOut, qRgb(0, 0, 0));
         for (size_t i = 0; i < table.size(); ++i)
-            info->bmiColors[i] = {static_cast<uint8_t>(qBlue(table[i])), static_cast<uint8_t>(qGreen(table[i])),
+            info->bmiColors[i] = {static_cast<uint8_t>(qBlue(table[i])),
+                                  static_cast<uint8_t>(qGreen(table[i])),
                                   static_cast<uint8_t>(qRed(table[i])), 0};
         h.biClrUsed = 0;
     }
@@ -768,10 +842,12 @@ int GetDIBits(HDC dc, HBITMAP bitmap, unsigned start, unsigned count, void* bits
         int y = bottomUp ? height - 1 - static_cast<int>(scan) : static_cast<int>(scan);
         uint8_t* row = out + rowBytes * i;
         if (sameRows || (bitmap->rowBits == bitsOut && bitmap->rowsValid)) {
-            std::memcpy(row, bitmap->rows.data() + bitmap->rowBytes * y, static_cast<size_t>(rowBytes));
+            std::memcpy(row, bitmap->rows.data() + bitmap->rowBytes * y,
+                        static_cast<size_t>(rowBytes));
         } else {
             std::memset(row, 0, static_cast<size_t>(rowBytes));
-            EncodeDibRow(reinterpret_cast<const QRgb*>(pixels.constScanLine(y)), h.biWidth, bitsOut, &nearest, row);
+            EncodeDibRow(reinterpret_cast<const QRgb*>(pixels.constScanLine(y)), h.biWidth, bitsOut,
+                         &nearest, row);
         }
     }
     return static_cast<int>(n);
@@ -779,7 +855,8 @@ int GetDIBits(HDC dc, HBITMAP bitmap, unsigned start, unsigned count, void* bits
 
 int SetDIBits(HDC /*dc*/, HBITMAP bitmap, unsigned start, unsigned count, const void* bits,
               const BITMAPINFO* info, unsigned usage) {
-    if (bitmap == nullptr || bits == nullptr || info == nullptr || usage != DIB_RGB_COLORS) return 0;
+    if (bitmap == nullptr || bits == nullptr || info == nullptr || usage != DIB_RGB_COLORS)
+        return 0;
     const BITMAPINFOHEADER& h = info->bmiHeader;
     if (!DibFormatSupported(h) || h.biWidth <= 0) return 0;
     int64_t dibHeight = h.biHeight < 0 ? -int64_t(h.biHeight) : int64_t(h.biHeight);
@@ -801,7 +878,8 @@ int SetDIBits(HDC /*dc*/, HBITMAP bitmap, unsigned start, unsigned count, const 
         auto* out = reinterpret_cast<QRgb*>(pixels.scanLine(static_cast<int>(y)));
         for (int x = 0; x < w; ++x) {
             QRgb c = line[size_t(x)];
-            if (bitmap->bitsPixel == 1) c = (c & ColorBits) == ColorBits ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+            if (bitmap->bitsPixel == 1)
+                c = (c & ColorBits) == ColorBits ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
             out[x] = c;
         }
         ++written;
@@ -821,8 +899,8 @@ HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, uint32_t init, co
     return bitmap;
 }
 
-int StretchDIBits(HDC dc, int x, int y, int w, int h, int xSrc, int ySrc, int wSrc, int hSrc, const void* bits,
-                  const BITMAPINFO* info, unsigned usage, uint32_t rop) {
+int StretchDIBits(HDC dc, int x, int y, int w, int h, int xSrc, int ySrc, int wSrc, int hSrc,
+                  const void* bits, const BITMAPINFO* info, unsigned usage, uint32_t rop) {
     if (dc == nullptr || bits == nullptr || info == nullptr || usage != DIB_RGB_COLORS) return 0;
     const BITMAPINFOHEADER& hd = info->bmiHeader;
     if (!DibFormatSupported(hd) || hd.biWidth <= 0 || hd.biHeight == 0) return 0;
@@ -848,10 +926,22 @@ int StretchDIBits(HDC dc, int x, int y, int w, int h, int xSrc, int ySrc, int wS
         return true;
     };
     bool mirrorX = (w < 0) != (wSrc < 0), mirrorY = (h < 0) != (hSrc < 0);
-    if (w < 0) { x += w; w = -w; }
-    if (h < 0) { y += h; h = -h; }
-    if (wSrc < 0) { xSrc += wSrc; wSrc = -wSrc; }
-    if (hSrc < 0) { ySrc += hSrc; hSrc = -hSrc; }
+    if (w < 0) {
+        x += w;
+        w = -w;
+    }
+    if (h < 0) {
+        y += h;
+        h = -h;
+    }
+    if (wSrc < 0) {
+        xSrc += wSrc;
+        wSrc = -wSrc;
+    }
+    if (hSrc < 0) {
+        ySrc += hSrc;
+        hSrc = -hSrc;
+    }
     if (wSrc == 0 || hSrc == 0) return 0;
     // A DIB is colour: to a monochrome DC its pixels convert by the DC's own background.
     SourceConversion convert;
@@ -859,6 +949,7 @@ int StretchDIBits(HDC dc, int x, int y, int w, int h, int xSrc, int ySrc, int wS
         convert.toMono = true;
         convert.sourceBack = ResolveColor(*dc, dc->bkColor);
     }
-    if (!Blit(*dc, x, y, w, h, wSrc, hSrc, mirrorX, mirrorY, xSrc, ySrc, rop, convert, sample)) return 0;
+    if (!Blit(*dc, x, y, w, h, wSrc, hSrc, mirrorX, mirrorY, xSrc, ySrc, rop, convert, sample))
+        return 0;
     return static_cast<int>(dibHeight);
 }

@@ -32,7 +32,7 @@ struct BITMAP {
     int bmHeight = 0;
     int bmWidthBytes = 0;  // bytes of one row at bmBitsPixel, padded to 2 bytes
     int bmPlanes = 1;
-    int bmBitsPixel = 0;   // 1 for monochrome, else the depth it was made for
+    int bmBitsPixel = 0;  // 1 for monochrome, else the depth it was made for
     void* bmBits = nullptr;
 };
 
@@ -164,8 +164,8 @@ int64_t DibImageBytes(const BITMAPINFOHEADER& header);
 int GetDIBits(HDC dc, HBITMAP bitmap, unsigned start, unsigned count, void* bits, BITMAPINFO* info,
               unsigned usage);
 // Writes rows of bits in info's format into the bitmap; answers the rows written.
-int SetDIBits(HDC dc, HBITMAP bitmap, unsigned start, unsigned count, const void* bits, const BITMAPINFO* info,
-              unsigned usage);
+int SetDIBits(HDC dc, HBITMAP bitmap, unsigned start, unsigned count, const void* bits,
+              const BITMAPINFO* info, unsigned usage);
 // A bitmap compatible with dc of the header's size; with CBM_INIT its pixels
 // come from bits in info's format. nullptr on failure.
 HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, uint32_t init, const void* bits,
@@ -173,5 +173,5 @@ HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, uint32_t init, co
 // Stretches (xSrc, ySrc, wSrc, hSrc) of the DIB (y counted from the top of the
 // picture) onto (x, y, w, h) of dc through rop and the stretch mode; answers
 // the number of rows of the picture, 0 on failure.
-int StretchDIBits(HDC dc, int x, int y, int w, int h, int xSrc, int ySrc, int wSrc, int hSrc, const void* bits,
-                  const BITMAPINFO* info, unsigned usage, uint32_t rop);
+int StretchDIBits(HDC dc, int x, int y, int w, int h, int xSrc, int ySrc, int wSrc, int hSrc,
+                  const void* bits, const BITMAPINFO* info, unsigned usage, uint32_t rop);

@@ -3,7 +3,7 @@
 // The base of every GDI handle the layer hands out (regions, fonts, pens,
 // brushes, bitmaps, palettes): DeleteObject frees any of them.
 class TGdiObject {
-public:
+  public:
     TGdiObject() = default;
     TGdiObject(const TGdiObject&) = delete;
     TGdiObject& operator=(const TGdiObject&) = delete;

@@ -5,7 +5,6 @@
 #include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
-
 #include <algorithm>
 
 #include "qt_bridge_p.h"

@@ -42,7 +42,8 @@ void TPen::Assign(const TPen& source) {
 }
 
 HPEN TPen::Handle() {
-    static constexpr int Styles[] = {PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT, PS_NULL, PS_INSIDEFRAME};
+    static constexpr int Styles[] = {PS_SOLID,      PS_DASH, PS_DOT,        PS_DASHDOT,
+                                     PS_DASHDOTDOT, PS_NULL, PS_INSIDEFRAME};
     if (!handle_) handle_ = std::make_unique<TPenHandle>(Styles[style_], width_, color_);
     return handle_.get();
 }
@@ -76,6 +77,7 @@ void TBrush::Assign(const TBrush& source) {
 }
 
 HBRUSH TBrush::Handle() {
-    if (!handle_) handle_ = std::make_unique<TBrushHandle>(style_ == bsClear ? BS_NULL : BS_SOLID, color_);
+    if (!handle_)
+        handle_ = std::make_unique<TBrushHandle>(style_ == bsClear ? BS_NULL : BS_SOLID, color_);
     return handle_.get();
 }

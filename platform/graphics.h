@@ -12,23 +12,23 @@
 // Each keeps its properties, makes its GDI handle on demand and calls OnChange
 // after every change of a property (to a different value).
 class TGraphicsObject : public TObject {
-public:
+  public:
     std::function<void(TObject* sender)> OnChange;
     // Raised by every change; a canvas compares it to know whether the handle
     // it selected is still current.
     uint32_t Version() const { return version_; }
 
-protected:
+  protected:
     void Changed();
 
-private:
+  private:
     uint32_t version_ = 0;
 };
 
 enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
 
 class TPen : public TGraphicsObject {
-public:
+  public:
     TPen();
     ~TPen() override;
     TColor Color() const { return color_; }
@@ -41,7 +41,7 @@ public:
     // The pen's handle, owned by the pen and replaced after a change.
     HPEN Handle();
 
-private:
+  private:
     TColor color_ = clBlack;
     int width_ = 1;
     TPenStyle style_ = psSolid;
@@ -51,7 +51,7 @@ private:
 enum TBrushStyle { bsSolid, bsClear };
 
 class TBrush : public TGraphicsObject {
-public:
+  public:
     TBrush();
     ~TBrush() override;
     TColor Color() const { return color_; }
@@ -63,7 +63,7 @@ public:
     // The brush's handle (the null brush when clear), owned by the brush.
     HBRUSH Handle();
 
-private:
+  private:
     TColor color_ = clWhite;
     TBrushStyle style_ = bsSolid;
     std::unique_ptr<TBrushHandle> handle_;

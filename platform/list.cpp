@@ -14,7 +14,8 @@ void TList::CheckIndex(int index) const {
 }
 
 void TList::SetCapacity(int capacity) {
-    if (capacity < Count()) throw EListError("List capacity out of bounds (" + IntToStr(capacity) + ")");
+    if (capacity < Count())
+        throw EListError("List capacity out of bounds (" + IntToStr(capacity) + ")");
     items_.reserve(static_cast<size_t>(capacity));
 }
 
@@ -71,7 +72,9 @@ void TList::Move(int curIndex, int newIndex) {
     items_.insert(items_.begin() + newIndex, item);
 }
 
-void TList::Pack() { std::erase(items_, nullptr); }
+void TList::Pack() {
+    std::erase(items_, nullptr);
+}
 
 void TList::Sort(int (*compare)(void* a, void* b)) {
     std::stable_sort(items_.begin(), items_.end(),

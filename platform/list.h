@@ -8,7 +8,7 @@
 // An ordered list of untyped pointers with index access. It owns nothing:
 // derived lists that own their items free them themselves.
 class TList : public TObject {
-public:
+  public:
     int Count() const { return static_cast<int>(items_.size()); }
     int Capacity() const { return static_cast<int>(items_.capacity()); }
     void SetCapacity(int capacity);
@@ -41,7 +41,7 @@ public:
     std::vector<void*>::const_iterator begin() const { return items_.begin(); }
     std::vector<void*>::const_iterator end() const { return items_.end(); }
 
-private:
+  private:
     void CheckIndex(int index) const;
     [[noreturn]] static void IndexError(int index);
     std::vector<void*> items_;

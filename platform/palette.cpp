@@ -17,17 +17,20 @@ const std::vector<PALETTEENTRY>& StaticSystemColors() {
     static const std::vector<PALETTEENTRY> colors = {
         // The first ten ...
         Entry(0, 0, 0), Entry(128, 0, 0), Entry(0, 128, 0), Entry(128, 128, 0), Entry(0, 0, 128),
-        Entry(128, 0, 128), Entry(0, 128, 128), Entry(192, 192, 192), Entry(192, 220, 192), Entry(166, 202, 240),
+        Entry(128, 0, 128), Entry(0, 128, 128), Entry(192, 192, 192), Entry(192, 220, 192),
+        Entry(166, 202, 240),
         // ... and the last ten of a palette screen.
-        Entry(255, 251, 240), Entry(160, 160, 164), Entry(128, 128, 128), Entry(255, 0, 0), Entry(0, 255, 0),
-        Entry(255, 255, 0), Entry(0, 0, 255), Entry(255, 0, 255), Entry(0, 255, 255), Entry(255, 255, 255)};
+        Entry(255, 251, 240), Entry(160, 160, 164), Entry(128, 128, 128), Entry(255, 0, 0),
+        Entry(0, 255, 0), Entry(255, 255, 0), Entry(0, 0, 255), Entry(255, 0, 255),
+        Entry(0, 255, 255), Entry(255, 255, 255)};
     return colors;
 }
 
 HPALETTE CreatePalette(const LOGPALETTE* description) {
     if (description == nullptr) return nullptr;
     size_t count = std::min<size_t>(description->palNumEntries, 256);
-    return new TPaletteHandle(std::vector<PALETTEENTRY>(description->palPalEntry, description->palPalEntry + count));
+    return new TPaletteHandle(
+        std::vector<PALETTEENTRY>(description->palPalEntry, description->palPalEntry + count));
 }
 
 std::unique_ptr<TPaletteHandle> CopyPalette(HPALETTE palette) {
@@ -51,7 +54,8 @@ unsigned RealizePalette(HDC dc) {
     return dc->palette != nullptr ? static_cast<unsigned>(dc->palette->Entries.size()) : 0;
 }
 
-unsigned GetPaletteEntries(HPALETTE palette, unsigned start, unsigned count, PALETTEENTRY* entries) {
+unsigned GetPaletteEntries(HPALETTE palette, unsigned start, unsigned count,
+                           PALETTEENTRY* entries) {
     if (palette == nullptr) return 0;
     size_t size = palette->Entries.size();
     if (entries == nullptr) return static_cast<unsigned>(size);
@@ -61,7 +65,8 @@ unsigned GetPaletteEntries(HPALETTE palette, unsigned start, unsigned count, PAL
     return static_cast<unsigned>(n);
 }
 
-unsigned SetPaletteEntries(HPALETTE palette, unsigned start, unsigned count, const PALETTEENTRY* entries) {
+unsigned SetPaletteEntries(HPALETTE palette, unsigned start, unsigned count,
+                           const PALETTEENTRY* entries) {
     if (palette == nullptr || entries == nullptr) return 0;
     size_t size = palette->Entries.size();
     if (start >= size) return 0;
@@ -88,14 +93,18 @@ unsigned GetNearestPaletteIndex(HPALETTE palette, TColor color) {
     return best;
 }
 
-unsigned GetSystemPaletteEntries(HDC /*dc*/, unsigned start, unsigned count, PALETTEENTRY* entries) {
+unsigned GetSystemPaletteEntries(HDC /*dc*/, unsigned start, unsigned count,
+                                 PALETTEENTRY* entries) {
     if (entries == nullptr) return 256;
     const std::vector<PALETTEENTRY>& statics = StaticSystemColors();
     unsigned n = 0;
     for (unsigned i = start; i < 256 && n < count; ++i, ++n) {
-        if (i < 10) entries[n] = statics[i];
-        else if (i >= 246) entries[n] = statics[i - 236];
-        else entries[n] = PALETTEENTRY{};
+        if (i < 10)
+            entries[n] = statics[i];
+        else if (i >= 246)
+            entries[n] = statics[i - 236];
+        else
+            entries[n] = PALETTEENTRY{};
     }
     return n;
 }

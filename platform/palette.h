@@ -27,7 +27,7 @@ struct LOGPALETTE {
 };
 
 class TPaletteHandle : public TGdiObject {
-public:
+  public:
     explicit TPaletteHandle(std::vector<PALETTEENTRY> entries) : Entries(std::move(entries)) {}
     std::vector<PALETTEENTRY> Entries;  // 0 to 256 entries
 };
@@ -48,7 +48,8 @@ unsigned RealizePalette(HDC dc);
 // Copies count entries from start into entries; answers the number copied.
 // With entries nullptr it answers the palette's number of entries.
 unsigned GetPaletteEntries(HPALETTE palette, unsigned start, unsigned count, PALETTEENTRY* entries);
-unsigned SetPaletteEntries(HPALETTE palette, unsigned start, unsigned count, const PALETTEENTRY* entries);
+unsigned SetPaletteEntries(HPALETTE palette, unsigned start, unsigned count,
+                           const PALETTEENTRY* entries);
 // The index of the entry nearest the colour (smallest squared distance, the
 // lower index on ties); CLR_INVALID for an empty or missing palette.
 unsigned GetNearestPaletteIndex(HPALETTE palette, TColor color);

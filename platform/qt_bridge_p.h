@@ -10,16 +10,13 @@
 #include <QPainter>
 #include <QRawFont>
 #include <QString>
-
 #include <array>
 #include <cstdint>
-
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-
 #include <vector>
 
 #include "bitmap.h"
@@ -42,8 +39,8 @@ struct TransparentStringHash {
 // A resolved font with its metrics and what was measured in it so far.
 struct TFontFace {
     LOGFONT description;
-    QFont font;          // for colour surfaces
-    QFont aliasedFont;   // without anti-aliasing, for 1-bit surfaces
+    QFont font;         // for colour surfaces
+    QFont aliasedFont;  // without anti-aliasing, for 1-bit surfaces
     std::unique_ptr<QFontMetrics> metrics;
     std::unique_ptr<QFontMetricsF> metricsF;  // the font's own lines: underline, strike-out
     TEXTMETRIC tm;
@@ -74,7 +71,7 @@ struct TFontFace {
     // The coverage of the byte's glyph (Glyph(byte) must not be 0).
     const Coverage& CoverageOf(unsigned char byte);
 
-private:
+  private:
     int Advance(unsigned char byte);
     int WholeWidth(const char* text, int count);
 
@@ -95,7 +92,7 @@ std::shared_ptr<TFontFace> FaceFor(const LOGFONT& description);
 // drawing and ended before the image is read or replaced) or through a
 // painter that its owner keeps active; a DC with neither only measures.
 class TDeviceContext {
-public:
+  public:
     TDeviceContext();
     ~TDeviceContext();
 
@@ -153,7 +150,7 @@ public:
     // Surface bounds, intersected with the clip region.
     bool Visible(int x, int y) const;
 
-private:
+  private:
     std::unique_ptr<QPainter> own_;
     bool clipApplied_ = false;
 };
@@ -163,7 +160,7 @@ private:
 // truth: rows written through ScanLine reach the pixels before the next
 // drawing or reading; drawing makes the rows stale until they are asked for.
 class TBitmapHandle : public TGdiObject {
-public:
+  public:
     TBitmapHandle(int width, int height, int bitsPixel);
     ~TBitmapHandle() override;
 
@@ -175,8 +172,8 @@ public:
     // Row format: 0 none (device-dependent), else 1, 4, 8, 15, 16, 24 or 32.
     int rowBits = 0;
     int64_t rowBytes = 0;
-    std::vector<uint8_t> rows;      // top-down
-    std::vector<QRgb> colorTable;   // 2 ^ rowBits entries for 8 bits or fewer
+    std::vector<uint8_t> rows;     // top-down
+    std::vector<QRgb> colorTable;  // 2 ^ rowBits entries for 8 bits or fewer
     bool rowsValid = false;
     bool rowsDirty = false;
 
@@ -205,14 +202,15 @@ public:
 
 // Rows of DIB formats to and from 32-bit pixels. bits: 1, 4, 8 (indices into
 // table; an index beyond it reads black), 15 (5-5-5), 16 (5-6-5), 24, 32.
-void DecodeDibRow(const uint8_t* in, int width, int bits, const std::vector<QRgb>& table, QRgb* out);
+void DecodeDibRow(const uint8_t* in, int width, int bits, const std::vector<QRgb>& table,
+                  QRgb* out);
 // The nearest entry of a table, with a cache of the colours seen.
 class TNearestColor {
-public:
+  public:
     explicit TNearestColor(const std::vector<QRgb>& table) : table_(table) {}
     int Index(QRgb color);
 
-private:
+  private:
     const std::vector<QRgb>& table_;
     std::unordered_map<QRgb, int> cache_;
 };
@@ -249,6 +247,7 @@ struct TRasterTarget {
 bool RasterTargetOf(TDeviceContext& dc, const TRect* clip, TRasterTarget& target);
 // Lays colour over the target where the coverage map says, as Qt blends a
 // glyph: the pen's point at (x, y) in DC coordinates.
-void BlendCoverage(TRasterTarget& target, int x, int y, const TFontFace::Coverage& coverage, QRgb colour);
+void BlendCoverage(TRasterTarget& target, int x, int y, const TFontFace::Coverage& coverage,
+                   QRgb colour);
 // Fills a rectangle of the DC (in its coordinates) with an opaque colour.
 void FillDirect(TRasterTarget& target, const TRect& rect, QRgb colour);

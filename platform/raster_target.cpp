@@ -97,11 +97,14 @@ bool RasterTargetOf(TDeviceContext& dc, const TRect* clip, TRasterTarget& target
     if (device == nullptr || device->devType() != QInternal::Image) return false;
     auto* image = static_cast<QImage*>(device);
     // Writing through a shared image would part it from the one the painter draws on.
-    if (!Is32BitOpaqueFormat(*image) || image->devicePixelRatio() != 1.0 || !image->isDetached()) return false;
-    const QTransform t = p->deviceTransform();
-    if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()))
+    if (!Is32BitOpaqueFormat(*image) || image->devicePixelRatio() != 1.0 || !image->isDetached())
         return false;
-    if (p->opacity() != 1.0 || p->compositionMode() != QPainter::CompositionMode_SourceOver) return false;
+    const QTransform t = p->deviceTransform();
+    if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) ||
+        t.dy() != std::floor(t.dy()))
+        return false;
+    if (p->opacity() != 1.0 || p->compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
     target.image = image;
     target.bits = image->bits();
     target.bytesPerLine = image->bytesPerLine();
@@ -111,16 +114,19 @@ bool RasterTargetOf(TDeviceContext& dc, const TRect* clip, TRasterTarget& target
     // What the DC may draw on, in its own coordinates: its clip region (or
     // all of it), narrowed by the rectangle asked for.
     std::vector<TRect> logical;
-    if (dc.hasClip) logical = dc.clip.Rects;
-    else logical.push_back(TRect{0, 0, dc.width, dc.height});
+    if (dc.hasClip)
+        logical = dc.clip.Rects;
+    else
+        logical.push_back(TRect{0, 0, dc.width, dc.height});
     QRegion allowed;
     for (TRect r : logical) {
         if (clip != nullptr) {
-            r = TRect{std::max(r.Left, clip->Left), std::max(r.Top, clip->Top), std::min(r.Right, clip->Right),
-                      std::min(r.Bottom, clip->Bottom)};
+            r = TRect{std::max(r.Left, clip->Left), std::max(r.Top, clip->Top),
+                      std::min(r.Right, clip->Right), std::min(r.Bottom, clip->Bottom)};
         }
         if (r.Right > r.Left && r.Bottom > r.Top)
-            allowed += QRect(r.Left + target.dx, r.Top + target.dy, r.Right - r.Left, r.Bottom - r.Top);
+            allowed +=
+                QRect(r.Left + target.dx, r.Top + target.dy, r.Right - r.Left, r.Bottom - r.Top);
     }
     // The part of the window being painted, and the image itself.
     const QRegion system = engine->systemClip();
@@ -130,25 +136,30 @@ bool RasterTargetOf(TDeviceContext& dc, const TRect* clip, TRasterTarget& target
     return true;
 }
 
-void BlendCoverage(TRasterTarget& target, int x, int y, const TFontFace::Coverage& coverage, QRgb colour) {
+void BlendCoverage(TRasterTarget& target, int x, int y, const TFontFace::Coverage& coverage,
+                   QRgb colour) {
     if (coverage.width <= 0) return;
-    const QRect box(x + coverage.left + target.dx, y + coverage.top + target.dy, coverage.width, coverage.height);
+    const QRect box(x + coverage.left + target.dx, y + coverage.top + target.dy, coverage.width,
+                    coverage.height);
     const uint32_t source = 0xFF000000u | colour;
     for (const QRect& part : target.parts) {
         const QRect r = part.intersected(box);
         if (r.isEmpty()) continue;
         for (int row = r.top(); row <= r.bottom(); ++row) {
-            auto* dst = reinterpret_cast<uint32_t*>(target.bits + row * target.bytesPerLine) + r.left();
-            const uint8_t* c = coverage.alpha.data() +
-                               static_cast<size_t>(row - box.top()) * static_cast<size_t>(coverage.width) +
-                               (r.left() - box.left());
+            auto* dst =
+                reinterpret_cast<uint32_t*>(target.bits + row * target.bytesPerLine) + r.left();
+            const uint8_t* c =
+                coverage.alpha.data() +
+                static_cast<size_t>(row - box.top()) * static_cast<size_t>(coverage.width) +
+                (r.left() - box.left());
             BlendRow(dst, c, r.width(), source);
         }
     }
 }
 
 void FillDirect(TRasterTarget& target, const TRect& rect, QRgb colour) {
-    const QRect box(rect.Left + target.dx, rect.Top + target.dy, rect.Right - rect.Left, rect.Bottom - rect.Top);
+    const QRect box(rect.Left + target.dx, rect.Top + target.dy, rect.Right - rect.Left,
+                    rect.Bottom - rect.Top);
     if (box.isEmpty()) return;
     const uint32_t value = 0xFF000000u | colour;
     // White, the page colour of most pages, is a plain memset.
@@ -158,7 +169,8 @@ void FillDirect(TRasterTarget& target, const TRect& rect, QRgb colour) {
         if (r.isEmpty()) continue;
         const int w = r.width();
         for (int row = r.top(); row <= r.bottom(); ++row) {
-            auto* dst = reinterpret_cast<uint32_t*>(target.bits + row * target.bytesPerLine) + r.left();
+            auto* dst =
+                reinterpret_cast<uint32_t*>(target.bits + row * target.bytesPerLine) + r.left();
             // A narrow strip (a window's frame) is a few stores a row.
             if (w <= 8) {
                 for (int i = 0; i < w; ++i) dst[i] = value;

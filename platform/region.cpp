@@ -28,7 +28,8 @@ std::vector<Band> BandsOf(const TRegion& region) {
     for (size_t i = 0; i + 1 < ys.size(); ++i) {
         Band band{ys[i], ys[i + 1], {}};
         for (const TRect& r : region.Rects)
-            if (r.Top <= band.top && r.Bottom >= band.bottom) band.spans.push_back({r.Left, r.Right});
+            if (r.Top <= band.top && r.Bottom >= band.bottom)
+                band.spans.push_back({r.Left, r.Right});
         std::sort(band.spans.begin(), band.spans.end());
         bands.push_back(std::move(band));
     }
@@ -65,11 +66,21 @@ Spans CombineSpans(const Spans& a, const Spans& b, int mode) {
         bool ia = inside(a, xs[i]), ib = inside(b, xs[i]);
         bool in = false;
         switch (mode) {
-            case RGN_AND: in = ia && ib; break;
-            case RGN_OR: in = ia || ib; break;
-            case RGN_XOR: in = ia != ib; break;
-            case RGN_DIFF: in = ia && !ib; break;
-            default: in = ia; break;
+            case RGN_AND:
+                in = ia && ib;
+                break;
+            case RGN_OR:
+                in = ia || ib;
+                break;
+            case RGN_XOR:
+                in = ia != ib;
+                break;
+            case RGN_DIFF:
+                in = ia && !ib;
+                break;
+            default:
+                in = ia;
+                break;
         }
         if (in) result.push_back({xs[i], xs[i + 1]});
     }
@@ -88,7 +99,8 @@ void SetFromRows(TRegion& region, const std::map<int, Spans>& rows) {
             bands.push_back({y, y + 1, spans});
     }
     for (const Band& band : bands)
-        for (const auto& s : band.spans) region.Rects.push_back({s.first, band.top, s.second, band.bottom});
+        for (const auto& s : band.spans)
+            region.Rects.push_back({s.first, band.top, s.second, band.bottom});
 }
 
 void SetFromBands(TRegion& region, std::vector<Band> bands) {
@@ -96,13 +108,15 @@ void SetFromBands(TRegion& region, std::vector<Band> bands) {
     std::vector<Band> joined;
     for (Band& band : bands) {
         if (band.spans.empty()) continue;
-        if (!joined.empty() && joined.back().bottom == band.top && joined.back().spans == band.spans)
+        if (!joined.empty() && joined.back().bottom == band.top &&
+            joined.back().spans == band.spans)
             joined.back().bottom = band.bottom;
         else
             joined.push_back(std::move(band));
     }
     for (const Band& band : joined)
-        for (const auto& s : band.spans) region.Rects.push_back({s.first, band.top, s.second, band.bottom});
+        for (const auto& s : band.spans)
+            region.Rects.push_back({s.first, band.top, s.second, band.bottom});
 }
 
 int KindOf(const TRegion& region) {
@@ -217,7 +231,9 @@ int CombineRgn(HRGN dest, HRGN src1, HRGN src2, int mode) {
         return Spans{};
     };
     std::vector<Band> result;
-    for (const Band& g : grid) result.push_back({g.top, g.bottom, CombineSpans(spansAt(a, g.top), spansAt(b, g.top), mode)});
+    for (const Band& g : grid)
+        result.push_back(
+            {g.top, g.bottom, CombineSpans(spansAt(a, g.top), spansAt(b, g.top), mode)});
     SetFromBands(*dest, std::move(result));
     return KindOf(*dest);
 }

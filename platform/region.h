@@ -22,8 +22,12 @@ struct TRect {
     bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
 };
 
-inline TRect Rect(int left, int top, int right, int bottom) { return {left, top, right, bottom}; }
-inline TPoint Point(int x, int y) { return {x, y}; }
+inline TRect Rect(int left, int top, int right, int bottom) {
+    return {left, top, right, bottom};
+}
+inline TPoint Point(int x, int y) {
+    return {x, y};
+}
 
 class TRegion;
 using HRGN = TRegion*;
@@ -34,7 +38,7 @@ enum { ERROR = 0, NULLREGION = 1, SIMPLEREGION = 2, COMPLEXREGION = 3 };
 
 // The pixels a region covers, as disjoint rectangles.
 class TRegion : public TGdiObject {
-public:
+  public:
     std::vector<TRect> Rects;
 };
 

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QString>
-
 #include <cctype>
 #include <map>
 #include <sstream>
@@ -39,9 +38,13 @@ bool ReadPicture(const std::string& path, TextPicture& picture) {
     if (!std::getline(in, line)) return false;
     std::istringstream head(line);
     head >> picture.kind >> picture.width >> picture.height;
-    if (picture.kind == "bitmap") head >> picture.bits;
-    else head >> picture.hotX >> picture.hotY;
-    if (!head || picture.width <= 0 || picture.height <= 0 || picture.width > 64 || picture.height > 64) return false;
+    if (picture.kind == "bitmap")
+        head >> picture.bits;
+    else
+        head >> picture.hotX >> picture.hotY;
+    if (!head || picture.width <= 0 || picture.height <= 0 || picture.width > 64 ||
+        picture.height > 64)
+        return false;
     while (std::getline(in, line)) {
         if (line.size() == 8 && line[1] == ' ' && picture.kind == "bitmap") {
             picture.legend[line[0]] = 0xFF000000u | std::stoul(line.substr(2), nullptr, 16);
@@ -58,13 +61,15 @@ bool ReadPicture(const std::string& path, TextPicture& picture) {
 
 HBITMAP LoadBitmap(HINSTANCE /*instance*/, const TResourceName& name) {
     TextPicture picture;
-    if (!ReadPicture(FileName(name, "bitmap_"), picture) || picture.kind != "bitmap") return nullptr;
+    if (!ReadPicture(FileName(name, "bitmap_"), picture) || picture.kind != "bitmap")
+        return nullptr;
     bool mono = picture.bits == 1;
     auto* bitmap = new TBitmapHandle(picture.width, picture.height, mono ? 1 : ScreenColorDepth());
     for (int y = 0; y < picture.height; ++y)
         for (int x = 0; x < picture.width; ++x) {
             auto found = picture.legend.find(picture.rows[size_t(y)][size_t(x)]);
-            bitmap->image.setPixel(x, y, found != picture.legend.end() ? found->second : qRgb(0, 0, 0));
+            bitmap->image.setPixel(x, y,
+                                   found != picture.legend.end() ? found->second : qRgb(0, 0, 0));
         }
     return bitmap;
 }
@@ -84,8 +89,10 @@ bool LoadCursorPicture(const TResourceName& name, TCursorPicture& cursor) {
             char c = picture.rows[size_t(y)][size_t(x)];
             unsigned char bit = static_cast<unsigned char>(0x80 >> (x % 8));
             size_t at = size_t(y) * stride + x / 8;
-            if (c == '.') cursor.AndPlane[at] |= bit;
-            else if (c == 'o') cursor.XorPlane[at] |= bit;
+            if (c == '.')
+                cursor.AndPlane[at] |= bit;
+            else if (c == 'o')
+                cursor.XorPlane[at] |= bit;
         }
     return true;
 }
@@ -97,9 +104,11 @@ HCURSOR LoadCursor(HINSTANCE /*instance*/, const TResourceName& name) {
     int stride = (picture.Width + 31) / 32 * 4, bytes = (picture.Width + 7) / 8;
     std::vector<unsigned char> andPlane, xorPlane;
     for (int y = 0; y < picture.Height; ++y) {
-        andPlane.insert(andPlane.end(), picture.AndPlane.begin() + y * stride, picture.AndPlane.begin() + y * stride + bytes);
-        xorPlane.insert(xorPlane.end(), picture.XorPlane.begin() + y * stride, picture.XorPlane.begin() + y * stride + bytes);
+        andPlane.insert(andPlane.end(), picture.AndPlane.begin() + y * stride,
+                        picture.AndPlane.begin() + y * stride + bytes);
+        xorPlane.insert(xorPlane.end(), picture.XorPlane.begin() + y * stride,
+                        picture.XorPlane.begin() + y * stride + bytes);
     }
-    return CreateCursor(picture.HotSpotX, picture.HotSpotY, picture.Width, picture.Height, andPlane.data(),
-                        xorPlane.data());
+    return CreateCursor(picture.HotSpotX, picture.HotSpotY, picture.Width, picture.Height,
+                        andPlane.data(), xorPlane.data());
 }

@@ -2,7 +2,6 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-
 #include <cstdlib>
 #include <cstring>
 
@@ -15,8 +14,16 @@ int DepthFromEnvironment() {
     if (value == nullptr) return 24;
     int bits = std::atoi(value);
     switch (bits) {
-        case 1: case 4: case 8: case 15: case 16: case 24: case 32: return bits;
-        default: return 24;
+        case 1:
+        case 4:
+        case 8:
+        case 15:
+        case 16:
+        case 24:
+        case 32:
+            return bits;
+        default:
+            return 24;
     }
 }
 
@@ -27,17 +34,22 @@ int& Depth() {
 
 }  // namespace
 
-int ScreenColorDepth() { return Depth(); }
+int ScreenColorDepth() {
+    return Depth();
+}
 
 void SetScreenColorDepth(int bits) {
     if (bits >= 1 && bits <= 32) Depth() = bits;
 }
 
-void ResetScreenColorDepth() { Depth() = DepthFromEnvironment(); }
+void ResetScreenColorDepth() {
+    Depth() = DepthFromEnvironment();
+}
 
 static QScreen* PrimaryScreen() {
-    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen()
-                                                                         : nullptr;
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+               ? QGuiApplication::primaryScreen()
+               : nullptr;
 }
 
 int ScreenWidth() {

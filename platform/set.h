@@ -8,7 +8,7 @@
 // Contains, combined with + - *.
 template <typename E>
 class TSet {
-public:
+  public:
     constexpr TSet() = default;
     constexpr TSet(std::initializer_list<E> items) {
         for (E e : items) bits_ |= Bit(e);
@@ -28,7 +28,7 @@ public:
         return s;
     }
 
-private:
+  private:
     static constexpr uint32_t Bit(E e) { return 1u << static_cast<unsigned>(e); }
     uint32_t bits_ = 0;
 };

@@ -18,7 +18,7 @@ constexpr unsigned fmShareDenyNone = 0x0040;
 constexpr unsigned fmCreate = 0xFFFF;
 
 class TStream : public TObject {
-public:
+  public:
     // Read and Write move up to count bytes and answer how many they moved.
     virtual int64_t Read(void* buffer, int64_t count) = 0;
     virtual int64_t Write(const void* buffer, int64_t count) = 0;
@@ -40,7 +40,7 @@ public:
 // Bytes in memory. The position may be set past the end: a read there answers
 // nothing, a write fills the gap with zeros.
 class TMemoryStream : public TStream {
-public:
+  public:
     int64_t Read(void* buffer, int64_t count) override;
     int64_t Write(const void* buffer, int64_t count) override;
     int64_t Seek(int64_t offset, TSeekOrigin origin) override;
@@ -57,7 +57,7 @@ public:
     void LoadFromFile(const std::string& fileName);
     void SaveToFile(const std::string& fileName);
 
-private:
+  private:
     std::vector<char> data_;
     int64_t position_ = 0;
 };
@@ -67,7 +67,7 @@ private:
 // EFCreateError. fmCreate truncates an existing file; fmOpenWrite and
 // fmOpenReadWrite keep the contents.
 class TFileStream : public TStream {
-public:
+  public:
     TFileStream(const std::string& fileName, unsigned mode);
     ~TFileStream() override;
 
@@ -78,7 +78,7 @@ public:
 
     const std::string& FileName() const { return fileName_; }
 
-private:
+  private:
     // stdio needs a seek between a write and a following read, and back.
     enum class LastAccess { None, Read, Write };
     void Switch(LastAccess access);

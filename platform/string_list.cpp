@@ -59,11 +59,9 @@ std::string TStrings::CommaText() const {
     for (int i = 0; i < Count(); ++i) {
         if (i > 0) result += ',';
         const std::string& s = Strings(i);
-        bool quote = s.empty() ? false
-                               : std::any_of(s.begin(), s.end(), [](char c) {
-                                     return static_cast<unsigned char>(c) <= 32 || c == ',' ||
-                                            c == '"';
-                                 });
+        bool quote = s.empty() ? false : std::any_of(s.begin(), s.end(), [](char c) {
+            return static_cast<unsigned char>(c) <= 32 || c == ',' || c == '"';
+        });
         if (quote) {
             result += '"';
             for (char c : s) {
@@ -102,7 +100,7 @@ void TStrings::SetCommaText(const std::string& text) {
                 item += text[i++];
             }
         } else {
-            while (i < n && static_cast<unsigned char>(text[i]) > 32 && text[i] != ',')
+            while (i<n&& static_cast<unsigned char>(text[i])> 32 && text[i] != ',')
                 item += text[i++];
         }
         Add(item);
@@ -204,7 +202,8 @@ int TStringList::AddObject(const std::string& s, void* object) {
     int index;
     if (Find(s, index)) {
         if (duplicates_ == dupIgnore) return index;
-        if (duplicates_ == dupError) throw EStringListError("String list does not allow duplicates");
+        if (duplicates_ == dupError)
+            throw EStringListError("String list does not allow duplicates");
     }
     items_.insert(items_.begin() + index, Item{s, object});
     return index;

@@ -13,7 +13,7 @@ enum TDuplicates { dupIgnore, dupAccept, dupError };
 // (never owned). Look-ups by text ignore case of every letter of the ANSI
 // code page (AnsiSameText), and a sorted list keeps the order of AnsiCompareText.
 class TStrings : public TObject {
-public:
+  public:
     virtual int Count() const = 0;
     virtual const std::string& Strings(int index) const = 0;
     virtual void Put(int index, const std::string& s) = 0;
@@ -52,7 +52,7 @@ public:
 };
 
 class TStringList : public TStrings {
-public:
+  public:
     int Count() const override { return static_cast<int>(items_.size()); }
     const std::string& Strings(int index) const override;
     void Put(int index, const std::string& s) override;
@@ -77,7 +77,7 @@ public:
     TDuplicates Duplicates() const { return duplicates_; }
     void SetDuplicates(TDuplicates duplicates) { duplicates_ = duplicates; }
 
-private:
+  private:
     struct Item {
         std::string text;
         void* object;

@@ -20,11 +20,17 @@ int MulDiv(int a, int b, int c) {
     return static_cast<int>(result);
 }
 
-int64_t Round(double value) { return static_cast<int64_t>(std::nearbyint(value)); }
+int64_t Round(double value) {
+    return static_cast<int64_t>(std::nearbyint(value));
+}
 
-int64_t Trunc(double value) { return static_cast<int64_t>(std::trunc(value)); }
+int64_t Trunc(double value) {
+    return static_cast<int64_t>(std::trunc(value));
+}
 
-std::string IntToStr(int64_t value) { return std::to_string(value); }
+std::string IntToStr(int64_t value) {
+    return std::to_string(value);
+}
 
 std::string IntToHex(int64_t value, int digits) {
     // A negative value of integer range shows its 32 bits, as callers passing
@@ -123,7 +129,9 @@ int CompareText(const std::string& a, const std::string& b) {
     return a.size() < b.size() ? -1 : 1;
 }
 
-bool SameText(const std::string& a, const std::string& b) { return CompareText(a, b) == 0; }
+bool SameText(const std::string& a, const std::string& b) {
+    return CompareText(a, b) == 0;
+}
 
 std::string TrimLeft(const std::string& s) {
     size_t i = 0;
@@ -137,4 +145,6 @@ std::string TrimRight(const std::string& s) {
     return s.substr(0, n);
 }
 
-std::string Trim(const std::string& s) { return TrimLeft(TrimRight(s)); }
+std::string Trim(const std::string& s) {
+    return TrimLeft(TrimRight(s));
+}

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <vector>
-
 #include <cstdint>
+#include <vector>
 
 #include "controls.h"
 #include "scroll_bar.h"

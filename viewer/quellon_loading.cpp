@@ -193,9 +193,8 @@ void TQuellon::LoadFileOfType(const std::string& name, ThtmlFileType fileType) {
             switch (fileType) {
                 case HTMLtype:
                     if (OnSoundRequest) OnSoundRequest(this, "", 0, true);
-                    ParseDocumentFromFile(
-                        Document.get(), &AnchorList, fileName, OnInclude, OnSoundRequest,
-                        MetaHandler());
+                    ParseDocumentFromFile(Document.get(), &AnchorList, fileName, OnInclude,
+                                          OnSoundRequest, MetaHandler());
                     break;
                 case TEXTtype:
                     ParsePlainTextFile(Document.get(), &AnchorList, fileName);
@@ -271,8 +270,7 @@ void TQuellon::LoadHTMLFromBuffer(const char* buffer, int length) {
         // 4.
         try {
             ParseDocumentFromBuffer(Document.get(), &AnchorList, buffer, length, OnInclude,
-                                    OnSoundRequest,
-                                    MetaHandler());
+                                    OnSoundRequest, MetaHandler());
         } catch (...) {
             afterParse();
             throw;
@@ -329,9 +327,8 @@ void TQuellon::LoadFromStream(const std::string& url, TStream* stream, ThtmlFile
             switch (fileType) {
                 case HTMLtype:
                     if (OnSoundRequest) OnSoundRequest(this, "", 0, true);
-                    ParseDocumentFromStream(
-                        Document.get(), &AnchorList, stream, OnInclude, OnSoundRequest,
-                        MetaHandler());
+                    ParseDocumentFromStream(Document.get(), &AnchorList, stream, OnInclude,
+                                            OnSoundRequest, MetaHandler());
                     break;
                 case TEXTtype:
                     ParsePlainTextStream(Document.get(), &AnchorList, stream);

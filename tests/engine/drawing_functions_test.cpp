@@ -16,7 +16,7 @@ constexpr int kW = 300;
 constexpr int kH = 120;
 
 class DrawingTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         EnsureGuiApplication();
         ResetSysColors();
@@ -58,7 +58,8 @@ TEST_F(DrawingTest, TextExtentWidthMeasuresTheFirstCountCharacters) {
     TCanvas& c = b.Canvas();
     const std::string text = "Waldkauz und Uhu";
     for (int count : {0, 1, 5, 9, static_cast<int>(text.size())})
-        EXPECT_EQ(TextExtentWidth(c.Handle(), text.data(), count), c.TextWidth(text.substr(0, count)))
+        EXPECT_EQ(TextExtentWidth(c.Handle(), text.data(), count),
+                  c.TextWidth(text.substr(0, count)))
             << count;
     c.Font().SetSize(24);
     EXPECT_EQ(TextExtentWidth(c.Handle(), text.data(), 4), c.TextWidth("Wald"));
@@ -78,11 +79,19 @@ TEST_F(DrawingTest, WrapTextInRectBreaksBetweenWords) {
     const Case cases[] = {
         {"two lines", "one two three", "one two ", 0, 2, {"one two ", "three "}},
         {"room for one line only", "one two three", "one two ", 0, -2, {"one two "}},
-        {"leading and doubled blanks", "  one    two  three", "one two ", 1, 3,
+        {"leading and doubled blanks",
+         "  one    two  three",
+         "one two ",
+         1,
+         3,
          {"one two ", "three "}},
         {"everything on one line", "one two", "one two three", 0, 1, {"one two "}},
-        {"a word wider than the rectangle takes a line of its own", "a Wortungeheuer b", "a b",
-         0, 3, {"a ", "Wortungeheuer ", "b "}},
+        {"a word wider than the rectangle takes a line of its own",
+         "a Wortungeheuer b",
+         "a b",
+         0,
+         3,
+         {"a ", "Wortungeheuer ", "b "}},
     };
     for (const auto& c : cases) {
         TBitmap actual, expected;
@@ -191,11 +200,13 @@ TEST_F(DrawingTest, ControlFrame) {
                   true)
             << c.name;
         EXPECT_EQ(b.Pixel(midX, t), c.colors.first) << c.name;
-        EXPECT_EQ(b.Pixel(midX, bt - 1) == c.colors.second || b.Pixel(midX, bt - 2) == c.colors.second,
-                  true)
+        EXPECT_EQ(
+            b.Pixel(midX, bt - 1) == c.colors.second || b.Pixel(midX, bt - 2) == c.colors.second,
+            true)
             << c.name;
-        EXPECT_EQ(b.Pixel(r - 1, midY) == c.colors.second || b.Pixel(r - 2, midY) == c.colors.second,
-                  true)
+        EXPECT_EQ(
+            b.Pixel(r - 1, midY) == c.colors.second || b.Pixel(r - 2, midY) == c.colors.second,
+            true)
             << c.name;
         // Thickness, measured from the outside inwards across the left and top edges.
         int leftOuter = l - 2;
@@ -227,8 +238,12 @@ TEST_F(DrawingTest, Border3D) {
     const Case cases[] = {
         {"white, raised", clWhite, false, 24, true, {clSilver, shadow}},
         {"white, sunken", clWhite, false, 24, false, {shadow, clSilver}},
-        {"white with the palette flag is still light", clWhite | PaletteRelativeFlag, false, 24,
-         true, {clSilver, shadow}},
+        {"white with the palette flag is still light",
+         clWhite | PaletteRelativeFlag,
+         false,
+         24,
+         true,
+         {clSilver, shadow}},
         {"dark page, raised", clNavy, false, 24, true, {highlight, shadow}},
         {"dark page, sunken", clNavy, false, 24, false, {shadow, highlight}},
         {"window colour while white", clWindow, false, 24, true, {clSilver, shadow}},

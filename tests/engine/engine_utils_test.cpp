@@ -74,12 +74,17 @@ TEST(TrimBlanks, RemovesBlanksAndControlCharactersAtBothEnds) {
     struct Case {
         std::string input, expected;
     } cases[] = {
-        {" \t\x01" "a b\r\n", "a b"},
+        {" \t\x01"
+         "a b\r\n",
+         "a b"},
         {std::string("\x01 \x1f\0 ", 5), ""},
         {"", ""},
         {"ab", "ab"},
         {"  a  b  ", "a  b"},
-        {"\xA0" "a\xA0", "\xA0" "a\xA0"},  // code 160 is no blank here
+        {"\xA0"
+         "a\xA0",
+         "\xA0"
+         "a\xA0"},  // code 160 is no blank here
         {"!x!", "!x!"},
     };
     for (const Case& c : cases) EXPECT_EQ(TrimBlanks(c.input), c.expected) << c.input;

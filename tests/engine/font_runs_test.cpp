@@ -18,7 +18,7 @@ constexpr TColor kVisited = clPurple;
 constexpr TColor kHover = clRed;
 
 class FontRunsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         EnsureGuiApplication();
         doc.SetFonts("Times New Roman", "Courier New", 12, kText, kLink, kVisited, kHover, clWhite,
@@ -56,7 +56,7 @@ TEST_F(FontRunsTest, RunAtAndCharsToNextRun) {
         int runIndex;
         int charsToNext;  // with a block length of 14
     };
-    const Case cases[] = {{0, 0, 5}, {3, 0, 2}, {4, 0, 1}, {5, 1, 5}, {7, 1, 3},
+    const Case cases[] = {{0, 0, 5}, {3, 0, 2},  {4, 0, 1},  {5, 1, 5}, {7, 1, 3},
                           {9, 1, 1}, {10, 2, 4}, {12, 2, 2}, {13, 2, 1}};
     for (const auto& c : cases) {
         int index = -1;
@@ -182,8 +182,10 @@ TEST_F(FontRunsTest, ApplyDocumentRebuildsFromTheDefaults) {
         std::string name;
         int points;
     };
-    const Case cases[] = {{false, 12, "Times New Roman", 12}, {true, 10, "Courier New", 10},
-                          {false, 24, "Times New Roman", 24}, {false, 18, "Times New Roman", 18}};
+    const Case cases[] = {{false, 12, "Times New Roman", 12},
+                          {true, 10, "Courier New", 10},
+                          {false, 24, "Times New Roman", 24},
+                          {false, 18, "Times New Roman", 18}};
     for (const auto& c : cases) {
         TMyFont f;
         f.SetStyle({fsItalic});
@@ -261,10 +263,8 @@ TEST_F(FontRunsTest, RefreshKeepsTheLinkStateColours) {
     TSection* textBlock = text.get();
     doc.AddSection(std::move(text));
 
-    const TColor newText = 0x202020, newLink = 0x00AA00, newVisited = 0x0000AA,
-                 newHover = 0xAA0000;
-    doc.SetFonts("Arial", "Courier New", 12, newText, newLink, newVisited, newHover, clWhite,
-                 true);
+    const TColor newText = 0x202020, newLink = 0x00AA00, newVisited = 0x0000AA, newHover = 0xAA0000;
+    doc.SetFonts("Arial", "Courier New", 12, newText, newLink, newVisited, newHover, clWhite, true);
     EXPECT_EQ(visited->TheFont->Color(), newVisited | PaletteRelativeFlag);
     EXPECT_TRUE(visited->Visited);
     EXPECT_EQ(hovered->TheFont->Color(), newHover | PaletteRelativeFlag);

@@ -1,8 +1,8 @@
+#include "engine/html_vocabulary.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
-
-#include "engine/html_vocabulary.h"
 
 TEST(ColorFromString, ReadsNamesAndHexadecimalValues) {
     struct Case {
@@ -77,7 +77,8 @@ TEST(CharsetFromContent, FindsTheFirstFragmentInTableOrder) {
         {"text/html", 99},
         {"", 99},
     };
-    for (const Case& c : cases) EXPECT_EQ(CharsetFromContent(99, c.content), c.expected) << c.content;
+    for (const Case& c : cases)
+        EXPECT_EQ(CharsetFromContent(99, c.content), c.expected) << c.content;
 }
 
 TEST(FontSizeIndex, SearchesBothRowsAtEachIndexInsidePre) {
@@ -85,9 +86,9 @@ TEST(FontSizeIndex, SearchesBothRowsAtEachIndexInsidePre) {
         bool inPre;
         int points, expected;
     } cases[] = {
-        {false, 15, -1}, {true, 15, 5}, {false, 10, 2}, {true, 10, 2}, {false, 7, -1},
-        {true, 7, 1},    {true, 8, 1},  {false, 8, 1},  {false, 36, 7}, {true, 30, 7},
-        {false, 30, -1}, {false, 12, 3}, {true, 12, 3}, {false, 0, -1}, {true, 13, -1},
+        {false, 15, -1}, {true, 15, 5},  {false, 10, 2}, {true, 10, 2},  {false, 7, -1},
+        {true, 7, 1},    {true, 8, 1},   {false, 8, 1},  {false, 36, 7}, {true, 30, 7},
+        {false, 30, -1}, {false, 12, 3}, {true, 12, 3},  {false, 0, -1}, {true, 13, -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FontSizeIndex(c.inPre, c.points), c.expected) << c.inPre << " " << c.points;
@@ -135,9 +136,9 @@ TEST(Vocabulary, LookUpsAnswerTheFirstEqualRow) {
         int (*find)(const char*, int);
         const char* name;
     } misses[] = {
-        {FindTagName, "H1"},       {FindTagName, "BLOCKQUOTEX"}, {FindTagName, "table"},
-        {FindTagName, ""},         {FindAttributeName, "HREFS"}, {FindAttributeName, "HTTP"},
-        {FindEntityName, "NBSP"},  {FindEntityName, "am"},       {FindEntityName, "ampx"},
+        {FindTagName, "H1"},      {FindTagName, "BLOCKQUOTEX"}, {FindTagName, "table"},
+        {FindTagName, ""},        {FindAttributeName, "HREFS"}, {FindAttributeName, "HTTP"},
+        {FindEntityName, "NBSP"}, {FindEntityName, "am"},       {FindEntityName, "ampx"},
     };
     for (const Miss& m : misses) EXPECT_EQ(m.find(m.name, int(std::strlen(m.name))), -1) << m.name;
     // Names are case-sensitive: both cases of a letter have rows of their own.

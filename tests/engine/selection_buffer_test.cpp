@@ -20,10 +20,13 @@ struct SinkCase {
 // form controls (2, and 6 inside NOBR) and images or panels (4, and 7).
 const SinkCase kSinkCases[] = {
     {"plain text passes unchanged", {"abc", " def"}, "abc def"},
-    {"form control and object codes are dropped", {"a\x02" "b\x04" "c"}, "abc"},
+    {"form control and object codes are dropped",
+     {"a\x02"
+      "b\x04"
+      "c"},
+     "abc"},
     {"the no-break object codes are dropped too", {"x\x06y\x07z"}, "xyz"},
-    {"other control codes and high characters pass", {"\x01\x03\x05\xa0\t"},
-     "\x01\x03\x05\xa0\t"},
+    {"other control codes and high characters pass", {"\x01\x03\x05\xa0\t"}, "\x01\x03\x05\xa0\t"},
     {"a piece of only object codes adds nothing", {"\x02\x04\x06\x07", "q"}, "q"},
 };
 
@@ -69,8 +72,13 @@ TEST(SelTextBuf, KeepsOneByteForTheNul) {
         std::string offered;
         std::string kept;
     };
-    const Case cases[] = {
-        {5, "abcd", "abcd"}, {5, "abcde", "abcd"}, {5, "ab\x04" "cdef", "abcd"}, {1, "abc", ""}};
+    const Case cases[] = {{5, "abcd", "abcd"},
+                          {5, "abcde", "abcd"},
+                          {5,
+                           "ab\x04"
+                           "cdef",
+                           "abcd"},
+                          {1, "abc", ""}};
     for (const auto& c : cases) {
         std::vector<char> buffer(c.length, '#');
         SelTextBuf sink(buffer.data(), c.length);
@@ -82,7 +90,7 @@ TEST(SelTextBuf, KeepsOneByteForTheNul) {
 }
 
 class ClipBufferTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         EnsureGuiApplication();
         Clipboard().SetAsText("something else");

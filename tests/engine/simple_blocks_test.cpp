@@ -26,7 +26,7 @@ std::unique_ptr<TAttributeList> Attributes(const std::vector<AttrRow>& rows) {
 }
 
 class SimpleBlocksTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         EnsureGuiApplication();
         ResetSysColors();
@@ -98,8 +98,15 @@ TEST_F(SimpleBlocksTest, RuleAttributes) {
         {"ALIGN Left", {{AttrAlign, 0, "Left"}}, 2, -1, false, 1, false, false, 0},
         {"ALIGN right", {{AttrAlign, 0, "right"}}, 2, -1, false, 3, false, false, 0},
         {"ALIGN middle centres", {{AttrAlign, 0, "middle"}}, 2, -1, false, 2, false, false, 0},
-        {"a later ALIGN wins", {{AttrAlign, 0, "left"}, {AttrAlign, 0, "right"}}, 2, -1, false, 3,
-         false, false, 0},
+        {"a later ALIGN wins",
+         {{AttrAlign, 0, "left"}, {AttrAlign, 0, "right"}},
+         2,
+         -1,
+         false,
+         3,
+         false,
+         false,
+         0},
         {"SIZE 20", {{AttrSize, 20, "20"}}, 20, -1, false, 2, false, false, 0},
         {"SIZE 0", {{AttrSize, 0, "0"}}, 2, -1, false, 2, false, false, 0},
         {"SIZE 21", {{AttrSize, 21, "21"}}, 2, -1, false, 2, false, false, 0},
@@ -133,7 +140,7 @@ struct Ink {
 };
 
 class RuleDrawTest : public SimpleBlocksTest {
-protected:
+  protected:
     Ink Paint(THorzLine* rule, int y = 10, TRect clip = Rect(0, 0, 440, 100)) {
         bitmap.SetSize(440, 100);
         TCanvas& c = bitmap.Canvas();
@@ -174,8 +181,10 @@ TEST_F(RuleDrawTest, HorizontalExtent) {
         {"50 percent left", {{AttrWidth, 50, "50%"}, {AttrAlign, 0, "left"}}, 20, 220},
         {"50 percent right", {{AttrWidth, 50, "50%"}, {AttrAlign, 0, "right"}}, 220, 420},
         {"100 pixels centred", {{AttrWidth, 100, "100"}}, 170, 270},
-        {"coloured, 100 pixels left", {{AttrWidth, 100, "100"}, {AttrAlign, 0, "left"},
-                                       {AttrColor, 0, "red"}}, 20, 119},
+        {"coloured, 100 pixels left",
+         {{AttrWidth, 100, "100"}, {AttrAlign, 0, "left"}, {AttrColor, 0, "red"}},
+         20,
+         119},
     };
     for (const auto& c : cases) {
         Ink ink = Paint(Rule(c.attrs));
@@ -214,8 +223,8 @@ TEST_F(RuleDrawTest, OutlineColours) {
     };
     for (const auto& c : cases) {
         doc.Background = c.background;
-        THorzLine* rule = Rule(c.noShade ? std::vector<AttrRow>{{AttrNoShade, 0, ""}}
-                                         : std::vector<AttrRow>{});
+        THorzLine* rule =
+            Rule(c.noShade ? std::vector<AttrRow>{{AttrNoShade, 0, ""}} : std::vector<AttrRow>{});
         Ink ink = Paint(rule);
         EXPECT_EQ(bitmap.Pixel(200, ink.top), c.top) << c.name;
         EXPECT_EQ(bitmap.Pixel(200, ink.bottom), c.bottom) << c.name;
@@ -307,16 +316,19 @@ TEST_F(SimpleBlocksTest, BaseLayoutTakesTheCellsWidth) {
 
 TEST_F(SimpleBlocksTest, CopiesForPrintingRecomputeTheirHeights) {
     auto* heading = Add(std::make_unique<THeadingSpace>(&doc, 3));
-    THorzLine* rule = Rule({{AttrSize, 6, "6"}, {AttrWidth, 40, "40%"}, {AttrAlign, 0, "right"},
-                            {AttrColor, 0, "green"}, {AttrNoShade, 0, ""}});
+    THorzLine* rule = Rule({{AttrSize, 6, "6"},
+                            {AttrWidth, 40, "40%"},
+                            {AttrAlign, 0, "right"},
+                            {AttrColor, 0, "green"},
+                            {AttrNoShade, 0, ""}});
     auto* paragraph = Add(std::make_unique<TParagraphSpace>(&doc));
     auto* page = Add(std::make_unique<TPage>(&doc));
 
     TSectionList copy;
     copy.FontSize = 24;
-    for (TSectionBase* block : {static_cast<TSectionBase*>(heading),
-                                static_cast<TSectionBase*>(rule), static_cast<TSectionBase*>(paragraph),
-                                static_cast<TSectionBase*>(page)})
+    for (TSectionBase* block :
+         {static_cast<TSectionBase*>(heading), static_cast<TSectionBase*>(rule),
+          static_cast<TSectionBase*>(paragraph), static_cast<TSectionBase*>(page)})
         copy.AddSection(block->CreateClone(&copy));
     ASSERT_EQ(copy.Count(), 4);
     auto* h = dynamic_cast<THeadingSpace*>(copy.Section(0));

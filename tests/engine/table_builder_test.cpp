@@ -59,7 +59,7 @@ void DumpCell(const TSectionList& doc, const TCell& cell, const std::string& ind
 }
 
 class TableBuilder : public ::testing::Test {
-public:
+  public:
     void SetUp() override { EnsureGuiApplication(); }
 
     std::string Build(const std::string& html) {
@@ -68,8 +68,8 @@ public:
                       clWhite, true);
         doc->OnScript = onScript;
         anchors = std::make_unique<TStringList>();
-        ParseDocumentFromBuffer(doc.get(), anchors.get(), html.data(), static_cast<int>(html.size()),
-                                nullptr, nullptr, nullptr);
+        ParseDocumentFromBuffer(doc.get(), anchors.get(), html.data(),
+                                static_cast<int>(html.size()), nullptr, nullptr, nullptr);
         std::string out;
         DumpCell(*doc, *doc, "", out);
         return out;
@@ -116,9 +116,11 @@ TEST_F(TableBuilder, HtmlToStructure) {
          "      text \"b\"\n    cell valign=0\n      text \"c\"\n    cell\n      text \"d\"\n"
          "    cell valign=2\n      text \"e\"\n"},
         {"a cell before TR opens a row, a TR the next", "<table><td>a<tr><td>b</tr></table>",
-         "text \"\"\ntable\n  row\n    cell\n      text \"a\"\n  row\n    cell\n      text \"b\"\n"},
+         "text \"\"\ntable\n  row\n    cell\n      text \"a\"\n  row\n    cell\n      text "
+         "\"b\"\n"},
         {"end tags close cells and rows", "<table><tr><td>a</td></tr><tr><td>b</td></tr></table>",
-         "text \"\"\ntable\n  row\n    cell\n      text \"a\"\n  row\n    cell\n      text \"b\"\n"},
+         "text \"\"\ntable\n  row\n    cell\n      text \"a\"\n  row\n    cell\n      text "
+         "\"b\"\n"},
         {"a missing /TABLE is closed by the end", "<table><tr><td>a",
          "text \"\"\ntable\n  row\n    cell\n      text \"a\"\n"},
         {"nested tables", "<table><td><table><td>in</table>after</table>",
@@ -158,9 +160,10 @@ TEST_F(TableBuilder, ParseErrorKeepsTheTableAttached) {
 
 // Real tables read into the model lay out: spans and widths from the tags.
 TEST_F(TableBuilder, ParsedTableLaysOut) {
-    Build("<table border=1 cellspacing=0 cellpadding=3 width=400>"
-          "<tr><td colspan=2 rowspan=2>a</td><td>b</td></tr><tr><td>c</td></tr>"
-          "<tr><td>d<td>e<td>f</table>");
+    Build(
+        "<table border=1 cellspacing=0 cellpadding=3 width=400>"
+        "<tr><td colspan=2 rowspan=2>a</td><td>b</td></tr><tr><td>c</td></tr>"
+        "<tr><td>d<td>e<td>f</table>");
     TCanvas canvas;
     int maxWidth = 0, cursor = 0;
     doc->Layout(&canvas, 0, 800, maxWidth, cursor);
@@ -173,8 +176,9 @@ TEST_F(TableBuilder, ParsedTableLaysOut) {
 }
 
 TEST_F(TableBuilder, Maps) {
-    Build("<map name=nav><area shape=rect coords=0,0,10,10 href=a.htm>text<area shape=rect "
-          "coords=20,20,30,30 href=b.htm></map>after");
+    Build(
+        "<map name=nav><area shape=rect coords=0,0,10,10 href=a.htm>text<area shape=rect "
+        "coords=20,20,30,30 href=b.htm></map>after");
     ASSERT_EQ(doc->Maps.Count(), 1);
     auto* map = static_cast<TMapItem*>(doc->Maps.Items(0));
     EXPECT_EQ(map->MapName, "NAV");
@@ -235,7 +239,8 @@ TEST_F(TableBuilder, ScriptsGoWholeToTheHandler) {
 
     // A script longer than the first buffer grows and arrives whole.
     std::string longScript;
-    for (int i = 0; longScript.size() < 70000; ++i) longScript += "line " + std::to_string(i) + "\r\n";
+    for (int i = 0; longScript.size() < 70000; ++i)
+        longScript += "line " + std::to_string(i) + "\r\n";
     got = {};
     Build("<script>" + longScript + "</script>");
     EXPECT_EQ(got.length, longScript.size());
@@ -266,8 +271,8 @@ namespace {
 // The table-heavy fuzz seeds (huge spans, too many columns, broken markup)
 // parse, lay out at two widths and paint.
 TEST_F(TableBuilder, FuzzSeedsLayOutAndPaint) {
-    for (const char* name : {"tables_nested.htm", "tables_spans.htm", "tables_repair.htm",
-                             "maps_scripts.htm"}) {
+    for (const char* name :
+         {"tables_nested.htm", "tables_spans.htm", "tables_repair.htm", "maps_scripts.htm"}) {
         SCOPED_TRACE(name);
         std::ifstream file(std::string(LEX_SOURCE_DIR) + "/tests/fuzz/seeds/parse/" + name,
                            std::ios::binary);
@@ -319,7 +324,8 @@ TEST_F(TableBuilder, DeeplyNestedTablesLayOutInTime) {
     int depth = 0;
     for (;;) {
         const ThtmlTable* t = nullptr;
-        for (int i = 0; i < cell->Count() && !t; ++i) t = dynamic_cast<const ThtmlTable*>(cell->Section(i));
+        for (int i = 0; i < cell->Count() && !t; ++i)
+            t = dynamic_cast<const ThtmlTable*>(cell->Section(i));
         if (!t) break;
         ++depth;
         cell = t->Row(0)->CellObj(t->Row(0)->Count() - 1)->Cell.get();

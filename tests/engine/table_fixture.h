@@ -39,7 +39,7 @@ inline std::unique_ptr<TAttributeList> Attributes(const std::vector<Attr>& attrs
 // records the width it was laid out at and the queries it receives, and
 // answers them as told.
 class SizedBlock : public TSectionBase {
-public:
+  public:
     SizedBlock(TSectionList* doc, int min, int max, int height, std::string name = "")
         : TSectionBase(doc), Min(min), Max(max), Height(height), Name(std::move(name)) {}
 
@@ -108,7 +108,7 @@ public:
 };
 
 class TableFixture : public ::testing::Test {
-public:
+  public:
     void SetUp() override {
         EnsureGuiApplication();
         ResetSysColors();
@@ -186,8 +186,8 @@ public:
                     continue;
                 }
                 out += " [" + std::to_string(cell.ColSpan) + "x" + std::to_string(cell.RowSpan) +
-                       " w=" + std::to_string(cell.CellWidth) + " h=" +
-                       std::to_string(cell.CellHeight);
+                       " w=" + std::to_string(cell.CellWidth) +
+                       " h=" + std::to_string(cell.CellHeight);
                 if (!cell.IsEmpty()) out += " y=" + std::to_string(cell.Cell->TopY);
                 out += "]";
             }
@@ -203,9 +203,9 @@ public:
             for (int c = 0; c < row.Count(); ++c) {
                 const TCellObj& cell = *row.CellObj(c);
                 out += c ? " " : "";
-                out += cell.ColSpan == 0 ? "-" + std::to_string(cell.RowSpan)
-                                         : std::to_string(cell.ColSpan) + "x" +
-                                               std::to_string(cell.RowSpan);
+                out += cell.ColSpan == 0
+                           ? "-" + std::to_string(cell.RowSpan)
+                           : std::to_string(cell.ColSpan) + "x" + std::to_string(cell.RowSpan);
             }
             out += "\n";
         }

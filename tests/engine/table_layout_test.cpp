@@ -17,7 +17,7 @@ struct C {
 using Rows = std::vector<std::vector<C>>;
 
 class TableLayout : public TableFixture {
-public:
+  public:
     ThtmlTable* Build(const Rows& rows, std::vector<Attr> tableAttrs = {}, int alignment = 1) {
         auto t = NewTable(std::move(tableAttrs), alignment);
         for (const auto& cells : rows) {
@@ -37,8 +37,12 @@ public:
 Attr Width(const std::string& text) {
     return {AttrWidth, std::atoi(text.c_str()), text};
 }
-Attr ColSpan(int n) { return {AttrColSpan, n, std::to_string(n)}; }
-Attr RowSpan(int n) { return {AttrRowSpan, n, std::to_string(n)}; }
+Attr ColSpan(int n) {
+    return {AttrColSpan, n, std::to_string(n)};
+}
+Attr RowSpan(int n) {
+    return {AttrRowSpan, n, std::to_string(n)};
+}
 
 // ---- Span expansion ---------------------------------------------------------------
 
@@ -50,17 +54,26 @@ TEST_F(TableLayout, SpanExpansion) {
         const char* shape;
     } cases[] = {
         {"row span of 5 in the second of three rows spans two",
-         {{{}, {}}, {{.attrs = {RowSpan(5)}}, {}}, {{}}}, 2, "1x1 1x1\n1x2 1x1\n-0 1x1\n"},
+         {{{}, {}}, {{.attrs = {RowSpan(5)}}, {}}, {{}}},
+         2,
+         "1x1 1x1\n1x2 1x1\n-0 1x1\n"},
         {"placeholder pushes the next row; a pushed span is only cut",
-         {{{.attrs = {RowSpan(2)}}, {}}, {{}, {.attrs = {RowSpan(5)}}}}, 3,
+         {{{.attrs = {RowSpan(2)}}, {}}, {{}, {.attrs = {RowSpan(5)}}}},
+         3,
          "1x2 1x1\n-0 1x1 1x1\n"},
         {"column span of 3", {{{.attrs = {ColSpan(3)}}}}, 3, "3x1 -1 -1\n"},
         {"column and row span",
-         {{{.attrs = {ColSpan(2), RowSpan(2)}}, {}}, {{}}}, 3, "2x2 -2 1x1\n-0 -0 1x1\n"},
+         {{{.attrs = {ColSpan(2), RowSpan(2)}}, {}}, {{}}},
+         3,
+         "2x2 -2 1x1\n-0 -0 1x1\n"},
         {"a short row is filled up to the spanning column",
-         {{{}, {}, {.attrs = {RowSpan(2)}}}, {{}}}, 3, "1x1 1x1 1x2\n1x1 -0 -0\n"},
-        {"column span of 0 and 1 leave one column", {{{.attrs = {ColSpan(0)}}, {.attrs = {ColSpan(1)}}}},
-         2, "1x1 1x1\n"},
+         {{{}, {}, {.attrs = {RowSpan(2)}}}, {{}}},
+         3,
+         "1x1 1x1 1x2\n1x1 -0 -0\n"},
+        {"column span of 0 and 1 leave one column",
+         {{{.attrs = {ColSpan(0)}}, {.attrs = {ColSpan(1)}}}},
+         2,
+         "1x1 1x1\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -86,12 +99,32 @@ TEST_F(TableLayout, WidthRange) {
         int min, max;
     } cases[] = {
         // Pad 4 per column (padding 1, spacing 2), plus 2 at the right.
-        {"padding and spacing", {{{50, 100}, {30, 200}}}, {{AttrCellPadding, 1, "1"}, {AttrCellSpacing, 2, "2"}}, 0, 90, 310},
-        {"a pixel width is a floor for both", {{{50, 100}, {30, 200}}}, {Width("400")}, 0, 400, 400},
+        {"padding and spacing",
+         {{{50, 100}, {30, 200}}},
+         {{AttrCellPadding, 1, "1"}, {AttrCellSpacing, 2, "2"}},
+         0,
+         90,
+         310},
+        {"a pixel width is a floor for both",
+         {{{50, 100}, {30, 200}}},
+         {Width("400")},
+         0,
+         400,
+         400},
         {"a percentage width is no floor", {{{50, 100}, {30, 200}}}, {Width("50%")}, 0, 80, 300},
-        {"a pixel-wide cell fixes its maximum", {{{20, 300, 10, {Width("100")}}, {10, 50}}}, {}, 0, 110, 150},
+        {"a pixel-wide cell fixes its maximum",
+         {{{20, 300, 10, {Width("100")}}, {10, 50}}},
+         {},
+         0,
+         110,
+         150},
         // Negative WIDTH means no width, as in the layout: the fixed path.
-        {"negative table width", {{{20, 300, 10, {Width("100")}}, {10, 50}}}, {Width("-5")}, 0, 110, 150},
+        {"negative table width",
+         {{{20, 300, 10, {Width("100")}}, {10, 50}}},
+         {Width("-5")},
+         0,
+         110,
+         150},
         {"a wider caption", {{{50, 100}}}, {}, 500, 500, 500},
         {"no rows", {}, {{AttrCellSpacing, 2, "2"}}, 0, 2, 2},
     };
@@ -100,7 +133,8 @@ TEST_F(TableLayout, WidthRange) {
         doc.Clear();
         ThtmlTable* t = Build(c.rows, c.table);
         if (c.captionMin)
-            t->Caption->Cell->AddSection(std::make_unique<SizedBlock>(&doc, c.captionMin, c.captionMin, 5));
+            t->Caption->Cell->AddSection(
+                std::make_unique<SizedBlock>(&doc, c.captionMin, c.captionMin, 5));
         int min = -1, max = -1;
         t->GetWidthRange(&canvas, min, max);
         EXPECT_EQ(min, c.min);
@@ -121,49 +155,100 @@ TEST_F(TableLayout, ColumnWidths) {
         {"natural width", {{{50, 100}, {30, 200}}}, {}, 1000, "100,200 table=300"},
         {"between minimum and maximum", {{{50, 100}, {30, 200}}}, {}, 200, "77,123 table=200"},
         {"minima when too narrow", {{{50, 100}, {30, 200}}}, {}, 60, "50,30 table=80"},
-        {"fitted to 20 pixels at least", {{{0, 100}}}, {{AttrCellSpacing, 2, "2"}}, 10, "20 table=22"},
-        {"100% in equal shares when the slack is small", {{{50, 100}, {30, 200}}}, {Width("100%")}, 1000,
+        {"fitted to 20 pixels at least",
+         {{{0, 100}}},
+         {{AttrCellSpacing, 2, "2"}},
+         10,
+         "20 table=22"},
+        {"100% in equal shares when the slack is small",
+         {{{50, 100}, {30, 200}}},
+         {Width("100%")},
+         1000,
          "510,490 table=1000"},
         {"100% by the slack", {{{10, 600}, {10, 400}}}, {Width("100%")}, 500, "299,201 table=500"},
-        {"natural width with a percentage", {{{10, 300, 10, {Width("50%")}}, {10, 100}}}, {}, 1000,
+        {"natural width with a percentage",
+         {{{10, 300, 10, {Width("50%")}}, {10, 100}}},
+         {},
+         1000,
          "300,300 table=600"},
         {"percentages above 100 in sum are ignored",
-         {{{10, 100, 10, {Width("30%")}}, {10, 100, 10, {Width("80%")}}}}, {}, 1000, "100,100 table=200"},
-        {"a percentage in a narrow table", {{{100, 400, 10, {Width("50%")}}, {50, 300}}}, {}, 400,
+         {{{10, 100, 10, {Width("30%")}}, {10, 100, 10, {Width("80%")}}}},
+         {},
+         1000,
+         "100,100 table=200"},
+        {"a percentage in a narrow table",
+         {{{100, 400, 10, {Width("50%")}}, {50, 300}}},
+         {},
+         400,
          "200,200 table=400"},
         {"percentages shrink until the minima fit",
-         {{{100, 1000, 10, {Width("60%")}}, {100, 1000, 10, {Width("30%")}}, {100, 100}}}, {}, 400,
+         {{{100, 1000, 10, {Width("60%")}}, {100, 1000, 10, {Width("30%")}}, {100, 100}}},
+         {},
+         400,
          "201,99,100 table=400"},
         {"given width: the rest to the column without a percentage",
-         {{{50, 300, 10, {Width("20%")}}, {50, 100}}}, {Width("500")}, 1000, "100,400 table=500"},
+         {{{50, 300, 10, {Width("20%")}}, {50, 100}}},
+         {Width("500")},
+         1000,
+         "100,400 table=500"},
         {"given width too small: the percentages shrink",
-         {{{50, 60, 10, {Width("80%")}}, {60, 70, 10, {Width("50%")}}}}, {Width("200")}, 1000,
+         {{{50, 60, 10, {Width("80%")}}, {60, 70, 10, {Width("50%")}}}},
+         {Width("200")},
+         1000,
          "123,77 table=200"},
         {"given width too small: a column stops at its minimum",
-         {{{50, 60, 10, {Width("80%")}}, {90, 100, 10, {Width("50%")}}}}, {Width("200")}, 1000,
+         {{{50, 60, 10, {Width("80%")}}, {90, 100, 10, {Width("50%")}}}},
+         {Width("200")},
+         1000,
          "110,90 table=200"},
         {"given width, every percentage below its minimum",
-         {{{50, 60, 10, {Width("10%")}}, {50, 60, 10, {Width("10%")}}, {50, 60, 10, {Width("10%")}}}},
-         {Width("200")}, 1000, "100,50,50 table=200"},
+         {{{50, 60, 10, {Width("10%")}},
+           {50, 60, 10, {Width("10%")}},
+           {50, 60, 10, {Width("10%")}}}},
+         {Width("200")},
+         1000,
+         "100,50,50 table=200"},
         {"a pixel-wide cell, between minimum and maximum",
-         {{{20, 300, 10, {Width("100")}}, {10, 50}}}, {}, 130, "100,30 table=130"},
-        {"a pixel-wide cell, room enough", {{{20, 300, 10, {Width("100")}}, {10, 50}}}, {}, 1000,
+         {{{20, 300, 10, {Width("100")}}, {10, 50}}},
+         {},
+         130,
+         "100,30 table=130"},
+        {"a pixel-wide cell, room enough",
+         {{{20, 300, 10, {Width("100")}}, {10, 50}}},
+         {},
+         1000,
          "100,50 table=150"},
-        {"negative table width is no width", {{{20, 300, 10, {Width("100")}}, {10, 50}}},
-         {Width("-5")}, 1000, "100,50 table=150"},
+        {"negative table width is no width",
+         {{{20, 300, 10, {Width("100")}}, {10, 50}}},
+         {Width("-5")},
+         1000,
+         "100,50 table=150"},
         {"a cell's pixel width against the given width",
-         {{{10, 50, 10, {Width("100")}}, {10, 50}}}, {Width("400")}, 1000, "100,300 table=400"},
+         {{{10, 50, 10, {Width("100")}}, {10, 50}}},
+         {Width("400")},
+         1000,
+         "100,300 table=400"},
         {"a spanning cell spreads over its columns",
-         {{{200, 400, 10, {ColSpan(2)}}}, {{50, 100}, {50, 100}}}, {}, 1000, "200,200 table=400"},
-        {"three columns of a third each, remainders dropped", {{{100, 301, 10, {ColSpan(3)}}}}, {}, 1000,
+         {{{200, 400, 10, {ColSpan(2)}}}, {{50, 100}, {50, 100}}},
+         {},
+         1000,
+         "200,200 table=400"},
+        {"three columns of a third each, remainders dropped",
+         {{{100, 301, 10, {ColSpan(3)}}}},
+         {},
+         1000,
          "100,100,100 table=300"},
         {"a spanning cell's percentage goes to its columns",
-         {{{20, 20, 10, {ColSpan(2), Width("60%")}}}, {{10, 100}, {10, 100}}}, {}, 1000,
+         {{{20, 20, 10, {ColSpan(2), Width("60%")}}}, {{10, 100}, {10, 100}}},
+         {},
+         1000,
          "100,100 table=200"},
         // Both columns take a share of the percentage and none is left to
         // take the spanning cell's minimum: nothing divides by zero.
         {"a span over empty columns that took its percentage",
-         {{{300, 300, 10, {ColSpan(2), Width("60%")}}}, {{0, 0, -1}, {0, 0, -1}}}, {}, 1000,
+         {{{300, 300, 10, {ColSpan(2), Width("60%")}}}, {{0, 0, -1}, {0, 0, -1}}},
+         {},
+         1000,
          "0,0 table=0"},
         {"no rows", {}, {{AttrCellSpacing, 2, "2"}}, 1000, " table=2"},
     };

@@ -12,7 +12,7 @@ constexpr TColor Red = 0x0000FF;
 constexpr TColor Blue = 0xFF0000;
 
 class TablePaint : public TableFixture {
-public:
+  public:
     void SetUp() override {
         TableFixture::SetUp();
         bitmap.SetSize(200, 100);
@@ -95,10 +95,14 @@ TEST_F(TablePaint, ThreeDimensionalFrames) {
         int x, y;
         TColor colour;
     } probes[] = {
-        {"grid left", 10, 20, silver},   {"grid top", 50, 10, silver},
-        {"grid right", 109, 20, shadow}, {"grid bottom", 50, 37, shadow},
-        {"cell left", 13, 20, shadow},   {"cell top", 30, 13, shadow},
-        {"cell right", 68, 20, silver},  {"cell bottom", 30, 34, silver},
+        {"grid left", 10, 20, silver},
+        {"grid top", 50, 10, silver},
+        {"grid right", 109, 20, shadow},
+        {"grid bottom", 50, 37, shadow},
+        {"cell left", 13, 20, shadow},
+        {"cell top", 30, 13, shadow},
+        {"cell right", 68, 20, silver},
+        {"cell bottom", 30, 34, silver},
         {"inside the cell", 30, 20, White},
         // The empty cell has no frame.
         {"empty cell's left", 71, 20, White},
@@ -112,8 +116,8 @@ TEST_F(TablePaint, ThreeDimensionalFrames) {
 // With a border colour and a border, the frames stay visible: the cells
 // are cut out of the colour one pixel wider.
 TEST_F(TablePaint, BorderColourLeavesTheFrames) {
-    ThtmlTable* t = TwoCells({{AttrBorder, 1, ""}, {AttrCellSpacing, 2, "2"},
-                              {AttrBorderColor, 0, "FF0000"}});
+    ThtmlTable* t =
+        TwoCells({{AttrBorder, 1, ""}, {AttrCellSpacing, 2, "2"}, {AttrBorderColor, 0, "FF0000"}});
     LayOut(400);
     DrawAt(*t, 10, 10);
     EXPECT_EQ(At(13, 20), ColorToRGB(clBtnShadow) & 0xFFFFFF);
@@ -161,8 +165,8 @@ TEST_F(TablePaint, PrintCopyWithoutBackgrounds) {
 TEST_F(TablePaint, PageBreaks) {
     struct Case {
         const char* name;
-        int rows;     // rows of one 26 pixel cell: 30 per row with the spacing
-        int y;        // where the table is drawn
+        int rows;  // rows of one 26 pixel cell: 30 per row with the spacing
+        int y;     // where the table is drawn
         int pageBottom;
         int rowsPainted;
     } cases[] = {
@@ -187,7 +191,8 @@ TEST_F(TablePaint, PageBreaks) {
                   c.y + table->SectionHeight);
         EXPECT_EQ(doc.PageBottom, c.pageBottom);
         int painted = 0;
-        for (int r = 0; r < c.rows; ++r) painted += blocks[std::to_string(r)]->DrawnAt.empty() ? 0 : 1;
+        for (int r = 0; r < c.rows; ++r)
+            painted += blocks[std::to_string(r)]->DrawnAt.empty() ? 0 : 1;
         EXPECT_EQ(painted, c.rowsPainted);
     }
 }

@@ -11,7 +11,7 @@ namespace {
 // is 60 by 60 and drawn with its left edge at X 10 (130 with the caption,
 // which is 300 wide and 15 high).
 class TableQueries : public TableFixture {
-public:
+  public:
     ThtmlTable* Build(bool caption = false, bool onTop = true) {
         auto t = NewTable({{AttrCellSpacing, 4, "4"}, {AttrCellPadding, 2, "2"}});
         TCellList* first = AddRow(*t);
@@ -91,8 +91,7 @@ TEST_F(TableQueries, CaptionAndGridZones) {
                   "cap x=50 y=5 yr=" + std::to_string(captionTop + 5));
         // Beside the grid, under or over the wider caption: nothing.
         EXPECT_EQ(CursorAt(*t, 50, gridTop + 5), "none");
-        EXPECT_EQ(CursorAt(*t, 131, gridTop + 5),
-                  "a x=131 y=-1 yr=" + std::to_string(gridTop + 5));
+        EXPECT_EQ(CursorAt(*t, 131, gridTop + 5), "a x=131 y=-1 yr=" + std::to_string(gridTop + 5));
         EXPECT_EQ(CursorAt(*t, 320, captionTop + 5), "none");
     }
 }
@@ -131,32 +130,42 @@ TEST_F(TableQueries, TextOrder) {
         std::function<void(ThtmlTable&)> ask;
         std::vector<std::string> journal;
     } cases[] = {
-        {"find, caption on top", true, [](ThtmlTable& t) { EXPECT_EQ(t.FindText(0, "x", false), -1); },
+        {"find, caption on top",
+         true,
+         [](ThtmlTable& t) { EXPECT_EQ(t.FindText(0, "x", false), -1); },
          {"cap:find", "a:find", "tall:find", "c:find"}},
-        {"find, caption at the bottom", false,
+        {"find, caption at the bottom",
+         false,
          [](ThtmlTable& t) { EXPECT_EQ(t.FindText(0, "x", false), -1); },
          {"a:find", "tall:find", "c:find", "cap:find"}},
-        {"source position", false, [](ThtmlTable& t) { EXPECT_EQ(t.CursorToSourcePos(1), -1); },
+        {"source position",
+         false,
+         [](ThtmlTable& t) { EXPECT_EQ(t.CursorToSourcePos(1), -1); },
          {"a:source", "tall:source", "c:source", "cap:source"}},
-        {"cursor of a source position: the caption first wherever it stands", false,
+        {"cursor of a source position: the caption first wherever it stands",
+         false,
          [](ThtmlTable& t) { EXPECT_EQ(t.SourcePosToCursor(1, false), -1); },
          {"cap:next", "a:next", "tall:next", "c:next"}},
-        {"backwards: the last cell first, the caption last", true,
+        {"backwards: the last cell first, the caption last",
+         true,
          [](ThtmlTable& t) { EXPECT_EQ(t.SourcePosToCursor(1, true), -1); },
          {"c:prev", "tall:prev", "a:prev", "cap:prev"}},
-        {"point of a cursor", false,
+        {"point of a cursor",
+         false,
          [](ThtmlTable& t) {
              int x = 0, y = 0;
              EXPECT_FALSE(t.CursorToPoint(nullptr, 2, x, y));
          },
          {"a:point", "tall:point", "c:point", "cap:point"}},
-        {"point of a cursor beyond the table", false,
+        {"point of a cursor beyond the table",
+         false,
          [](ThtmlTable& t) {
              int x = 0, y = 0;
              EXPECT_FALSE(t.CursorToPoint(nullptr, 5, x, y));
          },
          {}},
-        {"character at the caption's cursor, at the bottom", false,
+        {"character at the caption's cursor, at the bottom",
+         false,
          [](ThtmlTable& t) {
              t.Caption->Cell->Section(0)->CursorCount = 1;
              static_cast<SizedBlock*>(t.Caption->Cell->Section(0))->Answer = 1;
@@ -165,21 +174,24 @@ TEST_F(TableQueries, TextOrder) {
              EXPECT_TRUE(t.CharAtCursor(3, ch, obj));
          },
          {"cap:char"}},
-        {"character beyond the table", true,
+        {"character beyond the table",
+         true,
          [](ThtmlTable& t) {
              char ch = 0;
              TObject* obj = nullptr;
              EXPECT_FALSE(t.CharAtCursor(5, ch, obj));
          },
          {}},
-        {"copy", true,
+        {"copy",
+         true,
          [](ThtmlTable& t) {
              t.Owner->SelBegin = 0;
              t.Owner->SelEnd = 100;
              t.CopyToClipBuffer();
          },
          {"cap:copy", "a:copy", "tall:copy", "c:copy"}},
-        {"the first answer wins", true,
+        {"the first answer wins",
+         true,
          [](ThtmlTable& t) {
              static_cast<SizedBlock*>(t.Row(0)->CellObj(1)->Cell->Section(0))->Answer = 7;
              EXPECT_EQ(t.FindText(0, "x", false), 7);

@@ -15,8 +15,7 @@ struct TableAttrCase {
     int alignment, floating, border, padding, spacing, width, percent, hspace;
 };
 
-class TableAttributes : public TableFixture,
-                        public ::testing::WithParamInterface<TableAttrCase> {};
+class TableAttributes : public TableFixture, public ::testing::WithParamInterface<TableAttrCase> {};
 
 TEST_P(TableAttributes, ReadIntoTheTable) {
     const TableAttrCase& c = GetParam();
@@ -42,22 +41,44 @@ INSTANTIATE_TEST_SUITE_P(
         TableAttrCase{"Defaults", {}, 3, 0, 0, 1, 2, 0, 0, 5},
         TableAttrCase{"BorderWithoutValue", {{AttrBorder, 1, ""}}, 3, 0, 1, 1, 4, 0, 0, 5},
         TableAttrCase{"BorderZeroSpacingZero",
-                      {{AttrBorder, 0, "0"}, {AttrCellSpacing, 0, "0"}}, 3, 0, 0, 1, 0, 0, 0, 5},
-        TableAttrCase{"LimitsOfPaddingAndSpacing",
-                      {{AttrCellPadding, 80, "80"}, {AttrCellSpacing, 60, "60"}}, 3, 0, 0, 50, 40,
-                      0, 0, 5},
-        TableAttrCase{"SpacingLimitPlusBorder",
-                      {{AttrCellSpacing, 60, "60"}, {AttrBorder, 2, "2"}}, 3, 0, 1, 1, 42, 0, 0, 5},
-        TableAttrCase{"NegativePaddingIgnored", {{AttrCellPadding, -3, "-3"}}, 3, 0, 0, 1, 2, 0, 0,
+                      {{AttrBorder, 0, "0"}, {AttrCellSpacing, 0, "0"}},
+                      3,
+                      0,
+                      0,
+                      1,
+                      0,
+                      0,
+                      0,
                       5},
-        TableAttrCase{"NegativeHSpaceTakenAbsolute", {{AttrHSpace, -30, "-30"}}, 3, 0, 0, 1, 2, 0,
-                      0, 20},
-        TableAttrCase{"HSpaceOfMostNegative", {{AttrHSpace, INT_MIN, "x"}}, 3, 0, 0, 1, 2, 0, 0,
-                      20},
+        TableAttrCase{"LimitsOfPaddingAndSpacing",
+                      {{AttrCellPadding, 80, "80"}, {AttrCellSpacing, 60, "60"}},
+                      3,
+                      0,
+                      0,
+                      50,
+                      40,
+                      0,
+                      0,
+                      5},
+        TableAttrCase{"SpacingLimitPlusBorder",
+                      {{AttrCellSpacing, 60, "60"}, {AttrBorder, 2, "2"}},
+                      3,
+                      0,
+                      1,
+                      1,
+                      42,
+                      0,
+                      0,
+                      5},
+        TableAttrCase{
+            "NegativePaddingIgnored", {{AttrCellPadding, -3, "-3"}}, 3, 0, 0, 1, 2, 0, 0, 5},
+        TableAttrCase{
+            "NegativeHSpaceTakenAbsolute", {{AttrHSpace, -30, "-30"}}, 3, 0, 0, 1, 2, 0, 0, 20},
+        TableAttrCase{
+            "HSpaceOfMostNegative", {{AttrHSpace, INT_MIN, "x"}}, 3, 0, 0, 1, 2, 0, 0, 20},
         TableAttrCase{"HSpace", {{AttrHSpace, 7, "7"}}, 3, 0, 0, 1, 2, 0, 0, 7},
         TableAttrCase{"WidthPercent", {{AttrWidth, 50, "50%"}}, 3, 0, 0, 1, 2, 500, 1, 5},
-        TableAttrCase{"WidthPercentOutOfRange", {{AttrWidth, 150, "150%"}}, 3, 0, 0, 1, 2, 0, 1,
-                      5},
+        TableAttrCase{"WidthPercentOutOfRange", {{AttrWidth, 150, "150%"}}, 3, 0, 0, 1, 2, 0, 1, 5},
         TableAttrCase{"WidthPixels", {{AttrWidth, 300, "300"}}, 3, 0, 0, 1, 2, 300, 0, 5},
         TableAttrCase{"WidthNegativeKept", {{AttrWidth, -5, "-5"}}, 3, 0, 0, 1, 2, -5, 0, 5},
         TableAttrCase{"AlignLeftFloats", {{AttrAlign, 0, "left"}}, 1, 1, 0, 1, 2, 0, 0, 5},
@@ -65,9 +86,25 @@ INSTANTIATE_TEST_SUITE_P(
         TableAttrCase{"AlignCenter", {{AttrAlign, 0, "Center"}}, 2, 0, 0, 1, 2, 0, 0, 5},
         TableAttrCase{"AlignMiddleKeepsBlock", {{AttrAlign, 0, "middle"}}, 3, 0, 0, 1, 2, 0, 0, 5},
         TableAttrCase{"FloatingStaysAfterLaterAlign",
-                      {{AttrAlign, 0, "left"}, {AttrAlign, 0, "center"}}, 2, 1, 0, 1, 2, 0, 0, 5},
-        TableAttrCase{"LaterWidthWins", {{AttrWidth, 50, "50%"}, {AttrWidth, 200, "200"}}, 3, 0,
-                      0, 1, 2, 200, 1, 5}),
+                      {{AttrAlign, 0, "left"}, {AttrAlign, 0, "center"}},
+                      2,
+                      1,
+                      0,
+                      1,
+                      2,
+                      0,
+                      0,
+                      5},
+        TableAttrCase{"LaterWidthWins",
+                      {{AttrWidth, 50, "50%"}, {AttrWidth, 200, "200"}},
+                      3,
+                      0,
+                      0,
+                      1,
+                      2,
+                      200,
+                      1,
+                      5}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TableFixture, TableColours) {
@@ -78,8 +115,8 @@ TEST_F(TableFixture, TableColours) {
     EXPECT_TRUE(t.HasBorderColor);
     EXPECT_EQ(t.BorderColor & 0xFFFFFF, 0x00FF00);
     // A later invalid colour switches the background off.
-    ThtmlTable off(&doc, *Attributes({{AttrBgColor, 0, "red"}, {AttrBgColor, 0, "nocolour"}}), 1, &doc,
-                   0);
+    ThtmlTable off(&doc, *Attributes({{AttrBgColor, 0, "red"}, {AttrBgColor, 0, "nocolour"}}), 1,
+                   &doc, 0);
     EXPECT_FALSE(off.HasBackground);
 }
 
@@ -107,8 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CellAttrCase{"Defaults", {}, 1, 1, 0, 0, 0},
                       CellAttrCase{"ColSpanOne", {{AttrColSpan, 1, "1"}}, 1, 1, 0, 0, 0},
                       CellAttrCase{"ColSpanZero", {{AttrColSpan, 0, "0"}}, 1, 1, 0, 0, 0},
-                      CellAttrCase{"Spans", {{AttrColSpan, 3, "3"}, {AttrRowSpan, 2, "2"}}, 3, 2,
-                                   0, 0, 0},
+                      CellAttrCase{
+                          "Spans", {{AttrColSpan, 3, "3"}, {AttrRowSpan, 2, "2"}}, 3, 2, 0, 0, 0},
                       CellAttrCase{"WidthZeroPercent", {{AttrWidth, 0, "0%"}}, 1, 1, 0, 0, 0},
                       CellAttrCase{"Width101Percent", {{AttrWidth, 101, "101%"}}, 1, 1, 0, 0, 0},
                       CellAttrCase{"WidthNegative", {{AttrWidth, -5, "-5"}}, 1, 1, 0, 0, 0},
@@ -149,13 +186,15 @@ TEST_F(TableFixture, PrintCopy) {
         SCOPED_TRACE(printBackgrounds);
         TSectionList screen;
         screen.PrintTableBackground = printBackgrounds;
-        auto t = std::make_unique<ThtmlTable>(
-            &screen,
-            *Attributes({{AttrBgColor, 0, "0000FF"}, {AttrBorderColor, 0, "00FF00"},
-                         {AttrBorder, 1, ""}, {AttrCellPadding, 3, "3"}}),
-            2, &screen, 1);
+        auto t = std::make_unique<ThtmlTable>(&screen,
+                                              *Attributes({{AttrBgColor, 0, "0000FF"},
+                                                           {AttrBorderColor, 0, "00FF00"},
+                                                           {AttrBorder, 1, ""},
+                                                           {AttrCellPadding, 3, "3"}}),
+                                              2, &screen, 1);
         auto row = std::make_unique<TCellList>();
-        auto cell = std::make_unique<TCellObj>(&screen, 1, Attributes({{AttrColSpan, 2, "2"}}).get());
+        auto cell =
+            std::make_unique<TCellObj>(&screen, 1, Attributes({{AttrColSpan, 2, "2"}}).get());
         cell->Cell->AddSection(std::make_unique<SizedBlock>(&screen, 10, 20, 5));
         row->AddCell(std::move(cell));
         t->AddRow(std::move(row));
@@ -202,8 +241,9 @@ TEST_F(TableFixture, ColumnLimit) {
         auto t = NewTable();
         TCellList* row = AddRow(*t);
         for (int i = 0; i < c.cells; ++i)
-            AddCell(*row, 1, 1, 1, i == 0 ? std::vector<Attr>{{AttrColSpan, c.colSpan, "x"}}
-                                          : std::vector<Attr>{});
+            AddCell(
+                *row, 1, 1, 1,
+                i == 0 ? std::vector<Attr>{{AttrColSpan, c.colSpan, "x"}} : std::vector<Attr>{});
         const auto start = std::chrono::steady_clock::now();
         if (c.fails) {
             try {

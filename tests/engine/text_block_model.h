@@ -16,7 +16,7 @@
 #include "platform/screen.h"
 
 class TextBlockModel : public ::testing::Test {
-public:
+  public:
     void SetUp() override {
         EnsureGuiApplication();
         ResetSysColors();

@@ -21,7 +21,7 @@ struct Box {
 
 // A list item as the list item kinds present themselves to painting.
 class TestItem : public TSection {
-public:
+  public:
     TestItem(TSectionList* document, int level, const TMyFont& font, int listType, char numType,
              bool plain)
         : TSection(document, level, font, nullptr, 1), numType_(numType), plain_(plain) {
@@ -30,13 +30,13 @@ public:
     char ListNumType() const override { return numType_; }
     bool IsPlainItem() const override { return plain_; }
 
-private:
+  private:
     char numType_;
     bool plain_;
 };
 
 class TextPaintTest : public TextBlockModel {
-public:
+  public:
     static constexpr int kW = 400;
     static constexpr int kH = 200;
 

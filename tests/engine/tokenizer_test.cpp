@@ -1,3 +1,5 @@
+#include "engine/tokenizer.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -5,14 +7,14 @@
 #include <vector>
 
 #include "engine/html_vocabulary.h"
-#include "engine/tokenizer.h"
 
 namespace {
 
 std::string SymbolName(THtmlSymbol symbol, int headingLevel) {
     if (symbol == SymUnknownTag) return "<?>";
     for (const TagNameRow& row : TagNames) {
-        std::string level = (row.Symbol == TagH && headingLevel) ? std::to_string(headingLevel) : "";
+        std::string level =
+            (row.Symbol == TagH && headingLevel) ? std::to_string(headingLevel) : "";
         if (row.Symbol == symbol || row.EndSymbol == symbol) {
             std::string out(row.Symbol == symbol ? "<" : "</");
             out.append(row.Name).append(level).append(">");
@@ -66,15 +68,18 @@ std::string PositionList(const TokenObj& token) {
 // «other "\x01"@3»; a parse error ends the list with «error: message».
 std::string Describe(const HtmlReader& reader) {
     const THtmlSymbol symbol = reader.CurrentSymbol;
-    if (symbol == SymText) return Quoted(reader.ParserToken.Text()) + "@" + PositionList(reader.ParserToken);
+    if (symbol == SymText)
+        return Quoted(reader.ParserToken.Text()) + "@" + PositionList(reader.ParserToken);
     if (symbol == SymOtherChar)
-        return "other " + Quoted(reader.ParserToken.Text()) + "@" + PositionList(reader.ParserToken);
+        return "other " + Quoted(reader.ParserToken.Text()) + "@" +
+               PositionList(reader.ParserToken);
     std::string out = SymbolName(symbol, reader.HeadingLevel);
     if (IsAttributeTag(symbol)) {
         out.pop_back();
         for (int i = 0; i < reader.TagAttributes.Count(); ++i) {
             const TAttribute* a = reader.TagAttributes.Items(i);
-            out += " " + AttributeName(a->Symbol) + "=" + std::to_string(a->Value) + ":" + Quoted(a->Text);
+            out += " " + AttributeName(a->Symbol) + "=" + std::to_string(a->Value) + ":" +
+                   Quoted(a->Text);
         }
         out += ">";
     }
@@ -144,7 +149,10 @@ TEST(Tokenizer, CommentsAndDeclarations) {
         {"text run read into the open comment", "<p>a<!-- c", {"<P>@0", OpenComment}},
         {"open declaration", "x<!DOCTYPE", {OpenComment}},
         {"half closed comment", "<!-- a --", {OpenComment}},
-        {"script mode opens no comment", "<!-- x -->", {"\"<\"@0", "\"!-- x -->\"@1-9"}, {.script = true}},
+        {"script mode opens no comment",
+         "<!-- x -->",
+         {"\"<\"@0", "\"!-- x -->\"@1-9"},
+         {.script = true}},
     });
 }
 
@@ -170,7 +178,8 @@ TEST(Tokenizer, TagsAndNames) {
 
 TEST(Tokenizer, Attributes) {
     RunCases({
-        {"unquoted and quoted with references", "<img src=pic.gif alt=\"A &amp; B\">",
+        {"unquoted and quoted with references",
+         "<img src=pic.gif alt=\"A &amp; B\">",
          {"<IMG SRC=0:\"pic.gif\" ALT=0:\"A & B\">@0"}},
         {"two references in a value", "<img alt=\"&lt;b&gt;\">", {"<IMG ALT=0:\"<b>\">@0"}},
         {"percentage", "<td width=50%>", {"<TD WIDTH=50:\"50%\">@0"}},
@@ -191,9 +200,12 @@ TEST(Tokenizer, Attributes) {
         {"quoted value trimmed", "<a href=\"  x  \">", {"<A HREF=0:\"x\">@0"}},
         {"unterminated quote", "<p align=\"abc", {"<P ALIGN=0:\"abc\">@0"}},
         {"references stay in unquoted values", "<a href=x&amp;y>", {"<A HREF=0:\"x&amp;y\">@0"}},
-        {"hyphen in a name", "<meta http-equiv=\"refresh\">", {"<META HTTP-EQUIV=0:\"refresh\">@0"}},
+        {"hyphen in a name",
+         "<meta http-equiv=\"refresh\">",
+         {"<META HTTP-EQUIV=0:\"refresh\">@0"}},
         {"digits end a name", "<font size2=3>", {"<FONT SIZE=0:\"\">@0"}},
-        {"shared symbols", "<body text=red><option selected><textarea wrap>",
+        {"shared symbols",
+         "<body text=red><option selected><textarea wrap>",
          {"<BODY TEXT=0:\"red\">@0", "<OPTION SELECTED=0:\"\">@15", "<TEXTAREA WRAP=0:\"\">@32"}},
         {"duplicates kept in order", "<p align=a align=b>", {"<P ALIGN=0:\"a\" ALIGN=0:\"b\">@0"}},
         {"value of the other quote kind", "<p align=\"it's\">", {"<P ALIGN=0:\"it's\">@0"}},
@@ -227,9 +239,10 @@ TEST(Tokenizer, CharacterReferences) {
 TEST(Tokenizer, TextRunsAndLineEnds) {
     const std::string letters(250, 'x');
     RunCases({
-        {"runs of 100", letters, {Quoted(std::string(100, 'x')) + "@0-99",
-                                  Quoted(std::string(100, 'x')) + "@100-199",
-                                  Quoted(std::string(50, 'x')) + "@200-249"}},
+        {"runs of 100",
+         letters,
+         {Quoted(std::string(100, 'x')) + "@0-99", Quoted(std::string(100, 'x')) + "@100-199",
+          Quoted(std::string(50, 'x')) + "@200-249"}},
         {"blanks and a line end collapse", "a   \r\nb", {"\"a b\"@0,1,6"}},
         {"PRE keeps blanks and line ends", "a   \r\nb", {"\"a   \\rb\"@0-4,6"}, {.pre = true}},
         {"CR LF is one line end", "a\r\nb", {"\"a\\rb\"@0,1,3"}, {.pre = true}},
@@ -239,7 +252,10 @@ TEST(Tokenizer, TextRunsAndLineEnds) {
         {"CR LF LF is two", "a\r\n\nb", {"\"a\\r\\rb\"@0,1,3,4"}, {.pre = true}},
         {"tab is a blank", "a\tb", {"\"a b\"@0-2"}, {.pre = true}},
         {"NOBR blanks", "a  \r\n b", {"\"a\\x05b\"@0,1,6"}, {.noBreak = true}},
-        {"control character", "a\x01" "b", {"\"a\"@0", "other \"\\x01\"@1", "\"b\"@2"}},
+        {"control character",
+         "a\x01"
+         "b",
+         {"\"a\"@0", "other \"\\x01\"@1", "\"b\"@2"}},
         {"NUL byte", std::string("a\0b", 3), {"\"a\"@0", "other \"\\x00\"@1", "\"b\"@2"}},
         {"byte 26 ends the text", "ab\x1a<p>c", {"\"ab\"@0,1"}},
         {"high bytes are text", "\xE4\xF6", {"\"\\xE4\\xF6\"@0,1"}},
@@ -253,10 +269,10 @@ TEST(Tokenizer, SkipParagraphSpaceEndsAtContent) {
         const char* input;
         bool stillSet;
     } cases[] = {
-        {"<br>", false},  {"<h1>", false},     {"<hr>", false},     {"<img>", false},
-        {"x", false},     {"<table>", false},  {"<input>", false},  {"<textarea>", false},
-        {"<select>", false}, {"<panel>", false}, {"<p>", true},     {"<b>", true},
-        {"</p>", true},   {"\x01", true},      {"&amp;", false},
+        {"<br>", false},     {"<h1>", false},    {"<hr>", false},    {"<img>", false},
+        {"x", false},        {"<table>", false}, {"<input>", false}, {"<textarea>", false},
+        {"<select>", false}, {"<panel>", false}, {"<p>", true},      {"<b>", true},
+        {"</p>", true},      {"\x01", true},     {"&amp;", false},
     };
     HtmlReader reader;
     for (const Case& c : cases) {
@@ -304,7 +320,8 @@ struct RecordingHandler {
         return [this](TObject* sender, const std::string& command, std::unique_ptr<TStrings> params,
                       const char*& buffer, int& buffSize) {
             IncludeCall call{sender, command, {}};
-            for (int i = 0; params && i < params->Count(); ++i) call.params.push_back(params->Strings(i));
+            for (int i = 0; params && i < params->Count(); ++i)
+                call.params.push_back(params->Strings(i));
             calls.push_back(call);
             if (calls.size() <= answers.size()) {
                 buffer = answers[calls.size() - 1].data();
@@ -325,17 +342,30 @@ TEST(Tokenizer, IncludeDirectivesGoToTheHandler) {
         std::vector<std::string> calls;  // command and parameter lines
     } cases[] = {
         {"echo with a parameter", "<!--#echo var=\"x\" -->", {}, {}, {"echo VAR=\"x\""}},
-        {"answer replaces the directive", "1<!--#echo -->2", {"abc"},
-         {"\"1abc2\"@0,13,13,13,14"}, {"echo"}},
-        {"parameters in upper case, values as read", "<!--#Include File=a.htm virtual='b c' -->",
-         {}, {}, {"Include FILE=\"a.htm\" VIRTUAL=\"b c\""}},
+        {"answer replaces the directive",
+         "1<!--#echo -->2",
+         {"abc"},
+         {"\"1abc2\"@0,13,13,13,14"},
+         {"echo"}},
+        {"parameters in upper case, values as read",
+         "<!--#Include File=a.htm virtual='b c' -->",
+         {},
+         {},
+         {"Include FILE=\"a.htm\" VIRTUAL=\"b c\""}},
         {"answer holding tags", "<!--#x -->", {"<b>y"}, {"<B>@9", "\"y\"@9"}, {"x"}},
-        {"directive inside an answer is a comment", "<!--#a -->z", {"p<!--#b -->q"},
-         {"\"pqz\"@9,9,10"}, {"a"}},
+        {"directive inside an answer is a comment",
+         "<!--#a -->z",
+         {"p<!--#b -->q"},
+         {"\"pqz\"@9,9,10"},
+         {"a"}},
         {"two directives", "<!--#a --><!--#b -->", {"1", "2"}, {"\"12\"@9,19"}, {"a", "b"}},
         {"byte 26 ends the answer", "<!--#a -->z", {"p\x1aq"}, {"\"pz\"@9,10"}, {"a"}},
         {"directive left open", "<!--#echo var=x", {}, {OpenComment}, {}},
-        {"no nesting inside a directive", "<!--#a v=\"<!--#b -->\" -->", {}, {}, {"a V=\"<!--#b -->\""}},
+        {"no nesting inside a directive",
+         "<!--#a v=\"<!--#b -->\" -->",
+         {},
+         {},
+         {"a V=\"<!--#b -->\""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
@@ -358,7 +388,8 @@ TEST(Tokenizer, IncludeHandlerGetsTheCallingControl) {
     TObject control;
     HtmlReader reader;
     const std::string input = "<!--#echo -->";
-    reader.Start(skBuffer, input.data(), static_cast<int>(input.size()), recorder.Handler(), &control);
+    reader.Start(skBuffer, input.data(), static_cast<int>(input.size()), recorder.Handler(),
+                 &control);
     reader.ReadCharSkipComments();
     ASSERT_EQ(recorder.calls.size(), 1u);
     EXPECT_EQ(recorder.calls[0].sender, &control);
@@ -386,7 +417,8 @@ TEST(Tokenizer, StartResetsTheWholeReader) {
     reader.NextSymbol();
     const std::string next = "  <!-- c -->b";
     reader.Start(skBuffer, next.data(), static_cast<int>(next.size()));
-    EXPECT_FALSE(reader.PreMode || reader.ScriptMode || reader.NoBreakMode || reader.SkipParagraphSpace);
+    EXPECT_FALSE(reader.PreMode || reader.ScriptMode || reader.NoBreakMode ||
+                 reader.SkipParagraphSpace);
     EXPECT_EQ(reader.SourcePosition, -1);
     reader.ReadCharSkipComments();
     reader.NextSymbol();

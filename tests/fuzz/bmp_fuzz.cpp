@@ -30,7 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     info.bmiHeader.biHeight = bitmap.Height();
     info.bmiHeader.biBitCount = 8;
     std::vector<uint8_t> rows(static_cast<size_t>(DibImageBytes(info.bmiHeader)));
-    if (!rows.empty()) GetDIBits(bitmap.DC(), bitmap.Handle(), 0, bitmap.Height(), rows.data(), &info, DIB_RGB_COLORS);
+    if (!rows.empty())
+        GetDIBits(bitmap.DC(), bitmap.Handle(), 0, bitmap.Height(), rows.data(), &info,
+                  DIB_RGB_COLORS);
     bitmap.SetPixelFormat(pf24bit);
     TMemoryStream saved;
     bitmap.SaveToStream(saved);

@@ -27,7 +27,8 @@ uint8_t* Row(void* context, const TJpegOutput& output, int y) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::vector<PALETTEENTRY> palette = [] {
         std::vector<PALETTEENTRY> p;
-        for (int i = 0; i < 16; ++i) p.push_back({uint8_t(i * 17), uint8_t(255 - i * 17), uint8_t(i * 5), 0});
+        for (int i = 0; i < 16; ++i)
+            p.push_back({uint8_t(i * 17), uint8_t(255 - i * 17), uint8_t(i * 5), 0});
         return p;
     }();
     const bool eightBit = size > 0 && (data[size - 1] & 1);

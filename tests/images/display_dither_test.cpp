@@ -12,7 +12,7 @@
 namespace {
 
 class DisplayTest : public ::testing::Test {
-protected:
+  protected:
     // Display setup registers cursors, which need the widget application.
     void SetUp() override { Application->Initialize(); }
     void TearDown() override {
@@ -30,8 +30,8 @@ TEST_F(DisplayTest, DepthClasses) {
         int bits;
         uint8_t expect;
     };
-    for (Case c : {Case{1, 4}, Case{4, 4}, Case{5, 8}, Case{8, 8}, Case{15, 24}, Case{16, 24}, Case{24, 24},
-                   Case{32, 24}, Case{256 + 8, 8}})
+    for (Case c : {Case{1, 4}, Case{4, 4}, Case{5, 8}, Case{8, 8}, Case{15, 24}, Case{16, 24},
+                   Case{24, 24}, Case{32, 24}, Case{256 + 8, 8}})
         EXPECT_EQ(DisplayDepthClass(c.bits), c.expect) << c.bits;
     for (int bits : {1, 4, 16, 32}) {
         AtDepth(bits);
@@ -49,13 +49,15 @@ TEST_F(DisplayTest, DisplayPaletteEntries) {
     struct Case {
         int index, r, g, b;
     };
-    const Case cases[] = {{0, 0, 0, 0},         {9, 166, 202, 240},   {10, 55, 55, 55},     {11, 115, 55, 55},
-                          {16, 55, 115, 55},    {46, 55, 55, 115},    {224, 235, 255, 255}, {225, 135, 135, 135},
-                          {231, 170, 170, 170}, {245, 250, 250, 250}, {246, 255, 251, 240}, {255, 255, 255, 255}};
+    const Case cases[] = {{0, 0, 0, 0},         {9, 166, 202, 240},   {10, 55, 55, 55},
+                          {11, 115, 55, 55},    {16, 55, 115, 55},    {46, 55, 55, 115},
+                          {224, 235, 255, 255}, {225, 135, 135, 135}, {231, 170, 170, 170},
+                          {245, 250, 250, 250}, {246, 255, 251, 240}, {255, 255, 255, 255}};
     for (const Case& c : cases) {
         PALETTEENTRY e;
         GetPaletteEntries(palette, static_cast<unsigned>(c.index), 1, &e);
-        EXPECT_EQ((std::vector<int>{e.peRed, e.peGreen, e.peBlue, e.peFlags}), (std::vector<int>{c.r, c.g, c.b, 0}))
+        EXPECT_EQ((std::vector<int>{e.peRed, e.peGreen, e.peBlue, e.peFlags}),
+                  (std::vector<int>{c.r, c.g, c.b, 0}))
             << c.index;
     }
     EXPECT_EQ(ClonePalette(nullptr), nullptr);
@@ -65,7 +67,8 @@ TEST_F(DisplayTest, DisplayPaletteEntries) {
     ASSERT_NE(clone, nullptr);
     EXPECT_NE(clone.get(), palette);
     ASSERT_EQ(clone->Entries.size(), 256u);
-    for (size_t i = 0; i < 256; ++i) EXPECT_EQ(clone->Entries[i].peGreen, palette->Entries[i].peGreen);
+    for (size_t i = 0; i < 256; ++i)
+        EXPECT_EQ(clone->Entries[i].peGreen, palette->Entries[i].peGreen);
 }
 
 TEST_F(DisplayTest, PlaceholdersAndDelayedStreamAreSetUp) {
@@ -91,7 +94,8 @@ TEST_F(DisplayTest, FastLookupCellsAndTies) {
     // another entry is nearer the second.
     TPaletteHandle pair({{0, 0, 0, 0}, {10, 0, 0, 0}});
     TFastColorLookup cells(&pair);
-    EXPECT_EQ(cells.MatchColor(7, 0, 0, r, g, b), 0);  // entry 1 is nearer, but entry 0 owns the cell
+    EXPECT_EQ(cells.MatchColor(7, 0, 0, r, g, b),
+              0);  // entry 1 is nearer, but entry 0 owns the cell
     EXPECT_EQ(cells.MatchColor(1, 0, 0, r, g, b), 0);
     // An empty cell is filled by the nearest entry; ties go to the lower index.
     TPaletteHandle apart({{100, 0, 0, 0}, {0, 100, 0, 0}});
@@ -117,7 +121,8 @@ TEST_F(DisplayTest, FloydSteinbergCarriesTheErrorAlongSerpentineRows) {
     TFloydSteinbergEngine engine(4, lookup);
     std::vector<int> indices;
     uint8_t r, g, b;
-    while (engine.Column >= 0 && engine.Column < 4) indices.push_back(engine.Dither(128, 128, 128, r, g, b));
+    while (engine.Column >= 0 && engine.Column < 4)
+        indices.push_back(engine.Dither(128, 128, 128, r, g, b));
     EXPECT_EQ(indices, (std::vector<int>{1, 0, 1, 0}));
     // The second row runs right to left.
     engine.NextLine();

@@ -28,12 +28,8 @@ TEST(GifInterlace, RowOrders) {
         std::vector<int> rows;
     };
     const Case cases[] = {
-        {1, {0}},
-        {2, {0, 1}},
-        {3, {0, 2, 1}},  // the pass from row 4 is skipped
-        {4, {0, 2, 1, 3}},
-        {5, {0, 4, 2, 1, 3}},
-        {10, {0, 8, 4, 2, 6, 1, 3, 5, 7, 9}},
+        {1, {0}},          {2, {0, 1}},          {3, {0, 2, 1}},  // the pass from row 4 is skipped
+        {4, {0, 2, 1, 3}}, {5, {0, 4, 2, 1, 3}}, {10, {0, 8, 4, 2, 6, 1, 3, 5, 7, 9}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(GIFInterlacedRowOrder(c.height), c.rows) << c.height;
@@ -114,8 +110,8 @@ TEST(GifLzw, CodingVariantsDecodeAlike) {
         int subBlock;
         int leadingClears;
     };
-    for (Case c : {Case{"plain", 255, 1}, Case{"one-byte sub-blocks", 1, 1}, Case{"two clears", 255, 2},
-                   Case{"odd sub-blocks", 7, 3}}) {
+    for (Case c : {Case{"plain", 255, 1}, Case{"one-byte sub-blocks", 1, 1},
+                   Case{"two clears", 255, 2}, Case{"odd sub-blocks", 7, 3}}) {
         GifBuilder b;
         b.Header(20, 30, 4);
         b.Byte(0x2C);
@@ -173,9 +169,8 @@ TEST(GifLzw, DamagedDataKeepsWhatWasDecoded) {
     // Code size 2: clear 4, end 5, first free 6.
     const Case cases[] = {
         {"code being defined", {2, 1, 7}, {2, 1, 1, 1}},  // free is 7 after two codes
-        {"code above free", {2, 7}, {2, 0, 0, 0}},         // free is 6
-        {"first code undefined", {6, 1}, {0, 0, 0, 0}},
-        {"end code first", {5, 1}, {0, 0, 0, 0}},
+        {"code above free", {2, 7}, {2, 0, 0, 0}},        // free is 6
+        {"first code undefined", {6, 1}, {0, 0, 0, 0}},  {"end code first", {5, 1}, {0, 0, 0, 0}},
         {"data ends early", {2}, {2, 0, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -257,7 +252,8 @@ TEST(GifBlocks, EndsOfTheParse) {
             EXPECT_EQ(Parse(b.bytes).Frames.size(), 1u) << introducer;
         }
     }
-    {  // data ending where a block would start ends like the trailer; plain text and other applications skipped
+    {  // data ending where a block would start ends like the trailer; plain text and other
+       // applications skipped
         GifBuilder b;
         b.Header(2, 2, 1);
         b.Byte(0x21);
@@ -282,7 +278,11 @@ TEST(GifBlocks, EndsOfTheParse) {
     }
     {  // zero-size frames walk their data and the next frame is read
         GifBuilder b;
-        b.Header(2, 2, 1).Image(0, 0, 0, 5, {1, 1}).Image(0, 0, 7, 0, {1}).Image(0, 0, 1, 1, {1}).Trailer();
+        b.Header(2, 2, 1)
+            .Image(0, 0, 0, 5, {1, 1})
+            .Image(0, 0, 7, 0, {1})
+            .Image(0, 0, 1, 1, {1})
+            .Trailer();
         TGIFData gif = Parse(b.bytes);
         ASSERT_EQ(gif.Frames.size(), 3u);
         EXPECT_TRUE(gif.Frames[0].Indices.empty());
@@ -367,7 +367,8 @@ TEST(GifBlocks, Failures) {
     for (const Case& c : cases) {
         EXPECT_THROW(ParseGIF(c.bytes.data(), c.bytes.size(), false, gif), EGIFCorrupt) << c.name;
         if (c.scanFails)
-            EXPECT_THROW(ParseGIF(c.bytes.data(), c.bytes.size(), true, gif), EGIFCorrupt) << c.name;
+            EXPECT_THROW(ParseGIF(c.bytes.data(), c.bytes.size(), true, gif), EGIFCorrupt)
+                << c.name;
         else
             EXPECT_NO_THROW(ParseGIF(c.bytes.data(), c.bytes.size(), true, gif)) << c.name;
     }

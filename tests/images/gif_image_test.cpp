@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-
 #include <filesystem>
 #include <map>
 
@@ -15,19 +14,20 @@
 
 namespace {
 
-constexpr TColor Red = RGB(255, 0, 0), Green = RGB(0, 255, 0), Blue = RGB(0, 0, 255), White = RGB(255, 255, 255),
-                 Black = 0;
+constexpr TColor Red = RGB(255, 0, 0), Green = RGB(0, 255, 0), Blue = RGB(0, 0, 255),
+                 White = RGB(255, 255, 255), Black = 0;
 const std::vector<uint32_t> Colors = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
 
 class GifImage : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Application->Initialize();  // display setup registers cursors: a widget application
         SetTickCountSource([this] { return now; });
     }
     void TearDown() override { SetTickCountSource({}); }
 
-    static std::unique_ptr<TGIFImage> Load(const std::vector<uint8_t>& bytes, bool* nonAnimated = nullptr) {
+    static std::unique_ptr<TGIFImage> Load(const std::vector<uint8_t>& bytes,
+                                           bool* nonAnimated = nullptr) {
         TMemoryStream stream;
         stream.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
         bool single = false;
@@ -51,7 +51,7 @@ TEST_F(GifImage, DisposalMethodsComposeAndDispose) {
         std::vector<TColor> image;
     };
     const Case cases[] = {
-        {0, {Blue, Blue, Blue, Green}},    // left in place
+        {0, {Blue, Blue, Blue, Green}},  // left in place
         {1, {Blue, Blue, Blue, Green}},
         {2, {Black, Black, Blue, Green}},  // background: black without transparency
         {3, {Red, Green, Blue, Green}},    // restored to what frame 1 left
@@ -65,9 +65,11 @@ TEST_F(GifImage, DisposalMethodsComposeAndDispose) {
         b.Control(0, 10).Image(3, 0, 1, 1, {1}).Trailer();
         auto gif = Load(b.bytes);
         ASSERT_NE(gif, nullptr);
-        EXPECT_EQ(Row(gif->ImageDC()), (std::vector<TColor>{Red, Green, Blue, White})) << c.disposal;
+        EXPECT_EQ(Row(gif->ImageDC()), (std::vector<TColor>{Red, Green, Blue, White}))
+            << c.disposal;
         gif->SetCurrentFrame(2);
-        EXPECT_EQ(Row(gif->ImageDC()), (std::vector<TColor>{Blue, Blue, Blue, White})) << c.disposal;
+        EXPECT_EQ(Row(gif->ImageDC()), (std::vector<TColor>{Blue, Blue, Blue, White}))
+            << c.disposal;
         gif->SetCurrentFrame(3);
         EXPECT_EQ(Row(gif->ImageDC()), c.image) << c.disposal;
         EXPECT_EQ(gif->MaskDC(), nullptr);
@@ -127,11 +129,30 @@ TEST_F(GifImage, AnimationStepsByDelayAndSpeed) {
     };
     // Delays 50, 100 and 20 hundredths.
     const Case cases[] = {
-        {"once through and stop", -1, 100,
-         {{499, 1}, {500, 1}, {999, 1}, {1000, 2}, {1999, 2}, {2000, 3}, {2199, 3}, {2200, 0}, {9000, 0}}},
-        {"speed 200 halves the delays", -1, 200, {{250, 1}, {500, 2}, {999, 2}, {1000, 3}, {1100, 0}}},
-        {"two passes", 2, 100, {{500, 1}, {1000, 2}, {2000, 3}, {2200, 1}, {2700, 2}, {3700, 3}, {3900, 0}}},
-        {"endless", 0, 100, {{500, 1}, {1000, 2}, {2000, 3}, {2200, 1}, {2700, 2}, {3700, 3}, {3900, 1}}},
+        {"once through and stop",
+         -1,
+         100,
+         {{499, 1},
+          {500, 1},
+          {999, 1},
+          {1000, 2},
+          {1999, 2},
+          {2000, 3},
+          {2199, 3},
+          {2200, 0},
+          {9000, 0}}},
+        {"speed 200 halves the delays",
+         -1,
+         200,
+         {{250, 1}, {500, 2}, {999, 2}, {1000, 3}, {1100, 0}}},
+        {"two passes",
+         2,
+         100,
+         {{500, 1}, {1000, 2}, {2000, 3}, {2200, 1}, {2700, 2}, {3700, 3}, {3900, 0}}},
+        {"endless",
+         0,
+         100,
+         {{500, 1}, {1000, 2}, {2000, 3}, {2200, 1}, {2700, 2}, {3700, 3}, {3900, 1}}},
         {"speed 0 runs at the timer's pace", -1, 0, {{1, 1}, {2, 2}, {3, 3}, {4, 0}}},
     };
     for (const Case& c : cases) {
@@ -268,13 +289,15 @@ TEST_F(GifImage, FailedDecodesGiveNothingAndPurgeTheCache) {
 
     GifBuilder b;
     b.Header(5, 4, 2, Colors).Loop(0).Comment("c");
-    b.Control(1, 10, 3).Image(0, 0, 5, 4, {0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3});
+    b.Control(1, 10, 3).Image(0, 0, 5, 4,
+                              {0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3});
     b.Control(2, 10).Image(1, 1, 3, 2, {1, 2, 3, 3, 2, 1}, 2, true, 1, {0x123456, 0x654321}, 1);
     b.Control(3, 10, 0).Image(2, 0, 3, 3, {0, 1, 0, 1, 0, 1, 0, 1, 0}).Trailer();
     // Every prefix gives an image or nothing, without a fault.
     int images = 0;
     for (size_t n = 0; n < b.bytes.size(); ++n) {
-        auto gif = Load(std::vector<uint8_t>(b.bytes.begin(), b.bytes.begin() + static_cast<long>(n)));
+        auto gif =
+            Load(std::vector<uint8_t>(b.bytes.begin(), b.bytes.begin() + static_cast<long>(n)));
         if (gif) {
             ++images;
             gif->SetCurrentFrame(gif->FrameCount);

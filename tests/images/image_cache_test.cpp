@@ -11,7 +11,8 @@ namespace {
 
 // An image that tells when it is freed.
 struct Probe : TObject {
-    explicit Probe(std::map<std::string, int>& freed, std::string name) : freed(freed), name(std::move(name)) {}
+    explicit Probe(std::map<std::string, int>& freed, std::string name)
+        : freed(freed), name(std::move(name)) {}
     ~Probe() override { ++freed[name]; }
     std::map<std::string, int>& freed;
     std::string name;
@@ -29,22 +30,29 @@ struct Case {
 
 const Case Cases[] = {
     {"a new entry starts at age 0 with one use", "add A\nexpect A 0 1\ncount 1"},
-    {"names ignore case", "add PIC.GIF\ninc pic.gif\nexpect Pic.Gif 0 2\ndec PIC.gif\nexpect PIC.GIF 0 1"},
+    {"names ignore case",
+     "add PIC.GIF\ninc pic.gif\nexpect Pic.Gif 0 2\ndec PIC.gif\nexpect PIC.GIF 0 1"},
     {"unknown names change nothing", "add A\ninc B\ndec B\nexpect A 0 1\ncount 1"},
-    {"a use count stays at zero", "add A\ndec A\ndec A\ndec A\nexpect A 0 0\ninc A\nexpect A 0 1\nage\nexpect A 1 1"},
+    {"a use count stays at zero",
+     "add A\ndec A\ndec A\ndec A\nexpect A 0 0\ninc A\nexpect A 0 1\nage\nexpect A 1 1"},
     {"limit 5: kept through five loads, dropped by the sixth",
      "limit 5\nadd A\ndec A\nage\nage\nage\nage\nage\nexpect A 5 0\nage\ngone A"},
     {"limit 0: dropped by the first load after its last use", "limit 0\nadd A\ndec A\nage\ngone A"},
-    {"an entry in use is never dropped", "limit 0\nadd A\nage\nage\nage\nexpect A 3 1\ndec A\nage\ngone A"},
-    {"a released old entry goes with the next load", "limit 2\nadd A\nage\nage\nage\ndec A\nexpect A 3 0\nage\ngone A"},
-    {"handing out restarts the age", "add A\ndec A\nage\nage\nage\nage\nget A\nexpect A 0 1\ndec A\nage\nexpect A 1 0"},
+    {"an entry in use is never dropped",
+     "limit 0\nadd A\nage\nage\nage\nexpect A 3 1\ndec A\nage\ngone A"},
+    {"a released old entry goes with the next load",
+     "limit 2\nadd A\nage\nage\nage\ndec A\nexpect A 3 0\nage\ngone A"},
+    {"handing out restarts the age",
+     "add A\ndec A\nage\nage\nage\nage\nget A\nexpect A 0 1\ndec A\nage\nexpect A 1 0"},
     {"setting the limit drops unused entries older than it",
      "add A\nadd B\ndec B\nadd C\ndec C\nage\nlimit 0\nexpect A 1 1\ngone B\ngone C\ncount 1"},
     {"setting the limit keeps unused entries not yet aged", "add A\ndec A\nlimit 0\nexpect A 0 0"},
     {"purge drops every unused entry, new ones included",
-     "add A\nadd B\ndec B\nadd C\ninc C\ndec C\npurge\nexpect A 0 1\ngone B\nexpect C 0 1\ncount 2"},
+     "add A\nadd B\ndec B\nadd C\ninc C\ndec C\npurge\nexpect A 0 1\ngone B\nexpect C 0 1\ncount "
+     "2"},
     {"entries are walked from last to first: adjacent drops all happen",
-     "add A\ndec A\nadd B\ndec B\nadd C\ndec C\nadd D\ndec D\npurge\ncount 0\ngone A\ngone B\ngone C\ngone D"},
+     "add A\ndec A\nadd B\ndec B\nadd C\ndec C\nadd D\ndec D\npurge\ncount 0\ngone A\ngone B\ngone "
+     "C\ngone D"},
     {"clear frees everything", "add A\nadd B\nclear\ncount 0\ngone A\ngone B"},
 };
 
@@ -64,7 +72,8 @@ TEST(ImageCache, ScriptedCallSequences) {
                 SCOPED_TRACE(std::string(c.name) + ", step " + std::to_string(step) + ": " + line);
                 int index = -1;
                 if (op == "add") {
-                    auto item = std::make_unique<TBitmapItem>(std::make_unique<Probe>(freed, name), nullptr, trNone);
+                    auto item = std::make_unique<TBitmapItem>(std::make_unique<Probe>(freed, name),
+                                                              nullptr, trNone);
                     EXPECT_GE(cache.AddObject(name, item), 0);
                     EXPECT_EQ(item, nullptr);
                 } else if (op == "inc") {
@@ -111,7 +120,8 @@ TEST(ImageCache, StartsWithLimitFourAndSortedNames) {
     TStringBitmapList cache;
     EXPECT_EQ(cache.CacheLimit, 4);
     for (const char* name : {"C", "A", "B"}) {
-        auto item = std::make_unique<TBitmapItem>(std::make_unique<Probe>(freed, name), nullptr, trColor);
+        auto item =
+            std::make_unique<TBitmapItem>(std::make_unique<Probe>(freed, name), nullptr, trColor);
         cache.AddObject(name, item);
     }
     EXPECT_EQ(cache.Strings(0), "A");
@@ -123,8 +133,10 @@ TEST(ImageCache, StartsWithLimitFourAndSortedNames) {
 TEST(ImageCache, AddingANamePresentHandsTheItemBack) {
     std::map<std::string, int> freed;
     TStringBitmapList cache;
-    auto first = std::make_unique<TBitmapItem>(std::make_unique<Probe>(freed, "first"), nullptr, trNone);
-    auto second = std::make_unique<TBitmapItem>(std::make_unique<Probe>(freed, "second"), nullptr, trNone);
+    auto first =
+        std::make_unique<TBitmapItem>(std::make_unique<Probe>(freed, "first"), nullptr, trNone);
+    auto second =
+        std::make_unique<TBitmapItem>(std::make_unique<Probe>(freed, "second"), nullptr, trNone);
     TBitmapItem* kept = second.get();
     ASSERT_EQ(cache.AddObject("A", first), 0);
     EXPECT_EQ(cache.AddObject("a", second), -1);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-
 #include <cstdlib>
 #include <filesystem>
 
@@ -16,7 +15,9 @@
 
 namespace {
 
-std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+std::vector<uint8_t> Bytes(const std::string& s) {
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
 
 TEST(ImageKind, SniffedFromTheFirstBytes) {
     struct Case {
@@ -24,9 +25,9 @@ TEST(ImageKind, SniffedFromTheFirstBytes) {
         TImageKind kind;
     };
     const Case cases[] = {
-        {"GIF87a", ikGif},       {"GIF89a", ikGif89a}, {"GIF8", ikGif}, {"BM6\0\0", ikBmp},
-        {"\x89PNG\r\n", ikPng},  {"\xFF\xD8\xFF", ikJpeg}, {"<html>", ikUnknown}, {"", ikUnknown},
-        {"GIF9", ikUnknown},     {"\xFF", ikUnknown},
+        {"GIF87a", ikGif},      {"GIF89a", ikGif89a},     {"GIF8", ikGif},       {"BM6\0\0", ikBmp},
+        {"\x89PNG\r\n", ikPng}, {"\xFF\xD8\xFF", ikJpeg}, {"<html>", ikUnknown}, {"", ikUnknown},
+        {"GIF9", ikUnknown},    {"\xFF", ikUnknown},
     };
     for (const Case& c : cases) {
         auto b = Bytes(c.bytes);
@@ -85,9 +86,11 @@ TEST(TransparentColor, Gif89a) {
 }
 
 // PNG files written chunk by chunk; the CRCs are not checked by the walk.
-std::vector<uint8_t> Chunk(const std::string& type, const std::vector<uint8_t>& data, uint32_t length = ~0u) {
+std::vector<uint8_t> Chunk(const std::string& type, const std::vector<uint8_t>& data,
+                           uint32_t length = ~0u) {
     if (length == ~0u) length = static_cast<uint32_t>(data.size());
-    std::vector<uint8_t> out = {uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length)};
+    std::vector<uint8_t> out = {uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8),
+                                uint8_t(length)};
     out.insert(out.end(), type.begin(), type.end());
     out.insert(out.end(), data.begin(), data.end());
     out.insert(out.end(), 4, 0);
@@ -113,13 +116,15 @@ TEST(TransparentColor, PngChunkWalk) {
         TColor color;
     };
     std::vector<Case> cases = {
-        {"indexed, tRNS of 5 before IDAT: entry 4", Png(3, {Chunk("tEXt", {'a'}), plte, trns5, idat}), true,
-         RGB(50, 60, 70)},
+        {"indexed, tRNS of 5 before IDAT: entry 4",
+         Png(3, {Chunk("tEXt", {'a'}), plte, trns5, idat}), true, RGB(50, 60, 70)},
         {"tRNS after IDAT", Png(3, {plte, idat, trns5}), false, 0},
         {"greyscale", Png(0, {trns5, idat}), false, 0},
-        {"tRNS past the palette", Png(3, {plte, Chunk("tRNS", std::vector<uint8_t>(6, 0)), idat}), false, 0},
+        {"tRNS past the palette", Png(3, {plte, Chunk("tRNS", std::vector<uint8_t>(6, 0)), idat}),
+         false, 0},
         {"empty tRNS", Png(3, {plte, Chunk("tRNS", {}), idat}), false, 0},
-        {"truecolour: the chunk's colour", Png(2, {Chunk("tRNS", {0, 9, 0, 8, 0, 7}), idat}), true, RGB(9, 8, 7)},
+        {"truecolour: the chunk's colour", Png(2, {Chunk("tRNS", {0, 9, 0, 8, 0, 7}), idat}), true,
+         RGB(9, 8, 7)},
         {"length above 2^31", Png(3, {plte, Chunk("tEXt", {1}, 0x80000001u), trns5}), false, 0},
         {"length past the end", Png(3, {plte, Chunk("tEXt", {1}, 0x7FFFFFFFu), trns5}), false, 0},
         {"not a PNG", Bytes("GIF89a and more bytes"), false, 0},
@@ -142,7 +147,7 @@ TEST(TransparentColor, PngChunkWalk) {
 }
 
 class ImageLoading : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { Application->Initialize(); }
 };
 
@@ -156,7 +161,8 @@ TEST_F(ImageLoading, MasksFromColourAndMaskedStretchDrawing) {
     EXPECT_TRUE(mask->Monochrome());
     for (int x = 0; x < 3; ++x)
         for (int y = 0; y < 2; ++y)
-            EXPECT_EQ(mask->Pixel(x, y), picture.Pixel(x, y) == clRed ? clWhite : clBlack) << x << "," << y;
+            EXPECT_EQ(mask->Pixel(x, y), picture.Pixel(x, y) == clRed ? clWhite : clBlack)
+                << x << "," << y;
     TBitmap empty;
     EXPECT_EQ(MakeMaskFromColor(empty, true, clRed), nullptr);
 
@@ -222,7 +228,8 @@ TEST_F(ImageLoading, RealJpegFilesMatchTheirReferences) {
     int compared = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         if (entry.path().extension() != ".jpg") continue;
-        QImage expected(QString::fromStdString((dir / "ref" / (entry.path().stem().string() + ".png")).string()));
+        QImage expected(QString::fromStdString(
+            (dir / "ref" / (entry.path().stem().string() + ".png")).string()));
         ASSERT_FALSE(expected.isNull()) << entry.path();
         TJpegMod jpeg;
         ASSERT_TRUE(jpeg.LoadFromFile(entry.path().string())) << jpeg.LastError();
@@ -234,7 +241,8 @@ TEST_F(ImageLoading, RealJpegFilesMatchTheirReferences) {
             for (int x = 0; x < expected.width(); ++x) {
                 const QRgb p = expected.pixel(x, y);
                 const TColor c = bitmap->Pixel(x, y);
-                worst = std::max({worst, std::abs(GetRValue(c) - qRed(p)), std::abs(GetGValue(c) - qGreen(p)),
+                worst = std::max({worst, std::abs(GetRValue(c) - qRed(p)),
+                                  std::abs(GetGValue(c) - qGreen(p)),
                                   std::abs(GetBValue(c) - qBlue(p))});
             }
         EXPECT_LE(worst, 1) << entry.path();

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -55,8 +54,8 @@ TEST_F(BitmapFiles, GoodFilesDecodeToTheReferencePixelsAndKeepTheirDepth) {
             for (int x = 0; x < ref.width(); ++x) {
                 QRgb c = ref.pixel(x, y);
                 if (bitmap.Pixel(x, y) != RGB(qRed(c), qGreen(c), qBlue(c)) && wrong++ < 3)
-                    ADD_FAILURE() << "pixel " << x << "," << y << std::hex << " " << bitmap.Pixel(x, y) << " want "
-                                  << (c & 0xFFFFFF);
+                    ADD_FAILURE() << "pixel " << x << "," << y << std::hex << " "
+                                  << bitmap.Pixel(x, y) << " want " << (c & 0xFFFFFF);
             }
         EXPECT_EQ(wrong, 0);
         ++compared;
@@ -101,12 +100,14 @@ TEST_F(BitmapFiles, BadFilesFailCleanlyAndLeaveTheBitmapAsItWas) {
             failed.insert(entry.path().filename().string());
         }
     }
-    for (const char* name : {"badbitcount.bmp", "badheadersize.bmp", "badplanes.bmp", "badwidth.bmp", "reallybig.bmp"})
+    for (const char* name :
+         {"badbitcount.bmp", "badheadersize.bmp", "badplanes.bmp", "badwidth.bmp", "reallybig.bmp"})
         EXPECT_TRUE(failed.count(name)) << name;
 }
 
 TEST_F(BitmapFiles, SavedBitmapsLoadAgainWithTheirFormat) {
-    for (TPixelFormat format : {pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfDevice}) {
+    for (TPixelFormat format :
+         {pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfDevice}) {
         TBitmap b(7, 3);
         b.SetPixel(1, 1, clBlack);
         b.SetPixel(2, 2, clRed);
@@ -162,7 +163,10 @@ TEST_F(BitmapFiles, ResourceBitmapsAndCursorsMatchWhatTheyShow) {
         TResourceName name;
         int x, y;
     };
-    const CursorCase cursors[] = {{1003, 13, 9}, {1006, 15, 12}, {"UPDOWNCURSOR", 15, 15}, {"uponlycursor", 15, 15},
+    const CursorCase cursors[] = {{1003, 13, 9},
+                                  {1006, 15, 12},
+                                  {"UPDOWNCURSOR", 15, 15},
+                                  {"uponlycursor", 15, 15},
                                   {"DOWNONLYCURSOR", 15, 15}};
     for (const CursorCase& c : cursors) {
         TCursorPicture picture;

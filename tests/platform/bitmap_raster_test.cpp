@@ -112,7 +112,8 @@ TEST_F(BitmapRaster, BitBltIsClippedToSurfacesAndClipRegion) {
     EXPECT_TRUE(BitBlt(dst.DC(), -1, 1, 6, 2, src.DC(), 0, 0, SRCCOPY));
     SelectClipRgn(dst.DC(), nullptr);
     TRect ink = InkBounds(dst);
-    EXPECT_EQ((std::vector<int>{ink.Left, ink.Top, ink.Right, ink.Bottom}), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ((std::vector<int>{ink.Left, ink.Top, ink.Right, ink.Bottom}),
+              (std::vector<int>{0, 1, 2, 3}));
     // A source partly outside leaves those destination pixels alone.
     TBitmap other(4, 1);
     BitBlt(other.DC(), 0, 0, 4, 1, src.DC(), 2, 0, SRCCOPY);
@@ -123,7 +124,8 @@ TEST_F(BitmapRaster, StretchEnlargesByRepeatingAndShrinksByTheStretchMode) {
     auto src = Row({clRed, clBlue});
     TBitmap big(4, 2);
     StretchBlt(big.DC(), 0, 0, 4, 2, src->DC(), 0, 0, 2, 1, SRCCOPY);
-    EXPECT_EQ(Pixels(big), (std::vector<TColor>{clRed, clRed, clBlue, clBlue, clRed, clRed, clBlue, clBlue}));
+    EXPECT_EQ(Pixels(big),
+              (std::vector<TColor>{clRed, clRed, clBlue, clBlue, clRed, clRed, clBlue, clBlue}));
     // Mirrored by a negative width.
     TBitmap mirrored(2, 1);
     StretchBlt(mirrored.DC(), 2, 0, -2, 1, src->DC(), 0, 0, 2, 1, SRCCOPY);
@@ -133,7 +135,9 @@ TEST_F(BitmapRaster, StretchEnlargesByRepeatingAndShrinksByTheStretchMode) {
         int mode;
         TColor expect;
     };
-    const Case cases[] = {{BLACKONWHITE, clBlack}, {WHITEONBLACK, clWhite}, {COLORONCOLOR, clWhite},
+    const Case cases[] = {{BLACKONWHITE, clBlack},
+                          {WHITEONBLACK, clWhite},
+                          {COLORONCOLOR, clWhite},
                           {HALFTONE, RGB(191, 191, 191)}};
     auto stripes = Row({clWhite, clBlack, clWhite, clWhite});
     for (const Case& c : cases) {
@@ -187,16 +191,23 @@ TEST_F(BitmapRaster, DibRowsRoundTripAtEveryDepth) {
             info.bmiHeader.biHeight = 3 * direction;
             info.bmiHeader.biBitCount = static_cast<uint16_t>(bits);
             std::vector<uint8_t> rows(static_cast<size_t>(DibRowBytes(5, bits) * 3));
-            ASSERT_EQ(GetDIBits(source.DC(), source.Handle(), 0, 3, rows.data(), &info, DIB_RGB_COLORS), 3) << bits;
+            ASSERT_EQ(
+                GetDIBits(source.DC(), source.Handle(), 0, 3, rows.data(), &info, DIB_RGB_COLORS),
+                3)
+                << bits;
             EXPECT_EQ(info.bmiHeader.biSizeImage, rows.size());
             TBitmap copy(5, 3);
-            ASSERT_EQ(SetDIBits(copy.DC(), copy.Handle(), 0, 3, rows.data(), &info, DIB_RGB_COLORS), 3);
+            ASSERT_EQ(SetDIBits(copy.DC(), copy.Handle(), 0, 3, rows.data(), &info, DIB_RGB_COLORS),
+                      3);
             EXPECT_EQ(Pixels(copy), Pixels(source)) << bits << " bits, direction " << direction;
             // StretchDIBits draws the same picture, also doubled.
             TBitmap drawn(10, 6);
-            EXPECT_EQ(StretchDIBits(drawn.DC(), 0, 0, 10, 6, 0, 0, 5, 3, rows.data(), &info, DIB_RGB_COLORS, SRCCOPY), 3);
+            EXPECT_EQ(StretchDIBits(drawn.DC(), 0, 0, 10, 6, 0, 0, 5, 3, rows.data(), &info,
+                                    DIB_RGB_COLORS, SRCCOPY),
+                      3);
             for (int y = 0; y < 6; ++y)
-                for (int x = 0; x < 10; ++x) ASSERT_EQ(drawn.Pixel(x, y), source.Pixel(x / 2, y / 2));
+                for (int x = 0; x < 10; ++x)
+                    ASSERT_EQ(drawn.Pixel(x, y), source.Pixel(x / 2, y / 2));
         }
     }
     // Bottom-up: the first stored row is the picture's last.
@@ -215,8 +226,12 @@ TEST_F(BitmapRaster, DibRowsRoundTripAtEveryDepth) {
     info.bmiHeader.biWidth = 1 << 20;
     info.bmiHeader.biHeight = 1 << 20;
     info.bmiHeader.biBitCount = 24;
-    EXPECT_EQ(StretchDIBits(source.DC(), 0, 0, 1, 1, 0, 0, 1, 1, rows.data(), &info, DIB_RGB_COLORS, SRCCOPY), 0);
-    EXPECT_EQ(CreateDIBitmap(nullptr, &info.bmiHeader, CBM_INIT, rows.data(), &info, DIB_RGB_COLORS), nullptr);
+    EXPECT_EQ(StretchDIBits(source.DC(), 0, 0, 1, 1, 0, 0, 1, 1, rows.data(), &info, DIB_RGB_COLORS,
+                            SRCCOPY),
+              0);
+    EXPECT_EQ(
+        CreateDIBitmap(nullptr, &info.bmiHeader, CBM_INIT, rows.data(), &info, DIB_RGB_COLORS),
+        nullptr);
 }
 
 TEST_F(BitmapRaster, GetDIBitsTakesTheBitmapsOwnTableOrTheSelectedPalette) {
@@ -258,7 +273,8 @@ TEST_F(BitmapRaster, GetDIBitsTakesTheBitmapsOwnTableOrTheSelectedPalette) {
 TEST_F(BitmapRaster, PalettesAreColourTablesAndSelectionIsRecorded) {
     LOGPALETTE lp;
     lp.palNumEntries = 300;  // more than a palette holds
-    for (int i = 0; i < 256; ++i) lp.palPalEntry[i] = {static_cast<uint8_t>(i), 0, static_cast<uint8_t>(255 - i), 0};
+    for (int i = 0; i < 256; ++i)
+        lp.palPalEntry[i] = {static_cast<uint8_t>(i), 0, static_cast<uint8_t>(255 - i), 0};
     HPALETTE palette = CreatePalette(&lp);
     EXPECT_EQ(GetPaletteEntries(palette, 0, 0, nullptr), 256u);
     PALETTEENTRY some[4];
@@ -303,7 +319,7 @@ TEST_F(BitmapRaster, PixelFormatsHoldRowsThatScanLineHandsOut) {
     EXPECT_EQ(b.HandleType(), bmDIB);
     auto* row = static_cast<uint8_t*>(b.ScanLine(0));
     EXPECT_EQ(row[2], 255);  // blue, green, red
-    row[3] = 0xFF;  // pixel 1 blue
+    row[3] = 0xFF;           // pixel 1 blue
     row[4] = row[5] = 0;
     EXPECT_EQ(b.Pixel(1, 0), clBlue);
     EXPECT_EQ(b.ScanLineBytes(), 12);

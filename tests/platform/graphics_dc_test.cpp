@@ -121,7 +121,8 @@ TEST_F(GraphicsDC, DeviceCapsFollowTheVirtualScreenDepth) {
     struct Case {
         int depth, bits, numColors, sizePalette;
     } cases[] = {
-        {1, 1, 2, 0}, {4, 4, 16, 0}, {8, 8, 20, 256}, {16, 16, -1, 0}, {24, 24, -1, 0}, {32, 32, -1, 0},
+        {1, 1, 2, 0},    {4, 4, 16, 0},   {8, 8, 20, 256},
+        {16, 16, -1, 0}, {24, 24, -1, 0}, {32, 32, -1, 0},
     };
     EXPECT_EQ(ScreenColorDepth(), 24);  // the default without LEXIKON_SCREEN_DEPTH
     for (const Case& c : cases) {
@@ -262,7 +263,8 @@ TEST_F(GraphicsDC, ClipboardCarriesTextAcrossTheCodePage) {
     Clipboard().SetAsText("caf\xE9 \x80");  // 1252: e-acute and the euro sign
     EXPECT_TRUE(Clipboard().HasText());
     EXPECT_EQ(Clipboard().AsText(), "caf\xE9 \x80");
-    EXPECT_EQ(Clipboard().AsText(RUSSIAN_CHARSET), "caf? \x88");  // no e-acute in 1251; euro is 0x88
+    EXPECT_EQ(Clipboard().AsText(RUSSIAN_CHARSET),
+              "caf? \x88");  // no e-acute in 1251; euro is 0x88
     const char buffer[] = "line one\r\nline two";
     Clipboard().SetTextBuf(buffer);
     EXPECT_EQ(Clipboard().AsText(), buffer);

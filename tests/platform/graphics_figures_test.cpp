@@ -17,7 +17,7 @@ TEST_F(GraphicsFigures, FillRectCoversRightAndBottomExclusive) {
     } cases[] = {
         {{3, 4, 10, 12}, {3, 4, 10, 12}},
         {{0, 0, 1, 1}, {0, 0, 1, 1}},
-        {{-5, -5, 3, 2}, {0, 0, 3, 2}},       // partly outside
+        {{-5, -5, 3, 2}, {0, 0, 3, 2}},        // partly outside
         {{15, 15, 40, 40}, {15, 15, 20, 20}},  // beyond the edge
         {{8, 8, 8, 12}, {}},                   // empty: no width
         {{10, 10, 5, 5}, {}},                  // inverted: nothing, as in GDI
@@ -27,8 +27,8 @@ TEST_F(GraphicsFigures, FillRectCoversRightAndBottomExclusive) {
         HBRUSH red = CreateSolidBrush(clRed);
         FillRect(bitmap.DC(), c.rect, red);
         DeleteObject(red);
-        SCOPED_TRACE(testing::Message() << c.rect.Left << "," << c.rect.Top << "," << c.rect.Right << ","
-                                        << c.rect.Bottom);
+        SCOPED_TRACE(testing::Message() << c.rect.Left << "," << c.rect.Top << "," << c.rect.Right
+                                        << "," << c.rect.Bottom);
         ExpectExactly(bitmap, {c.painted}, clRed);
     }
 }
@@ -38,12 +38,9 @@ TEST_F(GraphicsFigures, ColoursResolveSystemColoursAndDropThePaletteFlag) {
         TColor color;
         TColor drawn;
     } cases[] = {
-        {clRed, clRed},
-        {PaletteRelativeFlag | 0x00A0B0C0, 0x00A0B0C0},
-        {clBtnShadow, 0x808080},
-        {clBtnHighlight, 0xFFFFFF},
-        {clWindow, 0xFFFFFF},
-        {clBtnFace, 0xC0C0C0},
+        {clRed, clRed},          {PaletteRelativeFlag | 0x00A0B0C0, 0x00A0B0C0},
+        {clBtnShadow, 0x808080}, {clBtnHighlight, 0xFFFFFF},
+        {clWindow, 0xFFFFFF},    {clBtnFace, 0xC0C0C0},
     };
     for (const Case& c : cases) {
         TBitmap bitmap(4, 4);
@@ -66,11 +63,11 @@ TEST_F(GraphicsFigures, LinesLeaveOutTheirEndPoint) {
         int x0, y0, x1, y1;
         TRect painted;
     } cases[] = {
-        {2, 5, 9, 5, {2, 5, 9, 6}},    // rightward: 2..8
-        {9, 5, 2, 5, {3, 5, 10, 6}},   // leftward: 9..3
-        {4, 1, 4, 7, {4, 1, 5, 7}},    // downward
-        {4, 7, 4, 1, {4, 2, 5, 8}},    // upward
-        {6, 6, 6, 6, {}},              // a point: nothing
+        {2, 5, 9, 5, {2, 5, 9, 6}},   // rightward: 2..8
+        {9, 5, 2, 5, {3, 5, 10, 6}},  // leftward: 9..3
+        {4, 1, 4, 7, {4, 1, 5, 7}},   // downward
+        {4, 7, 4, 1, {4, 2, 5, 8}},   // upward
+        {6, 6, 6, 6, {}},             // a point: nothing
     };
     for (const Case& c : cases) {
         TBitmap bitmap(12, 12);
@@ -179,8 +176,8 @@ TEST_F(GraphicsFigures, EllipseStaysInsideItsBox) {
     EXPECT_EQ(ink.Top, 8);
     EXPECT_EQ(ink.Right, 13);
     EXPECT_EQ(ink.Bottom, 13);
-    EXPECT_EQ(bitmap.Pixel(10, 10), clNavy);   // centre filled
-    EXPECT_EQ(bitmap.Pixel(8, 8), clWhite);    // corners stay out
+    EXPECT_EQ(bitmap.Pixel(10, 10), clNavy);  // centre filled
+    EXPECT_EQ(bitmap.Pixel(8, 8), clWhite);   // corners stay out
     EXPECT_EQ(bitmap.Pixel(12, 12), clWhite);
 
     // Hollow: the outline in the pen, the centre untouched.

@@ -15,7 +15,7 @@
 // Every graphics test needs the GUI application (fonts); the screen depth and
 // system colours are put back after each test.
 class GraphicsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { EnsureGuiApplication(); }
     void TearDown() override {
         ResetScreenColorDepth();
@@ -73,8 +73,8 @@ inline void ExpectExactly(TBitmap& bitmap, std::initializer_list<TRect> rects, T
             for (const TRect& r : rects) in = in || Inside(r, x, y);
             TColor expected = in ? color : background;
             if (bitmap.Pixel(x, y) != expected && wrong++ < 5)
-                ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << bitmap.Pixel(x, y)
-                              << ", expected " << expected;
+                ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex
+                              << bitmap.Pixel(x, y) << ", expected " << expected;
         }
     EXPECT_EQ(wrong, 0);
 }

@@ -293,9 +293,12 @@ TEST_F(GraphicsText, TextLinesRunTheWholeWidthOfTheText) {
         bool underline;
     };
     const Case cases[] = {
-        {"Times New Roman", 8, {fsUnderline}, true},  {"Times New Roman", 12, {fsUnderline}, true},
-        {"Arial", 24, {fsUnderline, fsBold}, true},   {"Courier New", 10, {fsUnderline}, true},
-        {"Times New Roman", 12, {fsStrikeOut}, false}, {"Arial", 30, {fsStrikeOut, fsItalic}, false},
+        {"Times New Roman", 8, {fsUnderline}, true},
+        {"Times New Roman", 12, {fsUnderline}, true},
+        {"Arial", 24, {fsUnderline, fsBold}, true},
+        {"Courier New", 10, {fsUnderline}, true},
+        {"Times New Roman", 12, {fsStrikeOut}, false},
+        {"Arial", 30, {fsStrikeOut, fsItalic}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.name << " " << c.size);
@@ -341,6 +344,7 @@ TEST_F(GraphicsText, ExplicitAdvancesPlaceEveryCharacter) {
     const int dx[] = {40, 40, 40};
     ExtTextOut(dc, 10, 5, 0, nullptr, "III", 3, dx);
     // Three strokes, each in its own 40-pixel column.
-    for (int i = 0; i < 3; ++i) EXPECT_GT(CountInk(bitmap, Rect(10 + 40 * i, 0, 30 + 40 * i, 30)), 0) << i;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_GT(CountInk(bitmap, Rect(10 + 40 * i, 0, 30 + 40 * i, 30)), 0) << i;
     EXPECT_EQ(CountInk(bitmap, Rect(30, 0, 50, 30)), 0);
 }

@@ -89,7 +89,8 @@ TEST(Region, CombineOperations) {
         {RGN_DIFF, "####..\n####..\n##....\n##....\n......\n"},
     };
     for (const Case& c : cases) {
-        Region a(CreateRectRgn(0, 0, 4, 4)), b(CreateRectRgn(2, 2, 6, 5)), dest(CreateRectRgn(0, 0, 0, 0));
+        Region a(CreateRectRgn(0, 0, 4, 4)), b(CreateRectRgn(2, 2, 6, 5)),
+            dest(CreateRectRgn(0, 0, 0, 0));
         CombineRgn(dest.get(), a.get(), b.get(), c.mode);
         EXPECT_EQ(Picture(dest.get(), 6, 5), c.picture) << "mode " << c.mode;
     }
@@ -106,6 +107,7 @@ TEST(Region, OffsetMovesEveryPixel) {
     OffsetRgn(r.get(), 3, 2);
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 5; ++x)
-            EXPECT_EQ(PtInRegion(r.get(), x + 3, y + 2), before[static_cast<size_t>(y * 6 + x)] == '#');
+            EXPECT_EQ(PtInRegion(r.get(), x + 3, y + 2),
+                      before[static_cast<size_t>(y * 6 + x)] == '#');
     EXPECT_FALSE(PtInRegion(nullptr, 0, 0));
 }

@@ -153,8 +153,8 @@ TEST_F(Painting, TextInAWindowLooksAsOnABitmap) {
             c.TextOut(3, y + 2, text);
             // Clipped to a rectangle that cuts through letters.
             const TRect cut = Rect(200, y + 3, 260, y + h - 5);
-            ExtTextOut(c.Handle(), 190, y + 2, ETO_CLIPPED, &cut, text.data(), static_cast<int>(text.size()),
-                       nullptr);
+            ExtTextOut(c.Handle(), 190, y + 2, ETO_CLIPPED, &cut, text.data(),
+                       static_cast<int>(text.size()), nullptr);
             y += h;
         }
     };
@@ -185,7 +185,11 @@ TEST_F(Painting, ASoftHyphenInsideALineShowsNothing) {
         c.Brush().SetStyle(bsClear);
         c.TextOut(3, 3, text);
     };
-    panel->OnPaint = [&](TObject*) { draw(panel->Canvas(), "Donau\xAD" "dampf"); };
+    panel->OnPaint = [&](TObject*) {
+        draw(panel->Canvas(),
+             "Donau\xAD"
+             "dampf");
+    };
     const std::vector<TColor> shown = test_input::ShownPixels(panel);
     TBitmap plain(200, 40);
     draw(plain.Canvas(), "Donaudampf");

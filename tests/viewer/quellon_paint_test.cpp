@@ -101,7 +101,8 @@ TEST_F(Painting, TheTiledBackgroundIsAnchoredToTheDocumentAndScrollsWithIt) {
         int wrong = 0;
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < 8; ++x)  // left of the text's margin
-                if (shown[static_cast<size_t>(y * width + x)] != TileColor(x % w, (y + vPos) % h)) ++wrong;
+                if (shown[static_cast<size_t>(y * width + x)] != TileColor(x % w, (y + vPos) % h))
+                    ++wrong;
         EXPECT_EQ(wrong, 0) << "at " << vPos;
     };
     expectTiles(0);
@@ -137,7 +138,8 @@ TEST_F(Painting, ATransparentBackgroundShowsTheColourUnderItsTransparentPixels) 
     int wrong = 0;
     for (int y = 0; y < viewer->DrawPanel->Height(); ++y)
         for (int x = 0; x < 8; ++x)
-            if (shown[static_cast<size_t>(y * width + x)] != (x % 4 < 2 ? RGB(0, 0, 255) : clRed)) ++wrong;
+            if (shown[static_cast<size_t>(y * width + x)] != (x % 4 < 2 ? RGB(0, 0, 255) : clRed))
+                ++wrong;
     EXPECT_EQ(wrong, 0);
 }
 
