@@ -314,7 +314,7 @@ int TSection::Layout(TCanvas* canvas, int y, IndentManager& indents, int& maxWid
     // The block's left edge at its top.
     LeftEdgeAtTop = indents.LeftEdgeAt(y);
     maxWidth = indents.Width;
-    // 4. Images are fetched and sized for the width at the block's top;
+    // Images are fetched and sized for the width at the block's top;
     // panels take their control's size.
     const int availWidth = indents.RightEdgeAt(y) - LeftEdgeAtTop;
     for (int i = 0; i < Images.Count(); ++i) {
