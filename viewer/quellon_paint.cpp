@@ -61,6 +61,7 @@ void TPaintPanel::Paint() {
     struct Release {
         TPaintPanel* panel;
         ~Release() {
+            // The canvas lives only for this paint; no pointer to it outlives the paint.
             panel->OffscreenCanvas = nullptr;
         }
     } release{this};
