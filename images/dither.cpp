@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "color_quantizer.h"
 #include "display_setup.h"
 #include "platform/gdi.h"
 
@@ -170,7 +171,7 @@ std::unique_ptr<TBitmap> ReduceColors(TBitmap& bitmap, int paletteMode, int dith
     // 1.
     auto result = std::make_unique<TBitmap>(width, height);
     result->SetPixelFormat(pf8bit);
-    if (paletteMode != 1 && paletteMode != 3 && paletteMode != 4) return result;
+    if (paletteMode < 1 || paletteMode == 2 || paletteMode > 5) return result;
     if (ditherMode != 0 && ditherMode != 1) return result;
     // 2.
     TDIBReader reader(bitmap, pf24bit);
@@ -180,6 +181,8 @@ std::unique_ptr<TBitmap> ReduceColors(TBitmap& bitmap, int paletteMode, int dith
         palette = CopyPalette(static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)));
     else if (paletteMode == 3)
         palette = CreateWebSafePalette();
+    else if (paletteMode == 5)
+        palette = CreateOptimizedPaletteForBitmap(bitmap);
     else
         palette = ClonePalette(DisplayPalette());
     HPALETTE used = palette.get();
