@@ -158,9 +158,15 @@ bool TDocumentBuilder::ParsePreTag(int level, TokenObj& piece) {
             FlushPre(piece);
             ParseScript(document_->OnScript);
             return true;
+        case TagMap:
+            // The map reader leaves the symbol that ended the map current and
+            // the character after it, so the text after "</map>" stays
+            // preformatted; a PRE end met inside an open map ends the PRE.
+            ReadMap(TSymbolSet{TagPreEnd, TagTDEnd, TagTHEnd});
+            return r_.CurrentSymbol != TagPreEnd && r_.CurrentSymbol != TagTDEnd &&
+                   r_.CurrentSymbol != TagTHEnd;
         case TagSelect:
         case TagTextArea:
-        case TagMap:
             // Readers of constructs with content of their own plug in here.
             FlushPre(piece);
             return true;
