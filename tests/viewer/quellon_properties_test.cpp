@@ -1,12 +1,25 @@
 #include <functional>
 #include <optional>
 
+#include "images/display_setup.h"
 #include "images/image_cache.h"
+#include "platform/controls_p.h"
+#include "platform/screen_cursors.h"
 #include "viewer_test_util.h"
 
 namespace {
 
 using Properties = ViewerTest;
+
+// The display setup runs when the application object is made, so the
+// viewers' own I-beam is registered before any document or image is read.
+TEST_F(Properties, TheIBeamIsTheCustomOneWithoutAnyImage) {
+    ASSERT_NE(Screen->Cursors(crTextIBeam), nullptr);
+    viewer->SetCursor(crIBeam);
+    LoadHtml("<p>text only</p>");
+    EXPECT_EQ(viewer->Cursor(), crTextIBeam);
+    EXPECT_EQ(viewer->Window()->widget->cursor().shape(), Qt::BitmapCursor);
+}
 
 TEST_F(Properties, ConstructionStoresTheDefaultsWithoutLayingOut) {
     TQuellon v(nullptr);
