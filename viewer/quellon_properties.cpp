@@ -12,10 +12,17 @@
 namespace {
 
 // Keeps the screen cursor as the hourglass while a setter works.
+// Restore puts the cursor back before the busy flag goes off.
 struct HourGlass {
     TCursor saved;
+    bool restored = false;
     HourGlass() : saved(Screen->Cursor()) { Screen->SetCursor(crHourGlass); }
-    ~HourGlass() { Screen->SetCursor(saved); }
+    ~HourGlass() { Restore(); }
+    void Restore() {
+        if (restored) return;
+        restored = true;
+        Screen->SetCursor(saved);
+    }
     HourGlass(const HourGlass&) = delete;
     HourGlass& operator=(const HourGlass&) = delete;
 };
@@ -131,9 +138,11 @@ void TQuellon::SetViewImages(bool value) {
             Invalidate();
         }
     } catch (...) {
+        hourGlass.Restore();
         SetProcessing(false);
         throw;
     }
+    hourGlass.Restore();
     SetProcessing(false);
 }
 
@@ -257,9 +266,11 @@ void SetMargin(TQuellon& viewer, int& field, int value, bool processing,
             viewer.Invalidate();
         }
     } catch (...) {
+        hourGlass.Restore();
         setProcessing(false);
         throw;
     }
+    hourGlass.Restore();
     setProcessing(false);
 }
 }  // namespace

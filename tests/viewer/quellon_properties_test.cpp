@@ -221,6 +221,30 @@ TEST_F(BusyFlag, ALoadReportsOnAndOffAndRefusesWhatWouldDisturbIt) {
     EXPECT_FALSE(viewer->Processing());
 }
 
+// The hourglass of a file load is gone before the host hears that the viewer
+// is idle again and before the refresh report; so is a setter's.
+TEST_F(BusyFlag, TheHourglassIsGoneWhenTheFlagGoesOff) {
+    std::vector<TCursor> atIdle, atRefresh;
+    viewer->OnProcessing = [&](TObject*, bool on) {
+        if (on)
+            EXPECT_EQ(Screen->Cursor(), crHourGlass);
+        else
+            atIdle.push_back(Screen->Cursor());
+    };
+    viewer->OnMetaRefresh = [&](TObject*, int, const std::string&) {
+        atRefresh.push_back(Screen->Cursor());
+    };
+    const std::string file =
+        WriteFile("refresh.htm", "<meta http-equiv=refresh content=\"5; url=next.htm\">x");
+    viewer->LoadHTMLFile(file);
+    EXPECT_EQ(atIdle, (std::vector<TCursor>{crDefault}));
+    EXPECT_EQ(atRefresh, (std::vector<TCursor>{crDefault}));
+    viewer->SetViewImages(!viewer->ViewImages());
+    viewer->SetMarginWidth(viewer->MarginWidth() + 1);
+    EXPECT_EQ(atIdle, (std::vector<TCursor>{crDefault, crDefault, crDefault}));
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+}
+
 TEST_F(BusyFlag, AFailingLoadStillSwitchesTheFlagOff) {
     std::vector<bool> reports;
     viewer->OnProcessing = [&](TObject*, bool on) { reports.push_back(on); };
