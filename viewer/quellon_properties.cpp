@@ -347,8 +347,9 @@ void TQuellon::SetOnFormSubmit(TFormSubmitEvent handler) {
     if (onFormSubmit_) {
         Document->OnFormSubmit = [this](TObject* sender, const std::string& action,
                                         const std::string& target, const std::string& encType,
-                                        const std::string& method, TStringList* results) {
-            FormSubmitHook(sender, action, target, encType, method, results);
+                                        const std::string& method,
+                                        std::unique_ptr<TStringList> results) {
+            FormSubmitHook(sender, action, target, encType, method, std::move(results));
         };
     } else {
         Document->OnFormSubmit = nullptr;
@@ -359,12 +360,13 @@ void TQuellon::SetOnFormSubmit(TFormSubmitEvent handler) {
 
 void TQuellon::FormSubmitHook(TObject*, const std::string& action, const std::string& target,
                               const std::string& encType, const std::string& method,
-                              TStringList* results) {
-    std::unique_ptr<TStringList> owned(results);
+                              std::unique_ptr<TStringList> results) {
     if (!onFormSubmit_) return;
     // Each submission keeps its own entry, so a second click before the
-    // first message arrives loses nothing; each message delivers one.
-    pendingSubmits_.push_back({action, target, encType, method, std::move(owned)});
+    // first message arrives loses nothing; each message delivers one. The
+    // list waits here and passes on to the handler, which then owns it; the
+    // viewer neither copies nor frees a delivered list.
+    pendingSubmits_.push_back({action, target, encType, method, std::move(results)});
     PostMessage(Handle(), WM_DEFERREDSUBMIT, 0, 0);
 }
 
@@ -376,7 +378,7 @@ void TQuellon::DeliverSubmission() {
     TFormSubmitEvent handler = onFormSubmit_;
     if (handler)
         handler(this, submit.action, submit.target, submit.encType, submit.method,
-                submit.results.get());
+                std::move(submit.results));
 }
 
 void TQuellon::WndProc(TMessage& message) {
