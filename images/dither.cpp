@@ -21,16 +21,20 @@ uint8_t* TDIBReader::ScanLine(int row) {
     return static_cast<uint8_t*>(Bitmap.ScanLine(row));
 }
 
+// The platform's German messages are ANSI text: "\xFC" is the windows-1252
+// byte of the u with diaeresis.
 TDIBWriter::TDIBWriter(TBitmap& bitmap, TPixelFormat format) : TDIB(bitmap, format) {
-    if (Bitmap.Empty()) RaiseGIFException("Bitmap ist ungültig");
+    if (Bitmap.Empty()) RaiseGIFException("Bitmap ist ung\xFCltig");
     if (format != pf1bit && format != pf4bit && format != pf8bit && format != pf24bit)
-        RaiseGIFException("Ungültiges Pixelformat");
+        RaiseGIFException("Ung\xFCltiges Pixelformat");
     Bitmap.SetPixelFormat(format);
 }
 
 uint8_t* TDIBWriter::ScanLine(int row) {
     if (row < 0 || row >= Bitmap.Height())
-        throw EInvalidGraphicOperation("Bereichsüberschreitung bei Zeilenindex");
+        throw EInvalidGraphicOperation(
+            "Bereichs\xFC"
+            "berschreitung bei Zeilenindex");
     auto* line = static_cast<uint8_t*>(Bitmap.ScanLine(row));
     if (line == nullptr) RaiseGIFException("Image has no DIB");
     return line;
