@@ -1,6 +1,7 @@
 #include "display_setup.h"
 
 #include "image_cache.h"
+#include "platform/application.h"
 #include "platform/gdi.h"
 #include "platform/resources.h"
 #include "platform/screen_cursors.h"
@@ -24,6 +25,12 @@ void RegisterCursor(int number, const TResourceName& name) {
     if (Screen == nullptr) return;
     if (HCURSOR cursor = LoadCursor(HInstance, name)) Screen->SetCursors(number, cursor);
 }
+
+// The setup belongs to program start-up, before any window exists: the
+// application object runs it when it is made, so the custom cursors are
+// registered before the first viewer asks for them.
+[[maybe_unused]] const bool setUpAtStartup =
+    (TApplication::AddStartupProcedure(&InitDisplayGlobals), true);
 
 }  // namespace
 
@@ -110,7 +117,13 @@ void FreeDisplayGlobals() {
 }
 
 TDisplayGlobals& DisplayGlobals() {
-    if (!State()) InitDisplayGlobals();
+    if (!State()) {
+        // Before start-up (a tool that made no application object yet) the
+        // first reader brings it about; after FreeDisplayGlobals (tests) the
+        // setup runs again.
+        TApplication::Initialize();
+        if (!State()) InitDisplayGlobals();
+    }
     return *State();
 }
 

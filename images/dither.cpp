@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "color_quantizer.h"
 #include "display_setup.h"
 #include "platform/gdi.h"
 
@@ -20,16 +21,20 @@ uint8_t* TDIBReader::ScanLine(int row) {
     return static_cast<uint8_t*>(Bitmap.ScanLine(row));
 }
 
+// The platform's German messages are ANSI text: "\xFC" is the windows-1252
+// byte of the u with diaeresis.
 TDIBWriter::TDIBWriter(TBitmap& bitmap, TPixelFormat format) : TDIB(bitmap, format) {
-    if (Bitmap.Empty()) RaiseGIFException("Bitmap ist ungültig");
+    if (Bitmap.Empty()) RaiseGIFException("Bitmap ist ung\xFCltig");
     if (format != pf1bit && format != pf4bit && format != pf8bit && format != pf24bit)
-        RaiseGIFException("Ungültiges Pixelformat");
+        RaiseGIFException("Ung\xFCltiges Pixelformat");
     Bitmap.SetPixelFormat(format);
 }
 
 uint8_t* TDIBWriter::ScanLine(int row) {
     if (row < 0 || row >= Bitmap.Height())
-        throw EInvalidGraphicOperation("Bereichsüberschreitung bei Zeilenindex");
+        throw EInvalidGraphicOperation(
+            "Bereichs\xFC"
+            "berschreitung bei Zeilenindex");
     auto* line = static_cast<uint8_t*>(Bitmap.ScanLine(row));
     if (line == nullptr) RaiseGIFException("Image has no DIB");
     return line;
@@ -171,7 +176,7 @@ std::unique_ptr<TBitmap> ReduceColors(TBitmap& bitmap, int paletteMode, int dith
     // An 8-bit result of the same size; a mode it does not know leaves it empty.
     auto result = std::make_unique<TBitmap>(width, height);
     result->SetPixelFormat(pf8bit);
-    if (paletteMode != 1 && paletteMode != 3 && paletteMode != 4) return result;
+    if (paletteMode < 1 || paletteMode == 2 || paletteMode > 5) return result;
     if (ditherMode != 0 && ditherMode != 1) return result;
     // The source read as 24-bit rows.
     TDIBReader reader(bitmap, pf24bit);
@@ -181,6 +186,8 @@ std::unique_ptr<TBitmap> ReduceColors(TBitmap& bitmap, int paletteMode, int dith
         palette = CopyPalette(static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)));
     else if (paletteMode == 3)
         palette = CreateWebSafePalette();
+    else if (paletteMode == 5)
+        palette = CreateOptimizedPaletteForBitmap(bitmap);
     else
         palette = ClonePalette(DisplayPalette());
     HPALETTE used = palette.get();

@@ -22,21 +22,36 @@ std::string ImageDocumentText(const std::string& name) {
     return "<img src=\"" + name + "\">";
 }
 
-// Switches the busy flag back to what it was, also when the work raises.
-struct BusyScope {
-    TQuellon& viewer;
-    explicit BusyScope(TQuellon& v) : viewer(v) { viewer.SetProcessing(true); }
-    ~BusyScope() { viewer.SetProcessing(false); }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-};
-
+// The hourglass over the whole program while a file loads.
 struct CursorScope {
     TCursor saved;
+    bool restored = false;
     CursorScope() : saved(Screen->Cursor()) { Screen->SetCursor(crHourGlass); }
-    ~CursorScope() { Screen->SetCursor(saved); }
+    ~CursorScope() { Restore(); }
+    void Restore() {
+        if (restored) return;
+        restored = true;
+        Screen->SetCursor(saved);
+    }
     CursorScope(const CursorScope&) = delete;
     CursorScope& operator=(const CursorScope&) = delete;
+};
+
+// Switches the busy flag back to what it was, also when the work raises. A
+// load's hourglass goes first, so that the host's busy-off handler and the
+// refresh report after it see the cursor as it was before the load.
+struct BusyScope {
+    TQuellon& viewer;
+    CursorScope* cursor;
+    explicit BusyScope(TQuellon& v, CursorScope* c = nullptr) : viewer(v), cursor(c) {
+        viewer.SetProcessing(true);
+    }
+    ~BusyScope() {
+        if (cursor != nullptr) cursor->Restore();
+        viewer.SetProcessing(false);
+    }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
 };
 
 bool IsAbsolutePath(const std::string& name) {
@@ -162,7 +177,7 @@ void TQuellon::LoadFileOfType(const std::string& name, ThtmlFileType fileType) {
     // A refresh from the previous document is forgotten.
     MetaRefreshDelay = 0;
     {
-        BusyScope busy(*this);
+        BusyScope busy(*this, &cursor);
         // Before anything is cleared: the previous document stays.
         if (!FileExists(fileName)) throw EInOutError("Can't locate file: " + fileName);
         CommonReset();
@@ -206,7 +221,7 @@ void TQuellon::LoadFileOfType(const std::string& name, ThtmlFileType fileType) {
             throw;
         }
         afterParse();
-        // The cursor and the busy flag are restored by the scopes.
+        // The busy scope restores the cursor, then switches the flag off.
     }
     // The refresh goes to the host once the viewer is no longer busy.
     ReportMetaRefresh();
