@@ -6,7 +6,8 @@
 // render --frames FILE WIDTH HEIGHT OUT.png: loads FILE as a page of the
 // frame browser (a frameset document requests its frames' files from the
 // disk), writes the picture and names each frame with its rectangle and the
-// colour at its centre.
+// colour at its centre. With SECONDS after OUT.png the page is also shown in
+// a window of its own for that long (for looking at it on a screen).
 #include <QImage>
 #include <cstdio>
 #include <map>
@@ -20,6 +21,7 @@
 #include "platform/files.h"
 #include "platform/bitmap.h"
 #include "platform/sysutils.h"
+#include "platform/timer.h"
 #include "viewer/quellon.h"
 
 namespace {
@@ -49,8 +51,9 @@ bool SavePicture(TBitmap& bitmap, int width, int height, const std::string& out)
 }
 
 // The frame browser's host: every document is a file of the disk.
-int RenderFrames(const std::string& file, int width, int height, const std::string& out) {
-    TPanel window(nullptr);  // never shown: painted into a bitmap
+int RenderFrames(const std::string& file, int width, int height, const std::string& out,
+                 int showSeconds) {
+    TPanel window(nullptr);  // painted into a bitmap; shown only when asked
     window.SetBevelOuter(bvNone);
     window.SetBounds(0, 0, width, height);
     auto* browser = new TCorvessa(&window);
@@ -95,6 +98,14 @@ int RenderFrames(const std::string& file, int width, int height, const std::stri
                     frame->SourceURL.c_str(), at.X, at.Y, frame->ClientWidth(),
                     frame->ClientHeight(), c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
     }
+    if (showSeconds > 0) {
+        window.Show();
+        TTimer done(nullptr);
+        done.SetInterval(static_cast<unsigned>(showSeconds) * 1000);
+        done.OnTimer = [](TObject*) { Application->Terminate(); };
+        done.SetEnabled(true);
+        Application->Run();
+    }
     return saved ? 0 : 1;
 }
 
@@ -109,12 +120,12 @@ int main(int argc, char** argv) {
             return 2;
         }
         TApplication::Initialize();
-        return RenderFrames(argv[2], width, height, argv[5]);
+        return RenderFrames(argv[2], width, height, argv[5], argc > 6 ? StrToIntDef(argv[6], 0) : 0);
     }
     if (argc < 5) {
         std::fprintf(stderr,
                      "usage: render FILE WIDTH HEIGHT OUT.png [Y]\n"
-                     "       render --frames FILE WIDTH HEIGHT OUT.png\n");
+                     "       render --frames FILE WIDTH HEIGHT OUT.png [SECONDS]\n");
         return 2;
     }
     const std::string file = argv[1];
