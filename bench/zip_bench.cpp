@@ -30,9 +30,10 @@ struct Archive {
         path = folder + "/lexicon.zip";
         // A page of lexicon-like text: words drawn from a small vocabulary,
         // so it deflates about as well as real documents do.
-        static const char* words[] = {
-            "der",  "Aal", "lebt",  "im",   "Meer",  "und", "wandert", "Flüsse", "hinauf", "<b>",
-            "</b>", "<p>", "Biber", "baut", "Dämme", "aus", "Holz",    "Fuchs",  "Igel",   "Luchs"};
+        static const char* words[] = {"der",  "Aal",     "lebt",      "im",     "Meer",
+                                      "und",  "wandert", "Fl\xFCsse", "hinauf", "<b>",
+                                      "</b>", "<p>",     "Biber",     "baut",   "D\xE4mme",
+                                      "aus",  "Holz",    "Fuchs",     "Igel",   "Luchs"};
         std::mt19937 random(42);
         std::string text = "<html><body>\n";
         while (text.size() < (1u << 20)) {
