@@ -272,7 +272,7 @@ void TcvFrame::CreateViewer() {
     v->OnKeyDown = b->OnKeyDown;
     v->OnKeyUp = b->OnKeyUp;
     v->OnKeyPress = b->OnKeyPress;
-    v->SetCursor(b->ViewerCursor());
+    v->SetCursor(b->Cursor());
     v->SetHistoryMaxCount(b->HistoryMaxCount());
     v->SetOnScript(b->OnScript());
     v->PrintMarginLeft = b->PrintMarginLeft();

@@ -28,12 +28,12 @@ TEST_F(BorderDrag, TheSplitCursorShowsWithinFourPixelsOfALine) {
     ASSERT_EQ(set->LinePos[1], 100);
     // Five pixels left of the line: the normal cursor.
     set->BorderMouseMove(Left(), {}, 95, 150);
-    EXPECT_EQ(Left()->Cursor(), browser->ViewerCursor());
+    EXPECT_EQ(Left()->Cursor(), browser->Cursor());
     set->BorderMouseMove(Left(), {}, 96, 150);
     EXPECT_EQ(Left()->Cursor(), crHSplit);
     // Through the frame itself, with its own coordinates.
     test_input::MouseMove(Left(), 50, 1);
-    EXPECT_EQ(Left()->Cursor(), browser->ViewerCursor());
+    EXPECT_EQ(Left()->Cursor(), browser->Cursor());
     test_input::MouseMove(Left(), 98, 150);
     EXPECT_EQ(Left()->Cursor(), crHSplit);
 }
@@ -94,7 +94,7 @@ TEST_F(FixedBorder, ALineTouchingANoresizeFrameCannotBeDragged) {
     EXPECT_TRUE(set->LineFixed[1]);
     EXPECT_FALSE(set->LineFixed[2]);
     set->BorderMouseMove(Frames()[1], {}, 102, 150);
-    EXPECT_EQ(Frames()[1]->Cursor(), browser->ViewerCursor());
+    EXPECT_EQ(Frames()[1]->Cursor(), browser->Cursor());
     set->BorderMouseDown(Frames()[1], mbLeft, {}, 102, 150);
     EXPECT_EQ(set->DraggingSet, nullptr);
     // The other line still moves.
