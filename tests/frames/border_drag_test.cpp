@@ -103,3 +103,36 @@ TEST_F(FixedBorder, ALineTouchingANoresizeFrameCannotBeDragged) {
 }
 
 }  // namespace
+
+namespace {
+
+class NestedBorderDrag : public BorderDrag {
+  protected:
+    std::string Document() override {
+        return "<FRAMESET COLS=\"100,*\"><FRAME SRC=\"a.htm\"><FRAMESET ROWS=\"*,*\">"
+               "<FRAME SRC=\"a.htm\"><FRAME SRC=\"a.htm\"></FRAMESET></FRAMESET>";
+    }
+};
+
+TEST_F(NestedBorderDrag, ALineOfANestedSetIsDraggedInThatSet) {
+    TcvFrame* upper = Frames()[1];
+    TcvSubFrameSet* nested = upper->ParentSet;
+    ASSERT_NE(nested, browser->CurrentSet);
+    ASSERT_EQ(nested->LinePos[1], 150);
+    // On the upper frame's lower bevel, 2 pixels above the row line.
+    test_input::MouseMove(upper, 150, 148);
+    EXPECT_EQ(upper->Cursor(), crVSplit);
+    test_input::MouseDown(upper, mbLeft, 150, 148);
+    EXPECT_EQ(browser->CurrentSet->DraggingSet, nested);
+    test_input::MouseMove(upper, 150, 200, {ssLeft});
+    EXPECT_EQ(nested->DragBar.Top, 199);
+    test_input::MouseUp(upper, mbLeft, 150, 200);
+    EXPECT_EQ(nested->LinePos[1], 200);
+    EXPECT_EQ(upper->Height(), 200);
+    EXPECT_EQ(Frames()[2]->Top(), 200);
+    EXPECT_EQ(Frames()[2]->Height(), 100);
+    // The page's own line stayed where it was.
+    EXPECT_EQ(browser->CurrentSet->LinePos[1], 100);
+}
+
+}  // namespace
