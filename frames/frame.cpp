@@ -74,6 +74,51 @@ void TcvFrameBase::InstallBorderHandlers() {
     };
 }
 
+bool ChildCoversClient(TWinControl& control) {
+    const TRect client = control.ClientRect();
+    for (int i = 0; i < control.ControlCount(); ++i) {
+        TControl* child = control.Controls(i);
+        if (!child->Visible()) continue;
+        const TRect r = child->BoundsRect();
+        if (r.Left <= client.Left && r.Top <= client.Top && r.Right >= client.Right &&
+            r.Bottom >= client.Bottom)
+            return true;
+    }
+    return false;
+}
+
+void TcvFrameBase::Paint() {
+    TCanvas& c = Canvas();
+    c.Brush().SetStyle(bsSolid);
+    // A set's children share its area between them; together they cover it.
+    const bool covered =
+        ChildCoversClient(*this) || (dynamic_cast<TcvSubFrameSet*>(this) &&
+                                     !static_cast<TcvSubFrameSet*>(this)->Children.empty());
+    if (!covered) {
+        c.Brush().SetColor(Color());
+        c.FillRect(Rect(0, 0, Width(), Height()));
+    }
+    // Each bevel as four bands, the light or dark edges of all its rings at
+    // once (only the corner pixels differ from ring-by-ring lines).
+    TRect r = Rect(0, 0, Width(), Height());
+    auto bands = [&](TColor topLeft, TColor bottomRight) {
+        const int w = std::min({BevelWidth(), r.Width() / 2, r.Height() / 2});
+        if (w <= 0) return;
+        c.Brush().SetColor(topLeft);
+        c.FillRect(Rect(r.Left, r.Top, r.Right, r.Top + w));
+        c.FillRect(Rect(r.Left, r.Top + w, r.Left + w, r.Bottom));
+        c.Brush().SetColor(bottomRight);
+        c.FillRect(Rect(r.Right - w, r.Top, r.Right, r.Bottom));
+        c.FillRect(Rect(r.Left, r.Bottom - w, r.Right - w, r.Bottom));
+        r = Rect(r.Left + w, r.Top + w, r.Right - w, r.Bottom - w);
+    };
+    for (TBevelCut cut : {BevelOuter(), BevelInner()}) {
+        if (cut == bvRaised) bands(clBtnHighlight, clBtnShadow);
+        if (cut == bvLowered) bands(clBtnShadow, clBtnHighlight);
+    }
+    if (OnPaint) OnPaint(this);
+}
+
 // ---- TcvFrame: creation ----------------------------------------------------------
 
 TcvFrame::TcvFrame(TcvSubFrameSet* owner, const TAttributeList* attributes, TcvFrameSet* pageSet)
@@ -183,10 +228,18 @@ void TcvFrame::SetOuterBevel() {
 
 void TcvFrame::CreateViewer() {
     TCorvessa* b = Browser;
-    auto* v = new TQuellon(this);
+    TQuellon* v = b->TakeSpareViewer(this);
     v->OwnerFrame = this;
-    if (PageSet && PageSet->BorderSize == 0) v->SetBorderStyle(htNone);
-    if (HideScrollBars) v->SetScrollBars(ssNone);
+    v->SetBorderStyle(PageSet && PageSet->BorderSize == 0 ? htNone : htFocused);
+    v->SetScrollBars(HideScrollBars ? ssNone : ssBoth);
+    // A viewer taken over from a page that went starts without its past.
+    v->ClearHistory();
+    v->VisitedList.Clear();
+    v->OnHotSpotClick = nullptr;
+    v->OnHotSpotCovered = nullptr;
+    v->OnMetaRefresh = nullptr;
+    v->OnHistoryChange = nullptr;
+    v->SetOnFormSubmit(nullptr);
     v->SetDefBackground(b->DefBackground());
     v->SetParent(this);
     v->SetAlign(alClient);
@@ -204,12 +257,13 @@ void TcvFrame::CreateViewer() {
     v->SetDefFontName(b->DefFontName());
     v->SetDefPreFontName(b->DefPreFontName());
     v->SetOnBitmapRequest(b->OnBitmapRequest);
-    TQuellonOptions options = v->htOptions();
+    TQuellonOptions options = v->htOptions() - TQuellonOptions{htOverLinksActive, htNoLinkUnderline,
+                                                               htPrintTableBackground};
     if (b->ptOptions().Contains(ptOverLinksActive)) options.Include(htOverLinksActive);
     if (b->ptOptions().Contains(ptNoLinkUnderline)) options.Include(htNoLinkUnderline);
     if (b->ptOptions().Contains(ptPrintTableBackground)) options.Include(htPrintTableBackground);
     v->SethtOptions(options);
-    if (b->OnImageRequest()) v->SetOnImageRequest(b->OnImageRequest());
+    v->SetOnImageRequest(b->OnImageRequest());
     v->OnMeta = b->OnMeta();
     v->OnProcessing = [b](TObject* sender, bool on) { b->ViewerProcessing(sender, on); };
     v->OnMouseDown = b->OnMouseDown;
@@ -218,7 +272,7 @@ void TcvFrame::CreateViewer() {
     v->OnKeyDown = b->OnKeyDown;
     v->OnKeyUp = b->OnKeyUp;
     v->OnKeyPress = b->OnKeyPress;
-    v->SetCursor(b->ViewerCursor());
+    v->SetCursor(b->Cursor());
     v->SetHistoryMaxCount(b->HistoryMaxCount());
     v->SetOnScript(b->OnScript());
     v->PrintMarginLeft = b->PrintMarginLeft();
@@ -279,6 +333,10 @@ void TcvFrame::ParseIntoNestedSet() {
     ParseFrameSetDocument(Browser, NestedSet, skStream, "", nullptr, DocStream, nullptr, 0,
                           TMetaType());
     SetBevelOuter(bvNone);
+    // Placed before they load, the frames lay out their documents once.
+    const TRect r = NestedSet->ClientRect();
+    NestedSet->ComputeSizes(r.Left, r.Top, r.Width(), r.Height());
+    NestedSet->PlaceChildren();
 }
 
 void TcvFrame::LoadErrorDocument(bool cut) {
