@@ -489,9 +489,12 @@ void THttpClient::CloseConnection() {
 }
 
 void THttpClient::HandleSessionClosed(uint16_t /*Error*/) {
+    const uintptr_t gen = generation_;
     connected_ = false;
     if (bodyBlockCount_ > 0) FireDocEnd();
-    PostToSelf(WM_HTTPREADY);
+    // OnDocEnd may have aborted this request and started the next one: the
+    // ready message is this request's, and the next one must not get it.
+    if (gen == generation_) PostToSelf(WM_HTTPREADY);
 }
 
 void THttpClient::PostToSelf(UINT Msg) {
