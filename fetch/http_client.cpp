@@ -573,18 +573,29 @@ void THttpClient::FailRequest(uint16_t Error, const std::string& Text) {
 }
 
 void THttpClient::RestartTimeout() {
+    // Only the time of the last activity is noted here: the timer, once
+    // running, looks at it when it fires (restarting it for every block of
+    // data would cost more than the block).
+    lastActivity_ = GetTickCount();
     if (Timeout == 0) {
         timer_->SetEnabled(false);
         return;
     }
-    timer_->SetEnabled(false);
-    timer_->SetInterval(Timeout);
-    timer_->SetEnabled(true);
+    if (!timer_->Enabled() || timer_->Interval() != Timeout) {
+        timer_->SetInterval(Timeout);
+        timer_->SetEnabled(true);
+    }
 }
 
 void THttpClient::TimedOut() {
     timer_->SetEnabled(false);
     if (State == stIdle) return;
+    const uint32_t quiet = GetTickCount() - lastActivity_;
+    if (quiet < Timeout) {
+        timer_->SetInterval(Timeout - quiet);
+        timer_->SetEnabled(true);
+        return;
+    }
     FailRequest(WSAETIMEDOUT, SocketErrorDesc(WSAETIMEDOUT) + " (Error #" +
                                   std::to_string(WSAETIMEDOUT) + ")");
 }

@@ -200,6 +200,7 @@ class THttpClient : public TComponent {
 
     std::unique_ptr<TAsyncSocket> socket_;
     std::unique_ptr<TTimer> timer_;
+    uint32_t lastActivity_ = 0;
     HWND hiddenWindow_ = nullptr;
     bool multiThreaded_ = false;
 

@@ -4,7 +4,6 @@
 // from the system (lighttpd, tinyproxy) started on loopback ports of their own
 // with generated configurations, and stopped again by the test.
 
-#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
