@@ -141,14 +141,14 @@ TEST_P(HttpLocalFailureTest, EndsAs404WithTheText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HttpLocalFailureTest,
-    ::testing::Values(
-        LocalFailureCase{"UnresolvableHost", "http://no-such-host.invalid/",
-                         "can't resolve hostname to IP address", WSAHOST_NOT_FOUND},
-        LocalFailureCase{"RefusedConnection",
-                         "http://127.0.0.1:" + std::to_string(UnusedPort()) + "/",
-                         "Connection refused (Error #10061)", WSAECONNREFUSED},
-        LocalFailureCase{"PortThatCannotBeUsed", "http://127.0.0.1:99999/",
-                         "can't connect: Invalid argument (Error #10022)", WSAEINVAL}),
+    ::testing::Values(LocalFailureCase{"UnresolvableHost", "http://no-such-host.invalid/",
+                                       "can't resolve hostname to IP address", WSAHOST_NOT_FOUND},
+                      LocalFailureCase{"RefusedConnection",
+                                       "http://127.0.0.1:" + std::to_string(UnusedPort()) + "/",
+                                       "Connection refused (Error #10061)", WSAECONNREFUSED},
+                      LocalFailureCase{"PortThatCannotBeUsed", "http://127.0.0.1:99999/",
+                                       "can't connect: Invalid argument (Error #10022)",
+                                       WSAEINVAL}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HttpClientTest, AStatusOf400OrMoreRaisesFromGetButNotFromStartGet) {
