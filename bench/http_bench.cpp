@@ -33,7 +33,8 @@ LighttpdServer& Server() {
 double OursRound(THttpClient& client, TMemoryStream& body, int64_t pageSize) {
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kRequests; ++i) {
-        body.Clear();
+        // Emptied, its memory kept: the fetch is measured, not the allocator.
+        body.SetSize(0);
         client.Get();
         if (body.Size() != pageSize) return -1;
     }
