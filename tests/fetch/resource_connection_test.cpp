@@ -4,6 +4,7 @@
 
 #include <regex>
 #include <set>
+#include <sstream>
 
 #include "fetch_test_files.h"
 #include "frames/url_helpers.h"
@@ -168,6 +169,29 @@ TEST(BundledResources, EveryNameTheDemoPagesUseExists) {
     EXPECT_TRUE(seen.count("res:///page1.htm"));
     EXPECT_TRUE(seen.count("res:///page2.htm"));
     EXPECT_TRUE(seen.count("res:///circle3.gif"));
+}
+
+// Every entry of the table of documents is compiled in with its file's bytes.
+TEST(BundledResources, EveryEntryOfTheTableLoads) {
+    std::istringstream table(SourceFile("resources/documents.txt"));
+    std::string line;
+    int entries = 0;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string type, name, file;
+        if (!(fields >> type >> name >> file) || type[0] == '#') continue;
+        ++entries;
+        HRSRC resource = FindResource(HInstance, name, type);
+        ASSERT_NE(resource, nullptr) << line;
+        HGLOBAL data = LoadResource(HInstance, resource);
+        ASSERT_NE(data, nullptr) << line;
+        EXPECT_EQ(std::string(static_cast<const char*>(LockResource(data)),
+                              SizeofResource(HInstance, data)),
+                  SourceFile("resources/documents/" + file))
+            << line;
+        FreeResource(data);
+    }
+    EXPECT_GE(entries, 4);
 }
 
 TEST(BundledResources, TheDemoPageIsAFramesetOfTwoFrames) {
