@@ -234,6 +234,17 @@ INSTANTIATE_TEST_SUITE_P(
                      "OK", "", -1, "ab"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(HttpProtocolTest, AProgramNameAnsweredWithAPageIsNamedAsAPage) {
+    ScriptedServer server(
+        {Reply("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<p>"),
+         Reply("HTTP/1.0 200 OK\r\nContent-Type: application/x-msdownload\r\n\r\nMZ")});
+    client->URL = Base(server) + "/files/setup.exe";
+    client->Get();
+    EXPECT_EQ(client->DocumentName, "setup.htm");
+    client->Get();
+    EXPECT_EQ(client->DocumentName, "setup.exe");
+}
+
 TEST_F(HttpProtocolTest, AGarbledStatusCodeEndsTheRequest) {
     ScriptedServer server({Reply("HTTP/1.0 2x0 OK\r\n\r\nbody")});
     client->URL = Base(server) + "/";
