@@ -164,7 +164,7 @@ void TBrovaneHTTPFormAugust1999::BuildWindow() {
     MainMenu1->SetName("MainMenu1");
     TMenuItem* bar = MainMenu1->Items();
     File1 = NewItem(this, bar, "File1", "&Datei");
-    NewItem(this, File1, "Openfile1", "&Open local file", false)->SetShortCut(VK_F3);
+    NewItem(this, File1, "Openfile1", "&Open local file", false)->SetShortCut(VK_F1 + 2);
     NewItem(this, File1, "PrintPreview", "Print Pre&view", false)->SetEnabled(false);
     Print1 = NewItem(this, File1, "Print1", "&Drucken");
     N1 = NewItem(this, File1, "N1", "-");
