@@ -82,6 +82,7 @@ void TBrovaneHTTPFormAugust1999::CheckIdle() {
     if (!DocConnection || DocConnection->GetState() < 2) {
         EnterIdleState();
         Status2->SetCaption("DONE");
+        if (PaintLogWanted()) std::fprintf(stderr, "lexikon: status DONE\n");
     }
 }
 

@@ -93,7 +93,7 @@ void TBrovaneHTTPFormAugust1999::HandleGetPostRequest(TObject* Sender, bool IsGe
         // The previous connection goes; a new one for the URL's scheme.
         if (DocConnection) retiredConnections_.push_back(std::move(DocConnection));
         if (requestDepth_ == 1) retiredConnections_.clear();
-        DocConnection = TURLConnection::GetConnection(U);
+        DocConnection = ConnectionFactory(U);
         TURLConnection* connection = DocConnection.get();
         if (connection == nullptr) {
             const std::string text = "Unsupported protocol: " + ExtractProtocol(U);

@@ -5,13 +5,17 @@
 #include "platform/timer.h"
 
 void TBrovaneHTTPFormAugust1999::LoadIndexFile(const std::string& FileName) {
+    // Waiting cannot bring a missing index: only a file that is there but
+    // held by another program is tried again.
+    if (!FileExists(FileName)) {
+        ShowLexiconProblem("The lexicon has no index: " + FileName + " is missing.");
+        return;
+    }
     std::unique_ptr<TFileStream> stream;
     try {
         stream = OpenFileStreamWithRetry(FileName, fmOpenRead | fmShareDenyWrite, IndexRetryWait);
         if (!stream) {
-            ShowLexiconProblem(FileExists(FileName)
-                                   ? "The lexicon index " + FileName + " cannot be read."
-                                   : "The lexicon has no index: " + FileName + " is missing.");
+            ShowLexiconProblem("The lexicon index " + FileName + " cannot be read.");
             return;
         }
         IndexColumns->LoadColumnsFromStream(*stream);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -132,6 +133,9 @@ class TBrovaneHTTPFormAugust1999 : public TForm {
     // The folder opened without a first argument: "Lexikon" beside the
     // program, else the one of the source tree the program was built from.
     static std::string DefaultLexiconFolder();
+    // Makes the connection of a document request (tests hand in their own).
+    std::function<std::unique_ptr<TURLConnection>(const std::string& URL)> ConnectionFactory =
+        TURLConnection::GetConnection;
     // How the index open waits between attempts (tests make it instant).
     TRetryWait IndexRetryWait = PollingRetryWait;
     // The message shown when the lexicon or its index cannot be read (empty

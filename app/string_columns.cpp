@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/exceptions.h"
-#include "platform/files.h"
 #include "platform/timer.h"
 
 TBvstringcolums::TBvstringcolums(TComponent* AOwner, int ColCount)
@@ -59,8 +58,6 @@ std::unique_ptr<TFileStream> OpenFileStreamWithRetry(const std::string& FileName
         } catch (const Exception&) {
             ++failures;
         }
-        // Nothing will make a missing file appear by waiting here.
-        if (!FileExists(FileName)) return nullptr;
         Wait(start, kInterval);
     }
     return nullptr;

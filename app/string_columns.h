@@ -45,7 +45,6 @@ void PollingRetryWait(uint32_t Start, uint32_t Milliseconds);
 
 // Opens a file stream, trying four times 3000 ms apart (a lexicon being
 // copied or written by its editor may hold the file for a moment); nullptr
-// when every attempt failed. A file that does not exist at all is not waited
-// for: nullptr at once.
+// when every attempt failed (the wait follows the last failure too).
 std::unique_ptr<TFileStream> OpenFileStreamWithRetry(const std::string& FileName, unsigned Mode,
                                                      const TRetryWait& Wait = PollingRetryWait);

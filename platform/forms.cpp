@@ -148,8 +148,11 @@ void TForm::Show() {
     }
     SetVisible(true);
     QWidget* w = Window()->widget;
-    w->raise();
-    w->activateWindow();
+    // Offscreen there is no stack of windows to raise a window in.
+    if (QGuiApplication::platformName() != "offscreen") {
+        w->raise();
+        w->activateWindow();
+    }
     if (!wasShowing) DoShow();
 }
 

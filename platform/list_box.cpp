@@ -155,18 +155,28 @@ void TListBox::UserSelect(int index) {
     if (index < 0 || index >= Count()) return;
     const bool changed = index != itemIndex_;
     SetItemIndex(index);
-    if (changed) Click();
+    if (!changed) return;
+    clickPending_ = true;
+    Click();
 }
 
 void TListBox::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
     if (CanFocus() && !Focused()) SetFocus();
     TCustomPanel::MouseDown(Button, Shift, X, Y);
+    clickPending_ = false;
     if (Button != mbLeft || InState(csDestroying)) return;
     const int index = ItemAtPos(X, Y);
     if (index < 0) return;
-    // A click always opens, also on the item already selected.
+    // The click that follows (on release) opens it, also when it was selected already.
     SetItemIndex(index);
-    Click();
+    clickPending_ = true;
+}
+
+void TListBox::Click() {
+    // Only a click that chose an item counts, once.
+    if (!clickPending_) return;
+    clickPending_ = false;
+    TCustomPanel::Click();
 }
 
 void TListBox::KeyDown(uint16_t& Key, TShiftState Shift) {

@@ -37,6 +37,7 @@ class TListBox : public TCustomPanel {
   protected:
     void Paint() override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void Click() override;
     void KeyDown(uint16_t& Key, TShiftState Shift) override;
     bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
     void Resize() override;
@@ -57,4 +58,5 @@ class TListBox : public TCustomPanel {
     int itemIndex_ = -1;
     int itemHeight_ = 16;
     int topIndex_ = 0;
+    bool clickPending_ = false;
 };

@@ -135,6 +135,9 @@ TMainMenu::TMainMenu(TComponent* AOwner)
 
 TMainMenu::~TMainMenu() {
     if (form_ != nullptr) form_->SetMenu(nullptr);
+    // The items go while the menu can still take their news.
+    items_->menu_ = nullptr;
+    delete items_;
 }
 
 void TMainMenu::AttachTo(TForm* form) {
