@@ -122,10 +122,10 @@ void TBrovaneHTTPFormAugust1999::BuildWindow() {
     Corvessa->SetDefFontName("Times New Roman");
     Corvessa->SetDefPreFontName("Courier New");
     Corvessa->SetHistoryMaxCount(0);
-    Corvessa->PrintMarginLeft = 2.0;
-    Corvessa->PrintMarginRight = 2.0;
-    Corvessa->PrintMarginTop = 2.0;
-    Corvessa->PrintMarginBottom = 3.0;
+    Corvessa->SetPrintMarginLeft(2.0);
+    Corvessa->SetPrintMarginRight(2.0);
+    Corvessa->SetPrintMarginTop(2.0);
+    Corvessa->SetPrintMarginBottom(3.0);
     Corvessa->SetptOptions(TPellatineOptions{ptMetaRefresh});
     Corvessa->OnProcessing = [this](TObject* s, bool on) { Processing(s, on); };
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/browser.h"
+#include "frames/corvessa.h"
 #include "app/cookies.h"
 #include "app/string_columns.h"
 #include "fetch/url_connection.h"
