@@ -47,6 +47,13 @@ void TApplication::ProcessMessages() {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+void TApplication::HandleMessage() {
+    Initialize();
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    if (platform_detail::EntryDepth() == 0 && platform_detail::WidgetEventDepth() == 0)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 void TApplication::Run() {
     Initialize();
     while (!terminated_) {

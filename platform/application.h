@@ -25,6 +25,10 @@ class TApplication : public TComponent {
     // Handles the window messages waiting now (input, paint, timers, posted
     // messages) and returns.
     void ProcessMessages();
+    // Waits until a message arrives, then handles the messages waiting and
+    // returns: a loop that waits for something to happen calls this instead
+    // of spinning over ProcessMessages.
+    void HandleMessage();
     // Runs the message loop until Terminate.
     void Run();
     void Terminate();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 // Window messages between the program's own windows. A window handle names a
 // control without pointing at it: a message posted to a control that has gone
@@ -32,3 +33,13 @@ bool PostMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT SendMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
 // Whether the handle still names a window.
 bool IsWindow(HWND window);
+
+class TComponent;
+
+// A window of its own for a component that is no control: it only receives
+// messages, handed to Method inside Owner (so a busy owner's release waits, and
+// exceptions go to the application as from any handler). The handle stays
+// valid until DeallocateHWnd; messages posted to it after that are dropped.
+using TWndMethod = std::function<void(TMessage& Message)>;
+HWND AllocateHWnd(TComponent* Owner, TWndMethod Method);
+void DeallocateHWnd(HWND window);
