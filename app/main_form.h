@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "frames/corvessa.h"
-#include "app/cookies.h"
+#include "fetch/cookie_list.h"
 #include "app/string_columns.h"
 #include "fetch/url_connection.h"
 #include "platform/forms.h"
