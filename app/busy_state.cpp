@@ -28,14 +28,16 @@ void TBrovaneHTTPFormAugust1999::GetButtonClick(TObject*) {
     EnterBusyState();
     Status1->SetCaption("");
     Status2->SetCaption("");
-    if (PaintLogWanted()) std::fprintf(stderr, "lexikon: open %lld %s\n", WallClockMs(), text.c_str());
+    if (PaintLogWanted())
+        std::fprintf(stderr, "lexikon: open %lld %s\n", WallClockMs(), text.c_str());
     struct Finish {
         TBrovaneHTTPFormAugust1999* form;
         ~Finish() {
             form->CheckIdle();
             // A load from the entry list leaves the focus there, so that the
             // type-ahead goes on with the next letter.
-            if (!form->ListBox1->Focused() && form->Corvessa->CanFocus()) form->Corvessa->SetFocus();
+            if (!form->ListBox1->Focused() && form->Corvessa->CanFocus())
+                form->Corvessa->SetFocus();
         }
     } finish{this};
     Corvessa->LoadURL(NormalizeURL(text));
@@ -53,7 +55,8 @@ void TBrovaneHTTPFormAugust1999::WatchFirstPaint(const std::string& URL) {
         viewer->DrawPanel->PaintHook = [this, paint] {
             if (paint) paint();
             if (paintWatchURL_.empty()) return;
-            std::fprintf(stderr, "lexikon: painted %lld %s\n", WallClockMs(), paintWatchURL_.c_str());
+            std::fprintf(stderr, "lexikon: painted %lld %s\n", WallClockMs(),
+                         paintWatchURL_.c_str());
             std::fflush(stderr);
             paintWatchURL_.clear();
         };

@@ -52,12 +52,9 @@ void WriteText(TMemoryStream& stream, const std::string& text) {
 
 }  // namespace
 
-void TBrovaneHTTPFormAugust1999::HandleGetPostRequest(TObject* Sender, bool IsGet,
-                                                      const std::string& URL,
-                                                      const std::string& Query, bool Reload,
-                                                      std::string& NewURLOut,
-                                                      ThtmlFileType& DocType,
-                                                      TMemoryStream*& Stream) {
+void TBrovaneHTTPFormAugust1999::HandleGetPostRequest(
+    TObject* Sender, bool IsGet, const std::string& URL, const std::string& Query, bool Reload,
+    std::string& NewURLOut, ThtmlFileType& DocType, TMemoryStream*& Stream) {
     // Start: status fields, error state and progress cleared.
     Status1->SetCaption("");
     Status2->SetCaption("");
@@ -125,8 +122,7 @@ void TBrovaneHTTPFormAugust1999::HandleGetPostRequest(TObject* Sender, bool IsGe
 
 void TBrovaneHTTPFormAugust1999::FetchDocument(TObject* Sender, TURLConnection* connection,
                                                bool IsGet, const std::string& U,
-                                               const std::string& Query,
-                                               ThtmlFileType& DocType) {
+                                               const std::string& Query, ThtmlFileType& DocType) {
     // Ends the connection's life after a failure, whichever way the failure leaves.
     auto drop = [this, connection] {
         if (DocConnection.get() == connection)
@@ -176,9 +172,9 @@ void TBrovaneHTTPFormAugust1999::FetchDocument(TObject* Sender, TURLConnection* 
                 DocStream->Clear();
                 DocStream->CopyFrom(*out, 0);
             } else {
-                WriteText(*DocStream, EscapeHTML(connection->GetReasonPhrase()) +
-                                          "<p>Statuscode: " +
-                                          IntToStr(connection->GetStatusCode()));
+                WriteText(*DocStream,
+                          EscapeHTML(connection->GetReasonPhrase()) +
+                              "<p>Statuscode: " + IntToStr(connection->GetStatusCode()));
             }
             DocType = HTMLtype;
         } else {

@@ -211,9 +211,8 @@ void TBrovaneHTTPFormAugust1999::FormCreate(TObject*) {
     CookieList = std::make_unique<TCookieList>(CacheDir);
     DocStream = std::make_unique<TMemoryStream>();
     Corvessa->OnGetPostRequest = [this](TObject* s, bool isGet, const std::string& url,
-                                        const std::string& query, bool reload,
-                                        std::string& newURL, ThtmlFileType& docType,
-                                        TMemoryStream*& stream) {
+                                        const std::string& query, bool reload, std::string& newURL,
+                                        ThtmlFileType& docType, TMemoryStream*& stream) {
         HandleGetPostRequest(s, isGet, url, query, reload, newURL, docType, stream);
     };
     Corvessa->SetHistoryMaxCount(15);

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "frames/corvessa.h"
-#include "fetch/cookie_list.h"
 #include "app/string_columns.h"
+#include "fetch/cookie_list.h"
 #include "fetch/url_connection.h"
+#include "frames/corvessa.h"
 #include "platform/forms.h"
 #include "platform/gauge.h"
 #include "platform/list.h"
@@ -38,7 +38,8 @@ class TBrovaneHTTPFormAugust1999 : public TForm {
   public:
     // Builds the stored window and runs FormCreate. Arguments are the
     // program's command-line arguments after the program name.
-    explicit TBrovaneHTTPFormAugust1999(TComponent* AOwner, std::vector<std::string> Arguments = {});
+    explicit TBrovaneHTTPFormAugust1999(TComponent* AOwner,
+                                        std::vector<std::string> Arguments = {});
     ~TBrovaneHTTPFormAugust1999() override;
 
     // The window's components, as the stored window names them.

@@ -7,7 +7,8 @@
 
 TBvstringcolums::TBvstringcolums(TComponent* AOwner, int ColCount)
     : TComponent(AOwner), colCount_(std::clamp(ColCount, 1, MaxColumns)) {
-    for (int i = 0; i < colCount_; ++i) columns_[static_cast<size_t>(i)] = std::make_unique<TStringList>();
+    for (int i = 0; i < colCount_; ++i)
+        columns_[static_cast<size_t>(i)] = std::make_unique<TStringList>();
 }
 
 TBvstringcolums::~TBvstringcolums() = default;

@@ -7,9 +7,9 @@
 #include <algorithm>
 
 #include "ansi.h"
+#include "application.h"
 #include "component_p.h"
 #include "controls_p.h"
-#include "application.h"
 #include "forms.h"
 
 namespace platform_detail {
@@ -31,9 +31,8 @@ TMenuItem::TMenuItem(TComponent* AOwner)
     : TComponent(AOwner), impl_(std::make_unique<platform_detail::MenuItemImpl>()) {
     TApplication::Initialize();
     impl_->action = new QAction();
-    QObject::connect(impl_->action, &QAction::triggered, [this] {
-        EnterComponent(this, [this] { Click(); });
-    });
+    QObject::connect(impl_->action, &QAction::triggered,
+                     [this] { EnterComponent(this, [this] { Click(); }); });
 }
 
 TMenuItem::~TMenuItem() {

@@ -1,14 +1,15 @@
 #include "single_instance.h"
 
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <QByteArray>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <cstdlib>
-#include <pwd.h>
-#include <sys/socket.h>
-#include <sys/types.h>
-#include <unistd.h>
 
 #include "application.h"
 
@@ -73,10 +74,9 @@ std::string RunningInstanceName(const std::string& windowClassName) {
     // The user's runtime folder is private to the user; the temporary folder
     // is the fallback, where the socket itself is made for the user only.
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const std::string folder =
-        runtime != nullptr && *runtime && QDir(runtime).exists()
-            ? std::string(runtime)
-            : QDir::tempPath().toStdString();
+    const std::string folder = runtime != nullptr && *runtime && QDir(runtime).exists()
+                                   ? std::string(runtime)
+                                   : QDir::tempPath().toStdString();
     return folder + "/" + name;
 }
 
@@ -113,8 +113,7 @@ void ListenAsRunningInstance(const std::string& windowClassName, HWND window) {
     l.server = server;
     QObject::connect(server, &QLocalServer::newConnection, server, [server] {
         while (QLocalSocket* socket = server->nextPendingConnection()) {
-            QObject::connect(socket, &QLocalSocket::disconnected, socket,
-                             &QObject::deleteLater);
+            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             if (!SameUser(socket)) {
                 socket->disconnectFromServer();
                 continue;

@@ -58,8 +58,7 @@ class AppTest : public ::testing::Test {
             const size_t comma = l.find(',');
             if (comma == std::string::npos) continue;
             const std::string file = l.substr(comma + 1, l.find(',', comma + 1) - comma - 1);
-            if (!file.empty())
-                WriteFile(file, "<html><body><h1>" + file + "</h1></body></html>");
+            if (!file.empty()) WriteFile(file, "<html><body><h1>" + file + "</h1></body></html>");
         }
         WriteFile("index.idx", index);
     }
@@ -72,13 +71,12 @@ class AppTest : public ::testing::Test {
         form->IndexRetryWait = [](uint32_t, uint32_t) {};
         // Every document request is counted on its way to the window's handler.
         auto handler = form->Corvessa->OnGetPostRequest;
-        form->Corvessa->OnGetPostRequest = [this, handler](TObject* s, bool g, const std::string& u,
-                                                           const std::string& q, bool r,
-                                                           std::string& n, ThtmlFileType& t,
-                                                           TMemoryStream*& st) {
-            requests.push_back(u);
-            handler(s, g, u, q, r, n, t, st);
-        };
+        form->Corvessa->OnGetPostRequest =
+            [this, handler](TObject* s, bool g, const std::string& u, const std::string& q, bool r,
+                            std::string& n, ThtmlFileType& t, TMemoryStream*& st) {
+                requests.push_back(u);
+                handler(s, g, u, q, r, n, t, st);
+            };
         form->Show();
         Application->ProcessMessages();
         return *form;

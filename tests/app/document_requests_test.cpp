@@ -101,7 +101,8 @@ class DocumentRequests : public AppTest {
         AppTest::SetUp();
         WriteLexicon({"Aal,aal.htm"});
         Start({folder});
-        form->ConnectionFactory = [this](const std::string& url) -> std::unique_ptr<TURLConnection> {
+        form->ConnectionFactory =
+            [this](const std::string& url) -> std::unique_ptr<TURLConnection> {
             if (url.rfind("http:", 0) != 0) return TURLConnection::GetConnection(url);
             return std::make_unique<ScriptedConnection>(next, form->Status1);
         };

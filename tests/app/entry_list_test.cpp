@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include "app_test_util.h"
@@ -45,7 +44,8 @@ TEST_F(EntryList, ShowsTheNamesAndOpensTheFileOfTheClickedLine) {
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0], "file://" + folder + "/abt.htm");
     EXPECT_EQ(form->Status2->Caption(), "DONE");
-    EXPECT_EQ(form->Status1->Caption(), "Received " + std::to_string(FileSize("abt.htm")) + " bytes");
+    EXPECT_EQ(form->Status1->Caption(),
+              "Received " + std::to_string(FileSize("abt.htm")) + " bytes");
 }
 
 TEST_F(EntryList, AnEntryWithoutFileAsksForTheFolder) {
@@ -90,7 +90,7 @@ TEST_F(EntryList, TypeAheadExtendsThePrefixWithin2500Ms) {
     EXPECT_EQ(form->ListBox1->ItemIndex(), 1);  // "AB": Abend
     Type('b', 103000);
     EXPECT_EQ(form->ListBox1->ItemIndex(), 4);  // "ABB": abbe, in other case
-    EXPECT_EQ(requests.size(), 3u);  // one each
+    EXPECT_EQ(requests.size(), 3u);             // one each
     EXPECT_EQ(form->LastListURL, "file://" + folder + "/abbe.htm");
 }
 

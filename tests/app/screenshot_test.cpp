@@ -46,7 +46,8 @@ TEST(Screenshot, TheWindowShowsTheListTheDocumentAndDone) {
     const std::string lexicon = std::string(LEX_SOURCE_DIR) + "/Lexikon";
     const std::string entry = SecondEntry(lexicon);
     ASSERT_FALSE(entry.empty());
-    const std::string picture = (std::filesystem::current_path() / "lexikon_screenshot.png").string();
+    const std::string picture =
+        (std::filesystem::current_path() / "lexikon_screenshot.png").string();
     const std::string log = UniqueTempPath("screenshot.log");
     const std::string script = UniqueTempPath("screenshot.sh");
     std::filesystem::remove(picture);
@@ -92,8 +93,12 @@ TEST(Screenshot, TheWindowShowsTheListTheDocumentAndDone) {
         return n;
     };
     auto dark = [](const QColor& c) { return c.lightness() < 80; };
-    auto white = [](const QColor& c) { return c.red() == 255 && c.green() == 255 && c.blue() == 255; };
-    auto highlight = [](const QColor& c) { return c.blue() > 100 && c.red() < 40 && c.green() < 40; };
+    auto white = [](const QColor& c) {
+        return c.red() == 255 && c.green() == 255 && c.blue() == 255;
+    };
+    auto highlight = [](const QColor& c) {
+        return c.blue() > 100 && c.red() < 40 && c.green() < 40;
+    };
     const int statusTop = 600 - 29;
     // The entry list: names in dark letters on white, the chosen one highlighted.
     EXPECT_GT(count(5, 30, 320, 300, dark), 500);

@@ -1,12 +1,12 @@
-#include <gtest/gtest.h>
+#include "platform/single_instance.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
-#include "platform/single_instance.h"
 #include "program_process.h"
 #include "test_temp.h"
 

@@ -27,7 +27,11 @@ const SplitCase kSplitCases[] = {
     {" Aal , aal.htm ", " Aal ", " aal.htm "},  // blanks belong to the fields
     {",aal.htm", "", "aal.htm"},
     {"\"A,b\",c", "\"A", "b\""},  // no quoting
-    {"Gr\xFC\xDF" "e,gruesse.htm", "Gr\xFC\xDF" "e", "gruesse.htm"},  // single-byte text passes as it is
+    {"Gr\xFC\xDF"
+     "e,gruesse.htm",
+     "Gr\xFC\xDF"
+     "e",
+     "gruesse.htm"},  // single-byte text passes as it is
 };
 
 TEST(StringColumns, SplitsEachLineIntoTheColumns) {
