@@ -128,6 +128,10 @@ void TBrovaneHTTPFormAugust1999::BuildWindow() {
     Corvessa->SetPrintMarginBottom(3.0);
     Corvessa->SetptOptions(TPellatineOptions{ptMetaRefresh});
     Corvessa->OnProcessing = [this](TObject* s, bool on) { Processing(s, on); };
+    Corvessa->OnBlankWindowRequest = [this](TObject* s, const std::string& target,
+                                            const std::string& url) {
+        BlankWindowRequest(s, target, url);
+    };
 
     // The status bar of three fields; the gauge shows while a load runs.
     Panel2 = NewControl<TPanel>(this, this, "Panel2");

@@ -15,6 +15,7 @@
 #include "platform/list.h"
 #include "platform/list_box.h"
 #include "platform/menus.h"
+#include "platform/program_start.h"
 #include "platform/splitter.h"
 #include "platform/text_controls.h"
 #include "platform/timer.h"
@@ -106,6 +107,12 @@ class TBrovaneHTTPFormAugust1999 : public TForm {
     void Processing(TObject* Sender, bool ProcessingOn);
     void CancelButtonClick(TObject* Sender);
     void Status2Resize(TObject* Sender);
+
+    // A link for a window that does not exist: a new window shows it.
+    void BlankWindowRequest(TObject* Sender, const std::string& Target, const std::string& URL);
+    // Starts the program anew with these arguments (tests watch it).
+    std::function<bool(const std::vector<std::string>& Arguments)> StartNewWindow =
+        StartThisProgram;
 
     void WndProc(TMessage& Message) override;
 

@@ -153,7 +153,9 @@ void TForm::Show() {
         w->raise();
         w->activateWindow();
     }
-    if (!wasShowing) DoShow();
+    // Show is called from the program, not from an event: what goes wrong in
+    // OnShow is reported like an event's failure, and the window stays.
+    if (!wasShowing) EnterComponent(this, [this] { DoShow(); });
 }
 
 void TForm::DoShow() {

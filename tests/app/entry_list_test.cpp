@@ -66,6 +66,14 @@ TEST_F(EntryList, TheCommandLineEntryIgnoresCase) {
     EXPECT_EQ(form->LastListURL, "file://" + folder + "/abt.htm");
 }
 
+TEST_F(EntryList, ACommandLineEntryThatFailsGivesAMessageAndAWorkingWindow) {
+    Start({folder, "abend"});
+    EXPECT_EQ(form->ListBox1->ItemIndex(), 1);
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(form->Showing());
+    EXPECT_EQ(form->Status2->Caption(), "DONE");
+}
+
 TEST_F(EntryList, AnUnknownCommandLineEntryDoesNothing) {
     Start({folder, "Zebra"});
     EXPECT_EQ(form->ListBox1->ItemIndex(), -1);
@@ -176,6 +184,35 @@ TEST_F(EntryList, AnIndexWithThreeFieldsLoadsAsWithTwo) {
     Start({folder, "biber"});
     EXPECT_EQ(form->ListBox1->Count(), 2);
     EXPECT_EQ(form->LastListURL, "file://" + folder + "/biber.htm");
+}
+
+}  // namespace
+
+namespace {
+
+class NewWindows : public AppTest {};
+
+TEST_F(NewWindows, ALinkForAnUnknownWindowStartsAWindowWithItsFullURL) {
+    WriteLexicon({"Aal,aal.htm"});
+    Start({folder, "Aal"});
+    std::vector<std::vector<std::string>> started;
+    form->StartNewWindow = [&](const std::vector<std::string>& arguments) {
+        started.push_back(arguments);
+        return true;
+    };
+    form->BlankWindowRequest(form->Corvessa, "elsewhere", "biber.htm");
+    form->BlankWindowRequest(form->Corvessa, "_blank", "http://h/x.htm");
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_EQ(started[0], (std::vector<std::string>{"file://" + folder + "/biber.htm"}));
+    EXPECT_EQ(started[1], (std::vector<std::string>{"http://h/x.htm"}));
+    EXPECT_TRUE(form->Showing());
+}
+
+TEST_F(NewWindows, AWindowStartedWithAURLShowsIt) {
+    WriteLexicon({"Aal,aal.htm", "Biber,biber.htm"});
+    Start({"file://" + folder + "/biber.htm"});
+    EXPECT_EQ(form->LastListURL, "file://" + folder + "/biber.htm");
+    EXPECT_EQ(form->Status2->Caption(), "DONE");
 }
 
 }  // namespace
