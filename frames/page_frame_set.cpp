@@ -35,6 +35,8 @@ void TcvFrameSet::LoadFromStream(TMemoryStream* stream, ThtmlFileType kind, cons
         ParseFrameSetDocument(Browser, this, skStream, "", nullptr, stream, nullptr, 0,
                               TMetaType());
         LoadContent();
+        // Frames that failed to load have no history to list them.
+        RebuildFrameList();
         LastInnerWidth = LastInnerHeight = -1;
         FrameSetResize();
         bool first, last;
@@ -51,6 +53,7 @@ void TcvFrameSet::LoadFromStream(TMemoryStream* stream, ThtmlFileType kind, cons
     LastInnerWidth = LastInnerHeight = -1;
     FrameSetResize();
     frame->LoadContent();
+    RebuildFrameList();
     PageTitle = ParsedTitle();
     DocBaseTarget = ParsedBaseTarget();
 }

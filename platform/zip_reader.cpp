@@ -54,7 +54,7 @@ void TZipReader::SetZipName(const std::string& name) {
         throw EZipError("Cannot open zip archive \"" + name + "\": not a regular file");
     }
     int error = 0;
-    zip_t* zip = zip_fdopen(fd, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    zip_t* zip = zip_fdopen(fd, ZIP_RDONLY, &error);
     if (!zip) {
         ::close(fd);
         throw EZipError("Cannot open zip archive \"" + name + "\": " + ZipErrorText(error));
