@@ -508,9 +508,12 @@ void THttpClient::WndProc(TMessage& Msg) {
             if (Msg.WParam == generation_) SetState(stIdle);
             break;
         case WM_HTTPDONE:
-            if (OnRequestDone)
-                OnRequestDone(this, static_cast<THttpRequest>(Msg.WParam),
-                              static_cast<uint16_t>(Msg.LParam));
+            if (OnRequestDone) {
+                // The handler may free the client, and with it OnRequestDone.
+                THttpRequestDone handler = OnRequestDone;
+                handler(this, static_cast<THttpRequest>(Msg.WParam),
+                        static_cast<uint16_t>(Msg.LParam));
+            }
             break;
         case WM_HTTPRELOCATE:
             if (Msg.WParam == generation_ && State != stIdle) StartDnsLookup();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "fetch/request_events.h"
 #include "platform/async_socket.h"
 #include "platform/component.h"
 #include "platform/exceptions.h"
@@ -21,8 +22,6 @@
 // a text in ReasonPhrase). The server ends a response by closing the
 // connection; redirections are followed by the client itself.
 
-enum THttpRequest : uint8_t { rqNone = 0, rqGet = 1, rqPost = 2, rqHead = 3 };
-
 enum THttpClientState : uint8_t {
     stIdle = 0,
     stUnconnected = 1,
@@ -34,10 +33,7 @@ enum THttpClientState : uint8_t {
     stCancelling = 7
 };
 
-using TOnCommand = std::function<void(TObject* Sender, const std::string& S)>;
-using TDocDataEvent = std::function<void(TObject* Sender, const void* Buffer, int Len)>;
 using TCookieRcvdEvent = std::function<void(TObject* Sender, const std::string& Data, bool& Accept)>;
-using THttpRequestDone = std::function<void(TObject* Sender, THttpRequest RqType, uint16_t Error)>;
 using TDataReceivedEvent = std::function<void(TObject* Sender, uint16_t Error)>;
 // Asks for the Cookie line of a redirection to another host (URL is that
 // hop's full URL); an empty answer sends none.

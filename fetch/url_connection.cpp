@@ -1,6 +1,7 @@
 #include "fetch/url_connection.h"
 
 #include "fetch/file_connection.h"
+#include "fetch/http_connection.h"
 #include "fetch/resource_connection.h"
 #include "fetch/zip_connection.h"
 #include "frames/url_helpers.h"
@@ -19,9 +20,7 @@ struct TSchemeEntry {
 };
 
 const TSchemeEntry Schemes[] = {
-    // HTTP: the HTTP connection comes with the HTTP client; until then "http"
-    // has no connection and callers report it as an unsupported protocol.
-    {"http", nullptr},
+    {"http", &Make<THTTPConnection>},
     {"file", &Make<TFileConnection>},
     {"res", &Make<TResourceConnection>},
     {"zip", &Make<TZipConnection>},

@@ -4,6 +4,7 @@
 
 #include "fetch/content_kinds.h"
 #include "fetch/file_connection.h"
+#include "fetch/http_connection.h"
 #include "fetch/resource_connection.h"
 #include "fetch/zip_connection.h"
 #include "fetch_test_files.h"
@@ -12,7 +13,7 @@ namespace {
 
 // ---- The scheme table
 
-enum class Made { None, File, Resource, Zip };
+enum class Made { None, File, Resource, Zip, Http };
 
 Made KindMade(const std::string& url) {
     std::unique_ptr<TURLConnection> connection = TURLConnection::GetConnection(url);
@@ -20,6 +21,7 @@ Made KindMade(const std::string& url) {
     if (dynamic_cast<TFileConnection*>(connection.get())) return Made::File;
     if (dynamic_cast<TResourceConnection*>(connection.get())) return Made::Resource;
     if (dynamic_cast<TZipConnection*>(connection.get())) return Made::Zip;
+    if (dynamic_cast<THTTPConnection*>(connection.get())) return Made::Http;
     ADD_FAILURE() << "unknown connection class for " << url;
     return Made::None;
 }
@@ -39,7 +41,10 @@ TEST(GetConnection, PicksTheConnectionClassByTheSchemeInAnyCase) {
         {"ftp://x/", Made::None},
         {"C:\\x.htm", Made::None},
         {"mailto:someone", Made::None},
-        {"/home/lex/a.htm", Made::None},
+        // A path alone is read as an http URL of no host.
+        {"/home/lex/a.htm", Made::Http},
+        {"http://x/", Made::Http},
+        {"HTTP://x/", Made::Http},
         {"", Made::None},
         // The scheme is read before the query.
         {"x?u=file:///y", Made::None},
