@@ -295,6 +295,11 @@ void TCorvessa::SetOnImageRequest(TGetImageEvent handler) {
     ForEachViewer([&](TQuellon* v) { v->SetOnImageRequest(onImageRequest_); });
 }
 
+void TCorvessa::PaintWindow(HDC dc) {
+    // The page set covers the browser; only without one is there anything to fill.
+    if (!ChildCoversClient(*this)) TptBase::PaintWindow(dc);
+}
+
 void TCorvessa::Repaint() {
     if (CurrentSet) CurrentSet->Repaint();
 }

@@ -104,6 +104,7 @@ class TCorvessa : public TptBase {
 
   protected:
     void WndProc(TMessage& message) override;
+    void PaintWindow(HDC dc) override;
 
   private:
     struct PendingLoad {

@@ -74,6 +74,50 @@ void TcvFrameBase::InstallBorderHandlers() {
     };
 }
 
+bool ChildCoversClient(TWinControl& control) {
+    const TRect client = control.ClientRect();
+    for (int i = 0; i < control.ControlCount(); ++i) {
+        TControl* child = control.Controls(i);
+        if (!child->Visible()) continue;
+        const TRect r = child->BoundsRect();
+        if (r.Left <= client.Left && r.Top <= client.Top && r.Right >= client.Right &&
+            r.Bottom >= client.Bottom)
+            return true;
+    }
+    return false;
+}
+
+void TcvFrameBase::Paint() {
+    TCanvas& c = Canvas();
+    c.Brush().SetStyle(bsSolid);
+    // A set's children share its area between them; together they cover it.
+    const bool covered =
+        ChildCoversClient(*this) ||
+        (dynamic_cast<TcvSubFrameSet*>(this) && !static_cast<TcvSubFrameSet*>(this)->Children.empty());
+    if (!covered) {
+        c.Brush().SetColor(Color());
+        c.FillRect(Rect(0, 0, Width(), Height()));
+    }
+    // The bevel ring by ring, each side one strip, as the panel draws it.
+    TRect r = Rect(0, 0, Width(), Height());
+    auto ring = [&](TColor topLeft, TColor bottomRight) {
+        for (int i = 0; i < BevelWidth() && r.Width() > 0 && r.Height() > 0; ++i) {
+            c.Brush().SetColor(topLeft);
+            c.FillRect(Rect(r.Left, r.Top, r.Right - 1, r.Top + 1));
+            c.FillRect(Rect(r.Left, r.Top + 1, r.Left + 1, r.Bottom - 1));
+            c.Brush().SetColor(bottomRight);
+            c.FillRect(Rect(r.Right - 1, r.Top, r.Right, r.Bottom - 1));
+            c.FillRect(Rect(r.Left, r.Bottom - 1, r.Right, r.Bottom));
+            r = Rect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1);
+        }
+    };
+    for (TBevelCut cut : {BevelOuter(), BevelInner()}) {
+        if (cut == bvRaised) ring(clBtnHighlight, clBtnShadow);
+        if (cut == bvLowered) ring(clBtnShadow, clBtnHighlight);
+    }
+    if (OnPaint) OnPaint(this);
+}
+
 // ---- TcvFrame: creation ----------------------------------------------------------
 
 TcvFrame::TcvFrame(TcvSubFrameSet* owner, const TAttributeList* attributes, TcvFrameSet* pageSet)
@@ -279,6 +323,10 @@ void TcvFrame::ParseIntoNestedSet() {
     ParseFrameSetDocument(Browser, NestedSet, skStream, "", nullptr, DocStream, nullptr, 0,
                           TMetaType());
     SetBevelOuter(bvNone);
+    // Placed before they load, the frames lay out their documents once.
+    const TRect r = NestedSet->ClientRect();
+    NestedSet->ComputeSizes(r.Left, r.Top, r.Width(), r.Height());
+    NestedSet->PlaceChildren();
 }
 
 void TcvFrame::LoadErrorDocument(bool cut) {

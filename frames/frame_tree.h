@@ -56,7 +56,14 @@ class TcvFrameBase : public TCustomPanel {
 
   protected:
     void InstallBorderHandlers();
+    // The bevel, and the background only where no child lies: a page's
+    // panels are covered by their viewers, and filling them first would only
+    // be painted over.
+    void Paint() override;
 };
+
+// Whether a visible child of control covers its whole client area.
+bool ChildCoversClient(TWinControl& control);
 
 class TcvFrame : public TcvFrameBase {
   public:

@@ -34,11 +34,13 @@ void TcvFrameSet::LoadFromStream(TMemoryStream* stream, ThtmlFileType kind, cons
         IsFrameSetDocument(skStream, "", nullptr, stream, nullptr, 0, this)) {
         ParseFrameSetDocument(Browser, this, skStream, "", nullptr, stream, nullptr, 0,
                               TMetaType());
+        // The frames get their places first, so that each document is laid
+        // out once, at its frame's width.
+        LastInnerWidth = LastInnerHeight = -1;
+        FrameSetResize();
         LoadContent();
         // Frames that failed to load have no history to list them.
         RebuildFrameList();
-        LastInnerWidth = LastInnerHeight = -1;
-        FrameSetResize();
         bool first, last;
         IsNoResize(first, last);
         return;
