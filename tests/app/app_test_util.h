@@ -27,6 +27,8 @@ class AppTest : public ::testing::Test {
   protected:
     void SetUp() override {
         TApplication::Initialize();
+        // The window makes the lexicon folder the current one.
+        startFolder = std::filesystem::current_path();
         folder = UniqueTempPath(std::string("lexicon-") +
                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder);
@@ -40,6 +42,7 @@ class AppTest : public ::testing::Test {
         form.reset();
         Application->OnException = nullptr;
         SetMessageBoxHook(nullptr);
+        std::filesystem::current_path(startFolder);
         std::filesystem::remove_all(folder);
     }
 
@@ -83,6 +86,7 @@ class AppTest : public ::testing::Test {
     }
 
     std::string folder;
+    std::filesystem::path startFolder;
     std::unique_ptr<TBrovaneHTTPFormAugust1999> form;
     std::vector<std::string> messages;
     std::vector<std::string> requests;
