@@ -85,8 +85,11 @@ void TBrovaneHTTPFormAugust1999::HandleGetPostRequest(
         }
     } unwind{this};
 
-    const bool skipFetch = Reload || Reloading;
-    if (!skipFetch) {
+    // Requests marked Reload (a meta refresh, a form sent to the whole
+    // window, a frame loaded again) are fetched like all others: the browser
+    // shows what comes back, and an empty answer would blank the page.
+    (void)Reload;
+    {
         // The previous connection goes; a new one for the URL's scheme.
         if (DocConnection) retiredConnections_.push_back(std::move(DocConnection));
         if (requestDepth_ == 1) retiredConnections_.clear();

@@ -304,3 +304,53 @@ TEST_F(DocumentRequests, ClosingDuringAFetchWaitsUntilItHasUnwound) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DocumentRequests, AReloadIsFetchedLikeAnyOtherRequest) {
+    next.body = "<p>again";
+    std::string newURL;
+    ThtmlFileType type = HTMLtype;
+    TMemoryStream* stream = nullptr;
+    form->Reloading = true;
+    form->HandleGetPostRequest(form->Corvessa, false, "http://h/form.cgi", "q=1", true, newURL,
+                               type, stream);
+    EXPECT_EQ(std::string(stream->Memory(), static_cast<size_t>(stream->Size())), "<p>again");
+    EXPECT_EQ(next.postBody, "q=1");
+}
+
+TEST_F(DocumentRequests, TheUsersMessagesAreShownPlainOtherFailuresAsErrors) {
+    std::vector<TMsgDlgType> types;
+    SetMessageBoxHook([&](const TMessageBoxRequest& r) {
+        messages.push_back(r.Text);
+        types.push_back(r.Type);
+        return mrOk;
+    });
+    form->AbortRequested = true;
+    ESpecialException special("Abort on user request");
+    form->ApplicationException(form.get(), special);
+    EXPECT_FALSE(form->AbortRequested);
+    EContentTypeError refused("Can't handle Content Type: application/zip");
+    form->ApplicationException(form.get(), refused);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0], "Abort on user request");
+    EXPECT_NE(types[0], mtError);
+    EXPECT_EQ(messages[1].rfind("Can't handle Content Type: application/zip", 0), 0u);
+    EXPECT_EQ(types[1], mtError);
+}
+
+TEST_F(DocumentRequests, StopDuringAPageFetchTellsTheUserAndEndsBusy) {
+    next.during = [this] { form->CancelButtonClick(form->CancelButton); };
+    form->URLComboBox->SetText("http://h/slow.htm");
+    test_input::ActivateWindow(form.get());
+    // Through the window's own road, so that the message reaches the user.
+    PostMessage(form->Handle(), WM_GETURL, 0, 0);
+    Application->ProcessMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Abort on user request");
+    EXPECT_EQ(form->Status2->Caption(), "DONE");
+    EXPECT_FALSE(form->CancelButton->Enabled());
+    EXPECT_FALSE(form->Gauge->Visible());
+}
+
+}  // namespace
