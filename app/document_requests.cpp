@@ -53,7 +53,7 @@ void WriteText(TMemoryStream& stream, const std::string& text) {
 }  // namespace
 
 void TBrovaneHTTPFormAugust1999::HandleGetPostRequest(
-    TObject* Sender, bool IsGet, const std::string& URL, const std::string& Query, bool Reload,
+    TObject* Sender, bool IsGet, const std::string& URL, const std::string& Query, bool /*Reload*/,
     std::string& NewURLOut, ThtmlFileType& DocType, TMemoryStream*& Stream) {
     // Start: status fields, error state and progress cleared.
     Status1->SetCaption("");
@@ -88,36 +88,34 @@ void TBrovaneHTTPFormAugust1999::HandleGetPostRequest(
     // Requests marked Reload (a meta refresh, a form sent to the whole
     // window, a frame loaded again) are fetched like all others: the browser
     // shows what comes back, and an empty answer would blank the page.
-    (void)Reload;
-    {
-        // The previous connection goes; a new one for the URL's scheme.
-        if (DocConnection) retiredConnections_.push_back(std::move(DocConnection));
-        if (requestDepth_ == 1) retiredConnections_.clear();
-        DocConnection = ConnectionFactory(U);
-        TURLConnection* connection = DocConnection.get();
-        if (connection == nullptr) {
-            const std::string text = "Unsupported protocol: " + ExtractProtocol(U);
-            if (Sender == Corvessa) throw ESpecialException(text);
-            WriteText(*DocStream, EscapeHTML(text));
-        } else {
-            connection->Cookie = CookieList->CookiesForURL(U);
-            responseURL_ = U;
+    //
+    // The previous connection goes; a new one for the URL's scheme.
+    if (DocConnection) retiredConnections_.push_back(std::move(DocConnection));
+    if (requestDepth_ == 1) retiredConnections_.clear();
+    DocConnection = ConnectionFactory(U);
+    TURLConnection* connection = DocConnection.get();
+    if (connection == nullptr) {
+        const std::string text = "Unsupported protocol: " + ExtractProtocol(U);
+        if (Sender == Corvessa) throw ESpecialException(text);
+        WriteText(*DocStream, EscapeHTML(text));
+    } else {
+        connection->Cookie = CookieList->CookiesForURL(U);
+        responseURL_ = U;
+        pendingLocation_.clear();
+        connection->OnHeaderBegin = [this](TObject*) {
+            // The response of a redirection's target begins.
+            if (!pendingLocation_.empty()) responseURL_ = pendingLocation_;
             pendingLocation_.clear();
-            connection->OnHeaderBegin = [this](TObject*) {
-                // The response of a redirection's target begins.
-                if (!pendingLocation_.empty()) responseURL_ = pendingLocation_;
-                pendingLocation_.clear();
-            };
-            connection->OnHeaderData = [this, connection](TObject*) { HTTPHeaderData(connection); };
-            connection->OnDocData = [this, connection](TObject*, const void* buffer, int len) {
-                if (DocConnection.get() == connection) HTTPDocData1(connection, buffer, len);
-            };
-            connection->Proxy = ProxyHost;
-            connection->ProxyPort = ProxyPort;
-            FetchDocument(Sender, connection, IsGet, U, Query, DocType);
-        }
-        Status1->SetCaption("Received " + IntToStr(DocStream->Size()) + " bytes");
+        };
+        connection->OnHeaderData = [this, connection](TObject*) { HTTPHeaderData(connection); };
+        connection->OnDocData = [this, connection](TObject*, const void* buffer, int len) {
+            if (DocConnection.get() == connection) HTTPDocData1(connection, buffer, len);
+        };
+        connection->Proxy = ProxyHost;
+        connection->ProxyPort = ProxyPort;
+        FetchDocument(Sender, connection, IsGet, U, Query, DocType);
     }
+    Status1->SetCaption("Received " + IntToStr(DocStream->Size()) + " bytes");
     DocStream->SetPosition(0);
     NewURLOut = NewURL;
     Stream = DocStream.get();
