@@ -10,11 +10,11 @@
 #include "platform/sysutils.h"
 
 void TDocumentBuilder::ParseMap() {
-    // 1. Names are looked up in upper case.
+    // Names are looked up in upper case.
     auto map = std::make_unique<TMapItem>();
     TAttribute* name = nullptr;
     if (r_.TagAttributes.Find(AttrName, name)) map->MapName = UpperCase(name->Text);
-    // 2. A MAP without its end tag is given up after three foreign symbols.
+    // A MAP without its end tag is given up after three foreign symbols.
     r_.NextSymbol();
     int foreign = 0;
     while (r_.CurrentSymbol != TagMapEnd && r_.CurrentSymbol != SymEof && foreign < 3) {
@@ -24,10 +24,9 @@ void TDocumentBuilder::ParseMap() {
             ++foreign;
         r_.NextSymbol();
     }
-    // 3. Only a complete map joins the document; otherwise it goes with the
-    //    unique pointer, also when reading raised.
+    // Only a complete map joins the document; otherwise it goes with the
+    // unique pointer, also when reading raised.
     if (r_.CurrentSymbol == TagMapEnd) document_->Maps.Add(map.release());
-    // 4.
     r_.NextSymbol();
 }
 

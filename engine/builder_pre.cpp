@@ -27,8 +27,8 @@ void TDocumentBuilder::StartPreLine(int level, TokenObj& piece) {
 }
 
 void TDocumentBuilder::ParsePre(int level) {
-    // 1. The PRE font goes on even on a full stack (one beyond it), so that
-    //    its text is fixed-pitch and its end takes off only its own fonts.
+    // The PRE font goes on even on a full stack (one beyond it), so that
+    // its text is fixed-pitch and its end takes off only its own fonts.
     CloseBlock();
     const int outerPreDepth = preFontDepth_;
     {
@@ -43,7 +43,7 @@ void TDocumentBuilder::ParsePre(int level) {
     TokenObj piece;
     r_.PreMode = true;
 
-    // 2. The content.
+    // The content.
     for (bool more = true; more;) {
         const unsigned char ch = r_.CurrentChar;
         if (ch == EofChar) {
@@ -64,7 +64,7 @@ void TDocumentBuilder::ParsePre(int level) {
         }
     }
 
-    // 3. The end.
+    // The end.
     FlushPre(piece);
     CloseBlock();
     r_.PreMode = false;

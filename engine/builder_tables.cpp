@@ -51,7 +51,7 @@ void TDocumentBuilder::ParseTable(int level) {
         return;
     }
     TBuildState& state = document_->BuildState;
-    // 1. What the table restores at its end.
+    // What the table restores at its end.
     EndLink();
     const int fontDepth = FontStackDepth();
     CloseBlock();
@@ -59,7 +59,7 @@ void TDocumentBuilder::ParseTable(int level) {
     const int savedJustification = justification_;
     const TFontStyles savedStyle = state.CurrentStyle;
     const bool savedNoBreak = r_.NoBreakMode;
-    // 2.
+    // The table object from the tag's attributes.
     auto table =
         std::make_unique<ThtmlTable>(document_, r_.TagAttributes, justification_, enclosing, level);
     std::unique_ptr<TCellList> row;
@@ -97,7 +97,7 @@ void TDocumentBuilder::ParseTable(int level) {
     cell_ = enclosing;
     try {
         r_.NextSymbol();
-        // 3.
+        // Rows and cells up to the table's end.
         while (r_.CurrentSymbol != TagTableEnd && r_.CurrentSymbol != SymEof) {
             const THtmlSymbol sy = r_.CurrentSymbol;
             switch (sy) {
@@ -201,7 +201,7 @@ void TDocumentBuilder::ParseTable(int level) {
         throw;
     }
     --nesting_;
-    // 4.
+    // The open cell and row are closed, the surroundings restored, and the table joins the cell.
     EndLink();
     popFonts();
     if (row) closeCell();

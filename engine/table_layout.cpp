@@ -64,22 +64,21 @@ std::vector<int> ColumnSpansPresent(const TFreeList& rows) {
 
 }  // namespace
 
-// ---- 1. Span expansion --------------------------------------------------------
+// ---- Span expansion -----------------------------------------------------------
 
 void ThtmlTable::ExpandSpans() {
-    // 1. A nested table continues the background of the cell it stands in.
+    // A nested table continues the background of the cell it stands in.
     if (Owner && !Owner->Printing && !HasBackground && EnclosingCell &&
         EnclosingCell->HasBackground) {
         HasBackground = true;
         BackgroundColor = EnclosingCell->BackgroundColor;
     }
-    // 2.
+    // The spans are expanded once; later layouts reuse the grid.
     if (Expanded) return;
-    // 3.
     int columns = 0;
     bool fixedWidthCells = false;
-    // 4. Column spans, each row from its last cell backwards so the inserted
-    //    placeholders do not move the cells still to be visited.
+    // Column spans, each row from its last cell backwards so the inserted
+    // placeholders do not move the cells still to be visited.
     for (int r = 0; r < Rows.Count(); ++r) {
         TCellList& row = *Row(r);
         row.ApplyRowColor();
@@ -100,10 +99,10 @@ void ThtmlTable::ExpandSpans() {
         }
         columns = std::max(columns, row.Count());
     }
-    // 5.
+    // Whether some cell has a pixel width, which decides how the columns are measured.
     HasFixedWidthCells = fixedWidthCells;
-    // 6. Row spans: a placeholder below a spanning cell pushes the cells of
-    //    the rows below one column to the right.
+    // Row spans: a placeholder below a spanning cell pushes the cells of
+    // the rows below one column to the right.
     const int n = Rows.Count();
     for (int c = 0; c < columns; ++c) {
         for (int i = 0; i < n; ++i) {
@@ -118,22 +117,21 @@ void ThtmlTable::ExpandSpans() {
             }
         }
     }
-    //    Entries pushed beyond the columns visited get no placeholders, but
-    //    no span reaches past the last row either.
+    // Entries pushed beyond the columns visited get no placeholders, but
+    // no span reaches past the last row either.
     for (int i = 0; i < n; ++i) {
         TCellList& row = *Row(i);
         for (int c = 0; c < row.Count(); ++c)
             row.CellObj(c)->RowSpan = std::min(row.CellObj(c)->RowSpan, n - i);
     }
-    // 7.
+    // The widest row gives the column count.
     ColumnCount = 0;
     for (int i = 0; i < n; ++i) ColumnCount = std::max(ColumnCount, Row(i)->Count());
-    // 8.
+    // Row spans may have pushed a row beyond the column limit.
     if (ColumnCount > MaxColumns) {
         ColumnCount = 0;
         throw EProcessError(TooManyColumns);
     }
-    // 9.
     Expanded = true;
 }
 
@@ -162,7 +160,7 @@ void ThtmlTable::CellContentRange(TCanvas* canvas, TCell& cell, int& min, int& m
     }
 }
 
-// ---- 2. Column ranges without percentages ---------------------------------------
+// ---- Column ranges without percentages ------------------------------------------
 
 void ThtmlTable::GetColumnWidthsFixed(TCanvas* canvas, ColumnRanges& ranges) {
     int* mn = ranges.Min;
@@ -217,7 +215,7 @@ void ThtmlTable::GetColumnWidthsFixed(TCanvas* canvas, ColumnRanges& ranges) {
     }
 }
 
-// ---- 3. Column ranges with percentages ------------------------------------------
+// ---- Column ranges with percentages ---------------------------------------------
 
 void ThtmlTable::GetColumnWidths(TCanvas* canvas, ColumnRanges& ranges, int baseWidth) {
     int* mn = ranges.Min;
@@ -265,7 +263,7 @@ void ThtmlTable::GetColumnWidths(TCanvas* canvas, ColumnRanges& ranges, int base
                 const int minExcess = cmin - sumMin;
                 const int maxExcess = cmax - sumMax;
                 if (p > 0 || pSum > 0) {
-                    // 1.-2. The spanning cell's percentage goes to its columns.
+                    // The spanning cell's percentage goes to its columns.
                     const int e = z > 0 ? std::max(0, (p - pSum) / z) : 0;
                     if (z == 0 && p > pSum) {
                         if (pSum > 0)
@@ -274,9 +272,9 @@ void ThtmlTable::GetColumnWidths(TCanvas* canvas, ColumnRanges& ranges, int base
                         for (int k = c; k <= last; ++k)
                             if (pc[k] == 0) pc[k] = e;
                     }
-                    // 3.
+                    // The larger of the cell's percentage and its columns' together.
                     const int pt = std::max(pSum, p);
-                    // 4. The minimum.
+                    // The minimum.
                     if (minExcess > 0) {
                         if (z > 0) {
                             int s = 0, count = 0;
@@ -296,7 +294,7 @@ void ThtmlTable::GetColumnWidths(TCanvas* canvas, ColumnRanges& ranges, int base
                                 mn[k] = std::max(mn[k], MulDiv(cmin, pc[k], pt));
                         }
                     }
-                    // 5. The maximum.
+                    // The maximum.
                     if (maxExcess > 0) {
                         if (z > 0) {
                             for (int k = c; k <= last; ++k)
@@ -326,36 +324,35 @@ void ThtmlTable::GetColumnWidths(TCanvas* canvas, ColumnRanges& ranges, int base
     }
 }
 
-// ---- 4. Width range of the table ------------------------------------------------
+// ---- Width range of the table ---------------------------------------------------
 
 void ThtmlTable::GetWidthRange(TCanvas* canvas, int& min, int& max) {
-    // 1.
     ExpandSpans();
-    // 2.
+    // The columns' ranges: pixel widths fix them when the table has no width of its own.
     ColumnRanges ranges;
     if (HasFixedWidthCells && !HasWidth())
         GetColumnWidthsFixed(canvas, ranges);
     else
         GetColumnWidths(canvas, ranges, HasWidth() && !WidthIsPercent ? ClampPixels(WidthAttr) : 0);
-    // 3.
+    // The grid adds the spacing once more at its right edge.
     int tmin = ranges.TotalMin + CellSpacing;
     int tmax = ranges.TotalMax + CellSpacing;
-    // 4. A pixel width is a floor for both.
+    // A pixel width is a floor for both.
     if (HasWidth() && !WidthIsPercent) {
         tmin = std::max(tmin, ClampPixels(WidthAttr));
         tmax = std::max(tmax, ClampPixels(WidthAttr));
     }
-    // 5.
+    // The caption's minimum, which the layout keeps.
     int captionMax = 0;
     CellContentRange(canvas, *Caption->Cell, CaptionMinWidth, captionMax);
-    // 6.
+    // The table is never narrower than its caption.
     min = std::max(CaptionMinWidth, tmin);
     max = std::max(tmax, CaptionMinWidth);
 }
 
-// ---- 5. Layout ------------------------------------------------------------------
+// ---- Layout ---------------------------------------------------------------------
 
-// 6a. Some cell has a pixel width and the table none.
+// Columns for a table without a width of its own, when some cell has a pixel width.
 void ThtmlTable::FitColumnsFixed(const ColumnRanges& ranges, int width) {
     for (int k = 0; k < ColumnCount; ++k) {
         if (ranges.TotalMin >= width)
@@ -369,7 +366,7 @@ void ThtmlTable::FitColumnsFixed(const ColumnRanges& ranges, int width) {
     }
 }
 
-// 6d. No table width, but column percentages that fit in 100%: the table
+// No table width, but column percentages that fit in 100%: the table
 // takes its natural width when there is room for it; otherwise the
 // percentages shrink until the columns' minima fit.
 void ThtmlTable::FitColumnsToPercentages(ColumnRanges& ranges, int width) {
@@ -438,7 +435,7 @@ void ThtmlTable::FitColumnsToPercentages(ColumnRanges& ranges, int width) {
     SpreadBetweenMinAndMax(ranges, width);
 }
 
-// 6e.
+// Each column between its minimum and maximum, the slack shared in proportion.
 void ThtmlTable::SpreadBetweenMinAndMax(const ColumnRanges& ranges, int width) {
     const int slack = ranges.TotalMax - ranges.TotalMin;
     for (int k = 0; k < ColumnCount; ++k) {
@@ -450,17 +447,17 @@ void ThtmlTable::SpreadBetweenMinAndMax(const ColumnRanges& ranges, int width) {
     }
 }
 
-// ---- 6. Widths for a table that has a width --------------------------------------
+// ---- Widths for a table that has a width -----------------------------------------
 
 void ThtmlTable::WidthsForGivenWidth(const ColumnRanges& ranges, int width) {
     const int* mn = ranges.Min;
     const int* mx = ranges.Max;
     const int* pc = ColumnPercents;
     int* cw = ColumnWidths;
-    // 1.
+    // Columns clamped to their minimum take no part in sharing out the difference.
     bool clamped[ColumnSlots] = {};
     int pt = 0, sum = 0, z = 0, slack = 0;
-    // 2. Percentage columns take their share unless their minimum is more.
+    // Percentage columns take their share unless their minimum is more.
     for (int k = 0; k < ColumnCount; ++k) {
         if (pc[k] > 0) {
             const int v = MulDiv(width, pc[k], 1000);
@@ -478,11 +475,11 @@ void ThtmlTable::WidthsForGivenWidth(const ColumnRanges& ranges, int width) {
         }
         sum += cw[k];
     }
-    // 3.
+    // The difference to the table's width.
     int d = sum - width;
     if (d < 0) {
-        // 4. Room left: to the columns without a percent, else to the
-        //    percentage columns that took their share.
+        // Room left: to the columns without a percent, else to the
+        // percentage columns that took their share.
         const int extra = -d;
         if (z > 0) {
             const bool proportional = slack > 0 && extra / 2 <= slack;
@@ -494,7 +491,7 @@ void ThtmlTable::WidthsForGivenWidth(const ColumnRanges& ranges, int width) {
                 if (pc[k] > 0 && !clamped[k]) cw[k] += MulDiv(extra, pc[k], pt);
         }
     } else if (d > 0) {
-        // 5. Too wide: percentage columns shrink, none below its minimum.
+        // Too wide: percentage columns shrink, none below its minimum.
         for (int pass = 0; pass < 4; ++pass) {
             bool clampedAny = false;
             for (int k = 0; k < ColumnCount; ++k) {
@@ -513,7 +510,7 @@ void ThtmlTable::WidthsForGivenWidth(const ColumnRanges& ranges, int width) {
             for (int k = 0; k < ColumnCount; ++k)
                 if (pc[k] > 0 && !clamped[k]) cw[k] -= MulDiv(d, pc[k], pt);
     }
-    // 6. Rounding.
+    // Rounding.
     sum = 0;
     for (int k = 0; k < ColumnCount; ++k) sum += cw[k];
     d = sum - width;
@@ -528,7 +525,7 @@ void ThtmlTable::WidthsForGivenWidth(const ColumnRanges& ranges, int width) {
     }
 }
 
-// ---- 7. Row heights and cell placement -------------------------------------------
+// ---- Row heights and cell placement ----------------------------------------------
 
 int TCellList::FindRowHeight(TCanvas* canvas, const int* columnWidths, int span, int cellPadding,
                              int cellSpacing, bool& more) {
@@ -626,18 +623,17 @@ void TCellList::PlaceCells(TCanvas* canvas, int y, int cellPadding, int cellSpac
 
 int ThtmlTable::Layout(TCanvas* canvas, int y, IndentManager& indents, int& maxWidth, int& cursor) {
     const LayoutPassScope pass;
-    // 1.-3.
+    // The table's top and first cursor index.
     YPosition = y;
     FirstCursor = cursor;
     indents.SetListLevel(y, ListLevel);
     const int avail = indents.RightEdgeAt(y) - indents.LeftEdgeAt(y);
-    // 4. The target width.
+    // The target width.
     int w = avail;
     if (HasWidth()) w = WidthIsPercent ? MulDiv(avail, WidthAttr, 1000) : ClampPixels(WidthAttr);
     w = std::max(w - CellSpacing, 20);
-    // 5.
     ExpandSpans();
-    // 6. Column widths.
+    // Column widths.
     ColumnRanges ranges;
     if (HasFixedWidthCells && !HasWidth()) {
         GetColumnWidthsFixed(canvas, ranges);
@@ -651,16 +647,16 @@ int ThtmlTable::Layout(TCanvas* canvas, int y, IndentManager& indents, int& maxW
         else
             FitColumnsToPercentages(ranges, w);
     }
-    // 7.-8.
+    // The grid's width from its columns; the box is as wide as the wider of grid and caption.
     TableWidth = CellSpacing;
     for (int k = 0; k < ColumnCount; ++k) TableWidth += ColumnWidths[k];
     int captionMax = 0;
     CellContentRange(canvas, *Caption->Cell, CaptionMinWidth, captionMax);
     BoxWidth = std::max(TableWidth, CaptionMinWidth);
-    // 9. Row heights.
+    // Row heights.
     std::unique_ptr<int[]> h;
     FindRowHeights(canvas, h);
-    // 10. A caption on top.
+    // A caption on top.
     int height = 0;
     int scratchWidth = 0;
     if (CaptionOnTop) {
@@ -668,7 +664,7 @@ int ThtmlTable::Layout(TCanvas* canvas, int y, IndentManager& indents, int& maxW
         height = CaptionHeight;
         y += CaptionHeight;
     }
-    // 11. The rows, each cell as high as the rows it spans.
+    // The rows, each cell as high as the rows it spans.
     const int n = Rows.Count();
     std::vector<int> below(static_cast<size_t>(n) + 1, 0);  // below[i]: sum of h[0 .. i-1]
     for (int i = 0; i < n; ++i) below[i + 1] = below[i] + h[i];
@@ -686,16 +682,16 @@ int ThtmlTable::Layout(TCanvas* canvas, int y, IndentManager& indents, int& maxW
         row.PlaceCells(canvas, y, CellPadding, CellSpacing, cursor);
         y += h[i];
     }
-    // 12.
+    // The spacing below the last row closes the grid.
     height += CellSpacing;
     GridHeight = height - (CaptionOnTop ? CaptionHeight : 0);
-    // 13. A caption at the bottom.
+    // A caption at the bottom.
     if (!CaptionOnTop) {
         CaptionHeight =
             Caption->Cell->Layout(canvas, YPosition + GridHeight, BoxWidth, scratchWidth, cursor);
         height += CaptionHeight;
     }
-    // 14. Horizontal position; the grid is centred under a wider caption.
+    // Horizontal position; the grid is centred under a wider caption.
     BoxLeft = 0;
     if (BoxWidth < avail) {
         if (Alignment == 2)
@@ -705,10 +701,10 @@ int ThtmlTable::Layout(TCanvas* canvas, int y, IndentManager& indents, int& maxW
     }
     BoxLeft += indents.LeftEdgeAt(YPosition);
     TableLeft = BoxLeft + (BoxWidth - TableWidth) / 2;
-    // 15.
+    // The cursor indices the table holds.
     CursorCount = cursor - FirstCursor;
     maxWidth = BoxWidth;
-    // 16. A floating table lets the following blocks flow beside it.
+    // A floating table lets the following blocks flow beside it.
     if (Floating) {
         indents.AddFloat(YPosition, BoxWidth + HSpace + 1, height, Alignment);
         DrawHeight = height;

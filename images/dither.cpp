@@ -121,19 +121,20 @@ int TFloydSteinbergEngine::Dither(uint8_t r, uint8_t g, uint8_t b, uint8_t& outR
                                   uint8_t& outB) {
     const int input[3] = {r, g, b};
     uint8_t value[3];
-    // 1. The shares that reached this pixel, rounded once.
+    // The shares that reached this pixel, rounded once.
     for (int c = 0; c < 3; ++c) {
         int32_t arrived = errors_[size_t(c)][size_t(position_)] + carry_[size_t(c)];
         value[c] = static_cast<uint8_t>(std::clamp(input[c] + (arrived + 8) / 16, 0, 255));
     }
-    // 2.
+    // The nearest colour the lookup offers.
     uint8_t chosen[3];
     int index =
         TDitherEngine::Dither(value[0], value[1], value[2], chosen[0], chosen[1], chosen[2]);
     outR = chosen[0];
     outG = chosen[1];
     outB = chosen[2];
-    // 3. Shares: 7 ahead; 3 below behind (now complete), 5 below, 1 below ahead.
+    // The error spreads in sixteenths: 7 ahead; 3 below behind (now complete), 5 below,
+    // 1 below ahead.
     for (int c = 0; c < 3; ++c) {
         int32_t e = value[c] - chosen[c];
         size_t behind = size_t(position_ - Direction);
@@ -147,7 +148,7 @@ int TFloydSteinbergEngine::Dither(uint8_t r, uint8_t g, uint8_t b, uint8_t& outR
 }
 
 void TFloydSteinbergEngine::NextLine() {
-    // 4. The last pending sum belongs to the row's last pixel; what lies
+    // The last pending sum belongs to the row's last pixel; what lies
     // beyond it falls into the outer entry and is dropped.
     for (int c = 0; c < 3; ++c) {
         errors_[size_t(c)][size_t(position_ - Direction)] = below_[size_t(c)];
@@ -167,14 +168,14 @@ std::unique_ptr<TBitmap> ReduceColors(TBitmap& bitmap, int paletteMode, int dith
         copy->SetPixelFormat(pf24bit);
         return copy;
     }
-    // 1.
+    // An 8-bit result of the same size; a mode it does not know leaves it empty.
     auto result = std::make_unique<TBitmap>(width, height);
     result->SetPixelFormat(pf8bit);
     if (paletteMode != 1 && paletteMode != 3 && paletteMode != 4) return result;
     if (ditherMode != 0 && ditherMode != 1) return result;
-    // 2.
+    // The source read as 24-bit rows.
     TDIBReader reader(bitmap, pf24bit);
-    // 3. The result owns its palette once.
+    // The result owns its palette once.
     std::unique_ptr<TPaletteHandle> palette;
     if (paletteMode == 1)
         palette = CopyPalette(static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)));
@@ -184,21 +185,21 @@ std::unique_ptr<TBitmap> ReduceColors(TBitmap& bitmap, int paletteMode, int dith
         palette = ClonePalette(DisplayPalette());
     HPALETTE used = palette.get();
     result->SetPalette(std::move(palette));
-    // 4.
+    // The colour lookup for the palette; the web-safe palette has a lookup of its own.
     std::unique_ptr<TColorLookup> lookup;
     if (paletteMode == 3)
         lookup = std::make_unique<TNetscapeColorLookup>();
     else
         lookup = std::make_unique<TFastColorLookup>(used);
     if (lookup->ColorCount == 0 || width == 0 || height == 0) return result;
-    // 5.
+    // Floyd-Steinberg spreads each pixel's error, the plain engine takes the nearest colour.
     std::unique_ptr<TDitherEngine> engine;
     if (ditherMode == 1)
         engine = std::make_unique<TFloydSteinbergEngine>(width, *lookup);
     else
         engine = std::make_unique<TDitherEngine>(width, *lookup);
     TDIBWriter writer(*result, pf8bit);
-    // 6. Serpentine rows.
+    // Serpentine rows.
     for (int y = 0; y < height; ++y) {
         const uint8_t* source = reader.ScanLine(y);
         uint8_t* target = writer.ScanLine(y);
