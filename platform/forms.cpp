@@ -43,7 +43,7 @@ TForm* FormOfWidget(QWidget* widget) {
 class KeyPreviewFilter : public QObject {
   public:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress) return false;
+        if (event->type() != QEvent::KeyPress || resending_) return false;
         auto* widget = qobject_cast<QWidget*>(watched);
         if (widget == nullptr || !widget->isEnabled() || ControlOf(widget) == nullptr) return false;
         TForm* form = FormOfWidget(widget);
@@ -57,14 +57,20 @@ class KeyPreviewFilter : public QObject {
         EnterComponent(form, [&] { consumed = !form->PreviewKey(ch); });
         if (consumed) return true;
         if (ch != text[0]) {
-            // The form changed the character: the control gets the new one.
+            // The form changed the character: the control gets the new one,
+            // which the form has seen already.
             QKeyEvent changed(QEvent::KeyPress, ke->key(), ke->modifiers(),
                               QString::fromStdString(AnsiToUtf8(std::string(1, ch))));
+            resending_ = true;
             QCoreApplication::sendEvent(widget, &changed);
+            resending_ = false;
             return true;
         }
         return false;
     }
+
+  private:
+    bool resending_ = false;
 };
 
 void InstallKeyPreview() {
@@ -195,7 +201,7 @@ void TForm::AlignControls(TControl* AControl, TRect& Rect) {
     if (menu_ != nullptr) {
         menu_->ItemsChanged();
         menuHeight_ = menu_->BarHeight();
-        Rect.Top = std::max(Rect.Top, menuHeight_);
+        Rect.Top = menuHeight_;
     }
     TWinControl::AlignControls(AControl, Rect);
 }
