@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/app_exceptions.h"
+#include "platform/ansi.h"
 #include "platform/application.h"
 #include "platform/files.h"
 #include "platform/screen.h"
@@ -270,7 +271,9 @@ void TBrovaneHTTPFormAugust1999::FormShow(TObject*) {
     if (urlArgument)
         OpenEntryURL(argument1);
     else if (!argument2.empty())
-        SelectEntryByName(argument2);
+        // The command line comes in the system's UTF-8, the index in the
+        // lexicon's single-byte code page.
+        SelectEntryByName(argument2) || SelectEntryByName(Utf8ToAnsi(argument2));
 }
 
 void TBrovaneHTTPFormAugust1999::ShowLexiconProblem(const std::string& Message) {

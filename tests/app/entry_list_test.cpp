@@ -74,6 +74,17 @@ TEST_F(EntryList, ACommandLineEntryThatFailsGivesAMessageAndAWorkingWindow) {
     EXPECT_EQ(form->Status2->Caption(), "DONE");
 }
 
+TEST_F(EntryList, ACommandLineEntryInUtf8FindsItsNameInTheIndexCodePage) {
+    WriteLexicon({"Aal,aal.htm",
+                  "Marienk\xE4"
+                  "fer,kaefer.htm"});
+    Start({folder,
+           "MARIENK\xC3\xA4"
+           "FER"});
+    EXPECT_EQ(form->ListBox1->ItemIndex(), 1);
+    EXPECT_EQ(form->LastListURL, "file://" + folder + "/kaefer.htm");
+}
+
 TEST_F(EntryList, AnUnknownCommandLineEntryDoesNothing) {
     Start({folder, "Zebra"});
     EXPECT_EQ(form->ListBox1->ItemIndex(), -1);
