@@ -227,3 +227,20 @@ TEST_F(NewWindows, AWindowStartedWithAURLShowsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+class OddFolders : public AppTest {};
+
+TEST_F(OddFolders, AFolderWithBlanksAndUmlautsOpensItsEntries) {
+    const std::string odd = folder + "/Mein Lexikon \xC3\xBC";
+    std::filesystem::create_directories(odd);
+    std::ofstream(odd + "/index.idx") << "Aal,aal.htm\r\n";
+    std::ofstream(odd + "/aal.htm") << "<h1>Aal</h1>";
+    Start({odd, "Aal"});
+    EXPECT_TRUE(messages.empty()) << messages[0];
+    EXPECT_EQ(form->Status1->Caption(), "Received 12 bytes");
+    EXPECT_EQ(form->Status2->Caption(), "DONE");
+}
+
+}  // namespace
