@@ -95,3 +95,21 @@ TEST_F(HttpRequests, ARedirectionGivesTheNewURL) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HttpRequests, ACloseWhileAPageIsFetchedWaitsForTheFetchToUnwind) {
+    ScriptedReply slow;
+    slow.Chunks = {"HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<p>part"};
+    slow.HoldOpen = true;  // the page never ends by itself
+    ScriptedServer server({slow});
+    ASSERT_TRUE(server.Ok());
+    // Arrives while the fetch waits in the client's message loop.
+    PostMessage(form->Handle(), WM_CLOSE, 0, 0);
+    EXPECT_THROW(Request("http://127.0.0.1:" + server.PortText() + "/slow.htm", true), Exception);
+    EXPECT_TRUE(form->Showing());
+    Application->ProcessMessages();
+    EXPECT_FALSE(form->Showing());
+}
+
+}  // namespace
