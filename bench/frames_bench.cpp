@@ -21,7 +21,9 @@ using viewer_bench::ScreenHeight;
 using viewer_bench::ScreenWidth;
 
 using Clock = std::chrono::steady_clock;
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
 
 const char* const Entries[] = {"aal.htm", "biber.htm", "dachs.htm"};
 
@@ -42,8 +44,8 @@ struct Documents {
     Documents() {
         std::string frameset = "<HTML><HEAD><TITLE>Drei</TITLE></HEAD><FRAMESET COLS=\"*,*,*\">";
         for (const char* e : Entries) {
-            byUrl[LexiconUrl(e)] = StreamOf(
-                viewer_bench::ReadFile(std::string(LEX_SOURCE_DIR) + "/Lexikon/" + e));
+            byUrl[LexiconUrl(e)] =
+                StreamOf(viewer_bench::ReadFile(std::string(LEX_SOURCE_DIR) + "/Lexikon/" + e));
             frameset += std::string("<FRAME SRC=\"") + e + "\">";
         }
         frameset += "</FRAMESET></HTML>";
@@ -89,7 +91,8 @@ void FramesetThroughTheBrowser(benchmark::State& state) {
     state.counters["paint_ms"] = 1000 * paintTime / static_cast<double>(state.iterations());
     if (browser->GetViewerCount() != 3) state.SkipWithError("the page did not make three frames");
     int layouts = 0;
-    for (int i = 0; i < browser->GetViewerCount(); ++i) layouts += browser->GetViewers(i)->LayoutCount;
+    for (int i = 0; i < browser->GetViewerCount(); ++i)
+        layouts += browser->GetViewers(i)->LayoutCount;
     state.counters["layouts"] = layouts;
 }
 BENCHMARK(FramesetThroughTheBrowser)->Unit(benchmark::kMillisecond);
@@ -122,8 +125,8 @@ void ThreePlainViewers(benchmark::State& state) {
     }
     state.counters["load_ms"] = 1000 * loadTime / static_cast<double>(state.iterations());
     state.counters["paint_ms"] = 1000 * paintTime / static_cast<double>(state.iterations());
-    state.counters["layouts"] = viewers[0]->LayoutCount + viewers[1]->LayoutCount +
-                                viewers[2]->LayoutCount;
+    state.counters["layouts"] =
+        viewers[0]->LayoutCount + viewers[1]->LayoutCount + viewers[2]->LayoutCount;
 }
 BENCHMARK(ThreePlainViewers)->Unit(benchmark::kMillisecond);
 

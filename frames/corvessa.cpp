@@ -49,6 +49,8 @@ TCorvessa::~TCorvessa() {
     PageHistory.Clear();
     delete CurrentSet;
     CurrentSet = nullptr;
+    for (TQuellon* v : spareViewers_) delete v;
+    spareViewers_.clear();
 }
 
 void TCorvessa::SetPageBevel(TcvFrameSet* set, bool noBorder) {
@@ -62,10 +64,41 @@ void TCorvessa::SetPageBevel(TcvFrameSet* set, bool noBorder) {
     }
 }
 
+// Making a viewer costs more than its document; a new page takes over the
+// viewers of the page it replaces.
+constexpr size_t MaxSpareViewers = 6;
+
+void TCorvessa::HarvestViewers(TcvFrameBase* tree) {
+    if (auto* frame = dynamic_cast<TcvFrame*>(tree)) {
+        TQuellon* v = frame->ContentViewer;
+        if (v && spareViewers_.size() < MaxSpareViewers && !v->Processing()) {
+            frame->ContentViewer = nullptr;
+            ViewerGone(v);
+            v->SetParent(nullptr);
+            frame->RemoveComponent(v);
+            v->Clear();
+            v->OwnerFrame = nullptr;
+            spareViewers_.push_back(v);
+        }
+        if (frame->NestedSet) HarvestViewers(frame->NestedSet);
+    } else if (auto* set = dynamic_cast<TcvSubFrameSet*>(tree)) {
+        for (TcvFrameBase* child : set->Children) HarvestViewers(child);
+    }
+}
+
+TQuellon* TCorvessa::TakeSpareViewer(TComponent* owner) {
+    if (spareViewers_.empty()) return new TQuellon(owner);
+    TQuellon* v = spareViewers_.back();
+    spareViewers_.pop_back();
+    owner->InsertComponent(v);
+    return v;
+}
+
 void TCorvessa::DisposeLater(TComponent* component) {
     if (!component) return;
     if (component->Owner()) component->Owner()->RemoveComponent(component);
     if (!InLoad()) {
+        if (auto* tree = dynamic_cast<TcvFrameBase*>(component)) HarvestViewers(tree);
         component->Free();
         return;
     }
@@ -75,7 +108,10 @@ void TCorvessa::DisposeLater(TComponent* component) {
 void TCorvessa::FreeDisposed() {
     std::vector<TComponent*> dead;
     dead.swap(disposed_);
-    for (TComponent* c : dead) c->Free();
+    for (TComponent* c : dead) {
+        if (auto* tree = dynamic_cast<TcvFrameBase*>(c)) HarvestViewers(tree);
+        c->Free();
+    }
 }
 
 void TCorvessa::RaiseProcessing(bool on) {

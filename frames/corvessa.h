@@ -83,6 +83,10 @@ class TCorvessa : public TptBase {
     // and taken out of the control tree, since it may be on the call stack.
     void DisposeLater(TComponent* component);
 
+    // A viewer of a page that went, emptied, for the next frame that needs
+    // one (made anew when there is none); owner becomes its owner.
+    TQuellon* TakeSpareViewer(TComponent* owner);
+
     // Marks a load on the call stack for as long as it lives.
     class LoadScope {
       public:
@@ -114,12 +118,15 @@ class TCorvessa : public TptBase {
     void RunPageLoad(const std::string& url, const std::string& query, bool isGet, bool reload);
     void SetPageBevel(TcvFrameSet* set, bool noBorder);
     void FreeDisposed();
+    // Keeps the idle viewers of a tree that goes, up to a few.
+    void HarvestViewers(TcvFrameBase* tree);
     void RaiseProcessing(bool on);
 
     TPellatineOptions ptOptions_;
     TGetImageEvent onImageRequest_;
     int loadNesting_ = 0;
-    std::vector<TComponent*> disposed_;  // owned: waiting for the loads to end
+    std::vector<TComponent*> disposed_;    // owned: waiting for the loads to end
+    std::vector<TQuellon*> spareViewers_;  // owned: emptied, without parent
     std::vector<PendingLoad> pendingLoads_;
     bool loadPosted_ = false;
     // The viewers told of their clearing during the page change that runs.

@@ -92,28 +92,29 @@ void TcvFrameBase::Paint() {
     c.Brush().SetStyle(bsSolid);
     // A set's children share its area between them; together they cover it.
     const bool covered =
-        ChildCoversClient(*this) ||
-        (dynamic_cast<TcvSubFrameSet*>(this) && !static_cast<TcvSubFrameSet*>(this)->Children.empty());
+        ChildCoversClient(*this) || (dynamic_cast<TcvSubFrameSet*>(this) &&
+                                     !static_cast<TcvSubFrameSet*>(this)->Children.empty());
     if (!covered) {
         c.Brush().SetColor(Color());
         c.FillRect(Rect(0, 0, Width(), Height()));
     }
-    // The bevel ring by ring, each side one strip, as the panel draws it.
+    // Each bevel as four bands, the light or dark edges of all its rings at
+    // once (only the corner pixels differ from ring-by-ring lines).
     TRect r = Rect(0, 0, Width(), Height());
-    auto ring = [&](TColor topLeft, TColor bottomRight) {
-        for (int i = 0; i < BevelWidth() && r.Width() > 0 && r.Height() > 0; ++i) {
-            c.Brush().SetColor(topLeft);
-            c.FillRect(Rect(r.Left, r.Top, r.Right - 1, r.Top + 1));
-            c.FillRect(Rect(r.Left, r.Top + 1, r.Left + 1, r.Bottom - 1));
-            c.Brush().SetColor(bottomRight);
-            c.FillRect(Rect(r.Right - 1, r.Top, r.Right, r.Bottom - 1));
-            c.FillRect(Rect(r.Left, r.Bottom - 1, r.Right, r.Bottom));
-            r = Rect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1);
-        }
+    auto bands = [&](TColor topLeft, TColor bottomRight) {
+        const int w = std::min({BevelWidth(), r.Width() / 2, r.Height() / 2});
+        if (w <= 0) return;
+        c.Brush().SetColor(topLeft);
+        c.FillRect(Rect(r.Left, r.Top, r.Right, r.Top + w));
+        c.FillRect(Rect(r.Left, r.Top + w, r.Left + w, r.Bottom));
+        c.Brush().SetColor(bottomRight);
+        c.FillRect(Rect(r.Right - w, r.Top, r.Right, r.Bottom));
+        c.FillRect(Rect(r.Left, r.Bottom - w, r.Right - w, r.Bottom));
+        r = Rect(r.Left + w, r.Top + w, r.Right - w, r.Bottom - w);
     };
     for (TBevelCut cut : {BevelOuter(), BevelInner()}) {
-        if (cut == bvRaised) ring(clBtnHighlight, clBtnShadow);
-        if (cut == bvLowered) ring(clBtnShadow, clBtnHighlight);
+        if (cut == bvRaised) bands(clBtnHighlight, clBtnShadow);
+        if (cut == bvLowered) bands(clBtnShadow, clBtnHighlight);
     }
     if (OnPaint) OnPaint(this);
 }
@@ -227,10 +228,18 @@ void TcvFrame::SetOuterBevel() {
 
 void TcvFrame::CreateViewer() {
     TCorvessa* b = Browser;
-    auto* v = new TQuellon(this);
+    TQuellon* v = b->TakeSpareViewer(this);
     v->OwnerFrame = this;
-    if (PageSet && PageSet->BorderSize == 0) v->SetBorderStyle(htNone);
-    if (HideScrollBars) v->SetScrollBars(ssNone);
+    v->SetBorderStyle(PageSet && PageSet->BorderSize == 0 ? htNone : htFocused);
+    v->SetScrollBars(HideScrollBars ? ssNone : ssBoth);
+    // A viewer taken over from a page that went starts without its past.
+    v->ClearHistory();
+    v->VisitedList.Clear();
+    v->OnHotSpotClick = nullptr;
+    v->OnHotSpotCovered = nullptr;
+    v->OnMetaRefresh = nullptr;
+    v->OnHistoryChange = nullptr;
+    v->SetOnFormSubmit(nullptr);
     v->SetDefBackground(b->DefBackground());
     v->SetParent(this);
     v->SetAlign(alClient);
@@ -248,12 +257,13 @@ void TcvFrame::CreateViewer() {
     v->SetDefFontName(b->DefFontName());
     v->SetDefPreFontName(b->DefPreFontName());
     v->SetOnBitmapRequest(b->OnBitmapRequest);
-    TQuellonOptions options = v->htOptions();
+    TQuellonOptions options = v->htOptions() - TQuellonOptions{htOverLinksActive, htNoLinkUnderline,
+                                                               htPrintTableBackground};
     if (b->ptOptions().Contains(ptOverLinksActive)) options.Include(htOverLinksActive);
     if (b->ptOptions().Contains(ptNoLinkUnderline)) options.Include(htNoLinkUnderline);
     if (b->ptOptions().Contains(ptPrintTableBackground)) options.Include(htPrintTableBackground);
     v->SethtOptions(options);
-    if (b->OnImageRequest()) v->SetOnImageRequest(b->OnImageRequest());
+    v->SetOnImageRequest(b->OnImageRequest());
     v->OnMeta = b->OnMeta();
     v->OnProcessing = [b](TObject* sender, bool on) { b->ViewerProcessing(sender, on); };
     v->OnMouseDown = b->OnMouseDown;
@@ -262,7 +272,7 @@ void TcvFrame::CreateViewer() {
     v->OnKeyDown = b->OnKeyDown;
     v->OnKeyUp = b->OnKeyUp;
     v->OnKeyPress = b->OnKeyPress;
-    v->SetCursor(b->ViewerCursor());
+    v->SetCursor(b->Cursor());
     v->SetHistoryMaxCount(b->HistoryMaxCount());
     v->SetOnScript(b->OnScript());
     v->PrintMarginLeft = b->PrintMarginLeft();

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-// The size specifications of a FRAMESET's ROWS or COLS and the nominal sizes
+// The size entries (SizeSpecs) of a FRAMESET's ROWS or COLS and the nominal sizes
 // made from them.
 //
-// A specification is 1..5000 for pixels, -1..-99 for a relative weight
+// An entry is 1..5000 for pixels, -1..-99 for a relative weight
 // (weight = -value) and -101..-1000 for a percentage (p = -value - 100).
 constexpr int MaxFrameSpecs = 20;
 

@@ -217,7 +217,7 @@ void TptBase::SetHistoryMaxCount(int value) {
     historyMaxCount_ = value;
 }
 
-void TptBase::SetViewerCursor(TCursor value) {
+void TptBase::SetCursor(TCursor value) {
     if (value == viewerCursor_) return;
     viewerCursor_ = value;
     ForEachViewer([&](TQuellon* v) { v->SetCursor(value); });

@@ -108,9 +108,10 @@ class TptBase : public TPellatineBase {
     void SetVisitedMaxCount(int value);
     int HistoryMaxCount() const { return historyMaxCount_; }
     void SetHistoryMaxCount(int value);
-    // The viewers' cursor; the browser's own stays as it is.
-    TCursor ViewerCursor() const { return viewerCursor_; }
-    void SetViewerCursor(TCursor value);
+    // The viewers' cursor. It hides the control's own, which stays as it is:
+    // the browser itself always shows the default shape.
+    TCursor Cursor() const { return viewerCursor_; }
+    void SetCursor(TCursor value);
     int CharSet() const { return charSet_; }
     void SetCharSet(int value);
 

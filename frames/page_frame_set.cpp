@@ -112,9 +112,8 @@ void TcvFrameSet::RebuildFrameList() {
 void TcvFrameSet::BorderMouseMove(TObject* sender, TShiftState, int x, int y) {
     TrackDrag(sender, x, y);
     if (DragLine == 0 || DragLine == SpecCount) {
-        if (auto* control = dynamic_cast<TControl*>(sender))
-            control->SetCursor(Browser->ViewerCursor());
-        SetCursor(Browser->ViewerCursor());
+        if (auto* control = dynamic_cast<TControl*>(sender)) control->SetCursor(Browser->Cursor());
+        SetCursor(Browser->Cursor());
     }
 }
 

@@ -221,7 +221,7 @@ void TcvSubFrameSet::TrackDrag(TObject* sender, int x, int y) {
     if (std::abs(best) <= 4 && !LineFixed[DragLine])
         control->SetCursor(SplitRows ? crVSplit : crHSplit);
     else
-        control->SetCursor(Browser->ViewerCursor());
+        control->SetCursor(Browser->Cursor());
 }
 
 void TcvSubFrameSet::GetDragBar(TRect& rect) {

@@ -28,12 +28,12 @@ TEST_F(BorderDrag, TheSplitCursorShowsWithinFourPixelsOfALine) {
     ASSERT_EQ(set->LinePos[1], 100);
     // Five pixels left of the line: the normal cursor.
     set->BorderMouseMove(Left(), {}, 95, 150);
-    EXPECT_EQ(Left()->Cursor(), browser->ViewerCursor());
+    EXPECT_EQ(Left()->Cursor(), browser->Cursor());
     set->BorderMouseMove(Left(), {}, 96, 150);
     EXPECT_EQ(Left()->Cursor(), crHSplit);
     // Through the frame itself, with its own coordinates.
     test_input::MouseMove(Left(), 50, 1);
-    EXPECT_EQ(Left()->Cursor(), browser->ViewerCursor());
+    EXPECT_EQ(Left()->Cursor(), browser->Cursor());
     test_input::MouseMove(Left(), 98, 150);
     EXPECT_EQ(Left()->Cursor(), crHSplit);
 }
@@ -94,12 +94,45 @@ TEST_F(FixedBorder, ALineTouchingANoresizeFrameCannotBeDragged) {
     EXPECT_TRUE(set->LineFixed[1]);
     EXPECT_FALSE(set->LineFixed[2]);
     set->BorderMouseMove(Frames()[1], {}, 102, 150);
-    EXPECT_EQ(Frames()[1]->Cursor(), browser->ViewerCursor());
+    EXPECT_EQ(Frames()[1]->Cursor(), browser->Cursor());
     set->BorderMouseDown(Frames()[1], mbLeft, {}, 102, 150);
     EXPECT_EQ(set->DraggingSet, nullptr);
     // The other line still moves.
     set->BorderMouseMove(Frames()[1], {}, 298, 150);
     EXPECT_EQ(Frames()[1]->Cursor(), crHSplit);
+}
+
+}  // namespace
+
+namespace {
+
+class NestedBorderDrag : public BorderDrag {
+  protected:
+    std::string Document() override {
+        return "<FRAMESET COLS=\"100,*\"><FRAME SRC=\"a.htm\"><FRAMESET ROWS=\"*,*\">"
+               "<FRAME SRC=\"a.htm\"><FRAME SRC=\"a.htm\"></FRAMESET></FRAMESET>";
+    }
+};
+
+TEST_F(NestedBorderDrag, ALineOfANestedSetIsDraggedInThatSet) {
+    TcvFrame* upper = Frames()[1];
+    TcvSubFrameSet* nested = upper->ParentSet;
+    ASSERT_NE(nested, browser->CurrentSet);
+    ASSERT_EQ(nested->LinePos[1], 150);
+    // On the upper frame's lower bevel, 2 pixels above the row line.
+    test_input::MouseMove(upper, 150, 148);
+    EXPECT_EQ(upper->Cursor(), crVSplit);
+    test_input::MouseDown(upper, mbLeft, 150, 148);
+    EXPECT_EQ(browser->CurrentSet->DraggingSet, nested);
+    test_input::MouseMove(upper, 150, 200, {ssLeft});
+    EXPECT_EQ(nested->DragBar.Top, 199);
+    test_input::MouseUp(upper, mbLeft, 150, 200);
+    EXPECT_EQ(nested->LinePos[1], 200);
+    EXPECT_EQ(upper->Height(), 200);
+    EXPECT_EQ(Frames()[2]->Top(), 200);
+    EXPECT_EQ(Frames()[2]->Height(), 100);
+    // The page's own line stayed where it was.
+    EXPECT_EQ(browser->CurrentSet->LinePos[1], 100);
 }
 
 }  // namespace

@@ -186,3 +186,25 @@ TEST_F(Loading, ATextDocumentIsAOneFramePage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Loading, ANewPageTakesOverTheViewersOfThePageItReplacesWithoutTheirPast) {
+    host.Serve("proto://h/a.htm", Page("A", "<P>a<A NAME=\"end\"></A>"));
+    host.Serve("proto://h/b.htm", Page("B", "<P>b"));
+    browser->SetptOptions({ptNoLinkUnderline});
+    browser->LoadURL("proto://h/a.htm");
+    TQuellon* first = browser->GetViewers(0);
+    first->VisitedList.Add("proto://h/x.htm");
+    browser->SetptOptions({});
+    browser->LoadURL("proto://h/b.htm");
+    ASSERT_EQ(browser->GetViewerCount(), 1);
+    TQuellon* second = browser->GetViewers(0);
+    EXPECT_EQ(second->GetTitle(), "B");
+    EXPECT_EQ(second->OwnerFrame, Frames()[0]);
+    EXPECT_EQ(second->Parent(), Frames()[0]);
+    EXPECT_EQ(second->VisitedList.Count(), 0);
+    EXPECT_FALSE(second->htOptions().Contains(htNoLinkUnderline));
+}
+
+}  // namespace

@@ -12,7 +12,7 @@ struct DimensionCase {
     std::vector<int> specs;
 };
 
-TEST(FrameDimensions, RowsAndColsTextsGiveTheirSpecifications) {
+TEST(FrameDimensions, RowsAndColsTextsGiveTheirSizeEntries) {
     const std::vector<DimensionCase> cases = {
         {"100,*,2*,25%", {100, -1, -2, -125}},
         {"", {-1}},

@@ -38,7 +38,7 @@ TEST_F(ViewerBase, EverySettingReachesEveryViewer) {
     browser->SetViewImages(false);
     browser->SetDefPreFontName("Courier");
     browser->SetPrintMarginLeft(1.5);
-    browser->SetViewerCursor(crHandPoint);
+    browser->SetCursor(crHandPoint);
     browser->SetCharSet(0);
     for (TQuellon* v : {a, b}) {
         EXPECT_EQ(v->DefFontSize(), 17);

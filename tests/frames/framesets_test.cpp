@@ -285,3 +285,68 @@ TEST_F(Framesets, ABorderOfFiveGivesFrameBevelsAndNoPageBevel) {
 }
 
 }  // namespace
+
+namespace {
+
+class FrameLoadURL : public BrowserTest {
+  protected:
+    void SetUp() override {
+        BrowserTest::SetUp();
+        host.Serve("proto://h/two.htm",
+                   "<FRAMESET COLS=\"*,*\"><FRAME SRC=\"a.htm\"><FRAME "
+                   "SRC=\"b.htm\"></FRAMESET>");
+        std::string tall = "<HTML><BODY>";
+        for (int i = 0; i < 100; ++i) tall += "<P>line " + std::to_string(i);
+        tall += "<A NAME=\"end\"></A><P>last</BODY></HTML>";
+        host.Serve("proto://h/a.htm", tall);
+        host.Serve("proto://h/b.htm", Page("B", "<P>b"));
+        host.Serve("proto://h/c.htm", Page("C", "<P>c"));
+        browser->LoadURL("proto://h/two.htm");
+        frame = Frames()[0];
+        host.requests.clear();
+    }
+    TcvFrame* frame = nullptr;
+};
+
+TEST_F(FrameLoadURL, AnotherDocumentGoesIntoTheSameViewer) {
+    TQuellon* viewer = frame->ContentViewer;
+    frame->LoadURL("proto://h/c.htm", "", "", true, true, false);
+    ASSERT_EQ(host.requests.size(), 1u);
+    EXPECT_EQ(host.requests[0].sender, frame);
+    EXPECT_FALSE(host.requests[0].reload);
+    EXPECT_EQ(frame->ContentViewer, viewer);
+    EXPECT_EQ(viewer->GetTitle(), "C");
+    EXPECT_EQ(frame->SourceURL, "proto://h/c.htm");
+    EXPECT_EQ(frame->FrameHistory.Count(), 2);
+}
+
+TEST_F(FrameLoadURL, AJumpWithinTheDocumentMakesNoRequest) {
+    const int before = frame->ContentViewer->GetPosition();
+    frame->LoadURL("", "#end", "", true, true, false);
+    EXPECT_TRUE(host.requests.empty());
+    EXPECT_NE(frame->ContentViewer->GetPosition(), before);
+    EXPECT_EQ(frame->FrameHistory.Count(), 2);
+    // Already there: the history does not grow.
+    frame->LoadURL("", "#end", "", true, true, false);
+    EXPECT_EQ(frame->FrameHistory.Count(), 2);
+}
+
+TEST_F(FrameLoadURL, ForcingTheShownURLRequestsItAgainAsAReload) {
+    frame->LoadURL("proto://h/a.htm", "", "", true, true, true);
+    ASSERT_EQ(host.requests.size(), 1u);
+    EXPECT_TRUE(host.requests[0].reload);
+    EXPECT_EQ(frame->FrameHistory.Count(), 1);
+}
+
+TEST_F(FrameLoadURL, AMissingDocumentRaisesAndKeepsTheFramesSource) {
+    try {
+        frame->LoadURL("proto://h/none.htm", "", "", true, true, false);
+        FAIL() << "no exception";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.Message, "Can't load: proto://h/none.htm");
+    }
+    EXPECT_EQ(frame->SourceURL, "proto://h/a.htm");
+    EXPECT_EQ(frame->BaseURL, "proto://h/");
+}
+
+}  // namespace

@@ -18,8 +18,8 @@
 #include "frames/corvessa.h"
 #include "frames/url_helpers.h"
 #include "platform/application.h"
-#include "platform/files.h"
 #include "platform/bitmap.h"
+#include "platform/files.h"
 #include "platform/sysutils.h"
 #include "platform/timer.h"
 #include "viewer/quellon.h"
@@ -120,7 +120,8 @@ int main(int argc, char** argv) {
             return 2;
         }
         TApplication::Initialize();
-        return RenderFrames(argv[2], width, height, argv[5], argc > 6 ? StrToIntDef(argv[6], 0) : 0);
+        return RenderFrames(argv[2], width, height, argv[5],
+                            argc > 6 ? StrToIntDef(argv[6], 0) : 0);
     }
     if (argc < 5) {
         std::fprintf(stderr,
