@@ -208,13 +208,14 @@ std::string HttpDateText(double D) {
     const int64_t day = doy - (153 * mp + 2) / 5 + 1;
     const int64_t month = mp < 10 ? mp + 3 : mp - 9;
     if (month <= 2) ++year;
-    const auto secs = static_cast<int64_t>(std::llround((D - static_cast<double>(whole)) * 86400.0));
+    const auto secs =
+        static_cast<int64_t>(std::llround((D - static_cast<double>(whole)) * 86400.0));
     const int64_t clamped = std::min<int64_t>(secs, 86399);
     char text[64];
-    std::snprintf(text, sizeof text, "%.3s, %2.2d %.3s %4.4d %2.2d:%2.2d:%2.2d", days + dayIndex * 3,
-                  static_cast<int>(day), months + (month - 1) * 3, static_cast<int>(year),
-                  static_cast<int>(clamped / 3600), static_cast<int>(clamped / 60 % 60),
-                  static_cast<int>(clamped % 60));
+    std::snprintf(text, sizeof text, "%.3s, %2.2d %.3s %4.4d %2.2d:%2.2d:%2.2d",
+                  days + dayIndex * 3, static_cast<int>(day), months + (month - 1) * 3,
+                  static_cast<int>(year), static_cast<int>(clamped / 3600),
+                  static_cast<int>(clamped / 60 % 60), static_cast<int>(clamped % 60));
     return text;
 }
 
@@ -573,20 +574,31 @@ void THttpClient::FailRequest(uint16_t Error, const std::string& Text) {
 }
 
 void THttpClient::RestartTimeout() {
+    // Only the time of the last activity is noted here: the timer, once
+    // running, looks at it when it fires (restarting it for every block of
+    // data would cost more than the block).
+    lastActivity_ = GetTickCount();
     if (Timeout == 0) {
         timer_->SetEnabled(false);
         return;
     }
-    timer_->SetEnabled(false);
-    timer_->SetInterval(Timeout);
-    timer_->SetEnabled(true);
+    if (!timer_->Enabled() || timer_->Interval() != Timeout) {
+        timer_->SetInterval(Timeout);
+        timer_->SetEnabled(true);
+    }
 }
 
 void THttpClient::TimedOut() {
     timer_->SetEnabled(false);
     if (State == stIdle) return;
-    FailRequest(WSAETIMEDOUT, SocketErrorDesc(WSAETIMEDOUT) + " (Error #" +
-                                  std::to_string(WSAETIMEDOUT) + ")");
+    const uint32_t quiet = GetTickCount() - lastActivity_;
+    if (quiet < Timeout) {
+        timer_->SetInterval(Timeout - quiet);
+        timer_->SetEnabled(true);
+        return;
+    }
+    FailRequest(WSAETIMEDOUT,
+                SocketErrorDesc(WSAETIMEDOUT) + " (Error #" + std::to_string(WSAETIMEDOUT) + ")");
 }
 
 // ---- Request --------------------------------------------------------------
@@ -671,14 +683,16 @@ void THttpClient::HandleDataAvailable(uint16_t /*Error*/) {
     }
     const uintptr_t gen = generation_;
     while (lineLength_ > 0) {
-        auto* lf = static_cast<char*>(std::memchr(lineBuffer_, '\n', static_cast<size_t>(lineLength_)));
+        auto* lf =
+            static_cast<char*>(std::memchr(lineBuffer_, '\n', static_cast<size_t>(lineLength_)));
         if (lf == nullptr) break;
         const int consumed = static_cast<int>(lf - lineBuffer_) + 1;
         int len = consumed - 1;
         if (len > 0 && lineBuffer_[len - 1] == '\r') --len;
         LastResponseLine.assign(lineBuffer_, static_cast<size_t>(len));
         lastLineEnd_.assign(lineBuffer_ + len, static_cast<size_t>(consumed - len));
-        std::memmove(lineBuffer_, lineBuffer_ + consumed, static_cast<size_t>(lineLength_ - consumed));
+        std::memmove(lineBuffer_, lineBuffer_ + consumed,
+                     static_cast<size_t>(lineLength_ - consumed));
         lineLength_ -= consumed;
         lineBuffer_[lineLength_] = 0;
         if (State == stAwaitingHeader || State == stAwaitingBody) {
@@ -780,7 +794,8 @@ void THttpClient::ProcessHeaderField(const std::string& line) {
         locationPending_ = true;
         HandleLocation(value);
     } else if (name == "content-length") {
-        ContentLength = Digits(value) && !value.empty() && value.size() <= 9 ? std::stoi(value) : -1;
+        ContentLength =
+            Digits(value) && !value.empty() && value.size() <= 9 ? std::stoi(value) : -1;
     } else if (name == "content-range") {
         // bytes A-B/T
         const size_t dash = value.find('-');
@@ -915,7 +930,8 @@ void THttpClient::ProcessBodyData() {
     ++bodyBlockCount_;
     ReceivedCount += static_cast<int64_t>(block.size());
     FireDocData(block.data(), static_cast<int>(block.size()));
-    if (ReceiveStream != nullptr) ReceiveStream->Write(block.data(), static_cast<int64_t>(block.size()));
+    if (ReceiveStream != nullptr)
+        ReceiveStream->Write(block.data(), static_cast<int64_t>(block.size()));
 }
 
 // ---- Events ---------------------------------------------------------------

@@ -33,11 +33,13 @@ enum THttpClientState : uint8_t {
     stCancelling = 7
 };
 
-using TCookieRcvdEvent = std::function<void(TObject* Sender, const std::string& Data, bool& Accept)>;
+using TCookieRcvdEvent =
+    std::function<void(TObject* Sender, const std::string& Data, bool& Accept)>;
 using TDataReceivedEvent = std::function<void(TObject* Sender, uint16_t Error)>;
 // Asks for the Cookie line of a redirection to another host (URL is that
 // hop's full URL); an empty answer sends none.
-using TGetCookieEvent = std::function<void(TObject* Sender, const std::string& URL, std::string& Cookie)>;
+using TGetCookieEvent =
+    std::function<void(TObject* Sender, const std::string& URL, std::string& Cookie)>;
 
 // Codes of EHttpException, and the error numbers OnRequestDone reports for
 // the client's own failures (socket failures report the socket's number).
@@ -200,6 +202,7 @@ class THttpClient : public TComponent {
 
     std::unique_ptr<TAsyncSocket> socket_;
     std::unique_ptr<TTimer> timer_;
+    uint32_t lastActivity_ = 0;
     HWND hiddenWindow_ = nullptr;
     bool multiThreaded_ = false;
 

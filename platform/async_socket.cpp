@@ -159,6 +159,16 @@ void TAsyncSocket::DnsLookup(const std::string& HostName) {
         });
         return;
     }
+    // A numeric address needs no resolver.
+    const QHostAddress numeric(name);
+    if (!numeric.isNull()) {
+        QTimer::singleShot(0, &impl_->context, [done, numeric] {
+            QHostInfo found;
+            found.setAddresses({numeric});
+            done(found);
+        });
+        return;
+    }
     impl_->lookupId = QHostInfo::lookupHost(name, &impl_->context, done);
 }
 

@@ -15,8 +15,9 @@ namespace {
 class CookieListTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir = UniqueTempPath("cookies-" + std::string(
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir = UniqueTempPath(
+            "cookies-" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
     }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "fetch/http_test_util.h"
@@ -141,14 +142,14 @@ TEST_P(HttpLocalFailureTest, EndsAs404WithTheText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HttpLocalFailureTest,
-    ::testing::Values(
-        LocalFailureCase{"UnresolvableHost", "http://no-such-host.invalid/",
-                         "can't resolve hostname to IP address", WSAHOST_NOT_FOUND},
-        LocalFailureCase{"RefusedConnection",
-                         "http://127.0.0.1:" + std::to_string(UnusedPort()) + "/",
-                         "Connection refused (Error #10061)", WSAECONNREFUSED},
-        LocalFailureCase{"PortThatCannotBeUsed", "http://127.0.0.1:99999/",
-                         "can't connect: Invalid argument (Error #10022)", WSAEINVAL}),
+    ::testing::Values(LocalFailureCase{"UnresolvableHost", "http://no-such-host.invalid/",
+                                       "can't resolve hostname to IP address", WSAHOST_NOT_FOUND},
+                      LocalFailureCase{"RefusedConnection",
+                                       "http://127.0.0.1:" + std::to_string(UnusedPort()) + "/",
+                                       "Connection refused (Error #10061)", WSAECONNREFUSED},
+                      LocalFailureCase{"PortThatCannotBeUsed", "http://127.0.0.1:99999/",
+                                       "can't connect: Invalid argument (Error #10022)",
+                                       WSAEINVAL}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HttpClientTest, AStatusOf400OrMoreRaisesFromGetButNotFromStartGet) {
@@ -243,6 +244,44 @@ TEST_F(HttpClientTest, ATimeOutEndsAServerThatNeverAnswers) {
     EXPECT_EQ(client->StatusCode, 404);
     EXPECT_EQ(client->ReasonPhrase, "Connection timed out (Error #10060)");
     EXPECT_EQ(client->RequestDoneError, WSAETIMEDOUT);
+}
+
+TEST_F(HttpClientTest, ATimeOutEndsAConnectionThatIsNeverAccepted) {
+    // A listener whose queue is full drops further connection requests: the
+    // connect itself hangs.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    socklen_t len = sizeof a;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i) {
+        const int f = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(f, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        fillers.push_back(f);
+    }
+    client->URL = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/";
+    client->Timeout = 300;
+    std::vector<int> states;
+    client->OnStateChange = [&](TObject*) { states.push_back(client->State); };
+    EXPECT_THROW(client->Get(), EHttpException);
+    EXPECT_EQ(client->ReasonPhrase, "Connection timed out (Error #10060)");
+    // It hung in the connect, not later.
+    EXPECT_EQ(std::count(states.begin(), states.end(), stConnectedToHost), 0);
+    for (int f : fillers) ::close(f);
+    ::close(listener);
+}
+
+TEST_F(HttpClientTest, MultiThreadedWaitsInTheSocketsLoop) {
+    ScriptedServer server({Reply(kOk)});
+    client->SetMultiThreaded(true);
+    EXPECT_TRUE(client->Socket().MultiThreaded);
+    client->URL = "http://127.0.0.1:" + server.PortText() + "/";
+    client->Get();
+    EXPECT_EQ(Body(), "<html><body>Hi</body></html>");
 }
 
 TEST_F(HttpClientTest, ATimeOutEndsAResponseThatStopsHalfway) {

@@ -29,7 +29,8 @@ class HttpConnectionTest : public ::testing::Test {
         return web->Running();
     }
     static std::string Bytes(TURLConnection& c) {
-        return std::string(c.OutputStream()->Memory(), static_cast<size_t>(c.OutputStream()->Size()));
+        return std::string(c.OutputStream()->Memory(),
+                           static_cast<size_t>(c.OutputStream()->Size()));
     }
     static LighttpdServer* web;
 };
@@ -61,8 +62,8 @@ TEST_F(HttpConnectionTest, ContentKindsComeFromTheContentType) {
         std::string path;
         ThtmlFileType kind;
     };
-    for (const Case& c : {Case{"/index.html", HTMLtype}, Case{"/pic.gif", ImgType},
-                          Case{"/notes.txt", TEXTtype}}) {
+    for (const Case& c :
+         {Case{"/index.html", HTMLtype}, Case{"/pic.gif", ImgType}, Case{"/notes.txt", TEXTtype}}) {
         auto connection = TURLConnection::GetConnection(web->URL(c.path));
         connection->Get(web->URL(c.path));
         EXPECT_EQ(connection->GetStatusCode(), 200);
@@ -81,7 +82,8 @@ TEST_F(HttpConnectionTest, EventsComeWithTheClientAsSenderAndDoneWithTheTag) {
     std::vector<std::string> seen;
     c.OnHeaderBegin = [&](TObject* s) { seen.push_back(s == c.Client.get() ? "begin" : "?"); };
     c.OnHeaderData = [&](TObject* s) {
-        if (s == c.Client.get() && c.GetLastHeaderLine().starts_with("HTTP/1.")) seen.push_back("status");
+        if (s == c.Client.get() && c.GetLastHeaderLine().starts_with("HTTP/1."))
+            seen.push_back("status");
     };
     c.OnHeaderEnd = [&](TObject* s) { seen.push_back(s == c.Client.get() ? "end" : "?"); };
     c.OnDocBegin = [&](TObject* s) { seen.push_back(s == c.Client.get() ? "doc" : "?"); };

@@ -97,22 +97,21 @@ TEST_F(HttpProtocolTest, EveryLineComesInItsOrderAndThroughOnCommand) {
     };
     client->OnSendEnd = [&](TObject*) { events.push_back("send end"); };
     client->Post();
-    const std::vector<std::string> expected = {
-        "POST /form HTTP/1.0",
-        "From: me@example.com",
-        "Accept: " + kDefaultAccept,
-        "Referer: http://example.com/from.htm",
-        "Content-Type: application/x-www-form-urlencoded",
-        "User-Agent: " + client->Agent,
-        "Host: 127.0.0.1",
-        "Pragma: no-cache",
-        "Content-Length: 10",
-        "If-Modified-Since: Sun, 15 Aug 1999 12:00:00 GMT",
-        "Authorization: Basic am9lOnB3",
-        "Cookie: id=7;",
-        "Range: bytes=10-",
-        "",
-        "<body>0123456789"};
+    const std::vector<std::string> expected = {"POST /form HTTP/1.0",
+                                               "From: me@example.com",
+                                               "Accept: " + kDefaultAccept,
+                                               "Referer: http://example.com/from.htm",
+                                               "Content-Type: application/x-www-form-urlencoded",
+                                               "User-Agent: " + client->Agent,
+                                               "Host: 127.0.0.1",
+                                               "Pragma: no-cache",
+                                               "Content-Length: 10",
+                                               "If-Modified-Since: Sun, 15 Aug 1999 12:00:00 GMT",
+                                               "Authorization: Basic am9lOnB3",
+                                               "Cookie: id=7;",
+                                               "Range: bytes=10-",
+                                               "",
+                                               "<body>0123456789"};
     EXPECT_EQ(Lines(server.Request(0)), expected);
     EXPECT_EQ(commands, std::vector<std::string>(expected.begin(), expected.end() - 1));
     EXPECT_EQ(events, (std::vector<std::string>{"begin", "end after 13", "send begin", "send 10",
@@ -220,21 +219,31 @@ INSTANTIATE_TEST_SUITE_P(
         ResponseCase{"ChunkedIsNotDecoded",
                      "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
                      200, "OK", "", -1, "3\r\nabc\r\n0\r\n\r\n"},
-        ResponseCase{"DocumentWithoutHeader", "<HtMl><body>no header</body></html>\r\nmore", 0,
-                     "", "text/html", -1, "<HtMl><body>no header</body></html>\r\nmore"},
+        ResponseCase{"DocumentWithoutHeader", "<HtMl><body>no header</body></html>\r\nmore", 0, "",
+                     "text/html", -1, "<HtMl><body>no header</body></html>\r\nmore"},
         // A status of 400 or more closes at once: no body.
         ResponseCase{"NotFound", "HTTP/1.1 404 Not Found\r\nContent-Type: text/html\r\n\r\ngone",
                      404, "Not Found", "", -1, ""},
         // One blank after the colon is assumed: without it a character is lost.
-        ResponseCase{"NoBlankAfterColon", "HTTP/1.0 200 OK\r\nContent-Type:text/plain\r\n\r\n",
-                     200, "OK", "ext/plain", -1, ""},
-        ResponseCase{"UnknownVersionIsNoStatusLine", "HTTP/2 200 OK\r\n\r\nx", 0, "", "", -1,
-                     "x"},
-        ResponseCase{"ClosedBeforeTheHeaderEnded", "HTTP/1.0 200 OK\r\nContent-Ty", 200, "OK",
-                     "", -1, ""},
-        ResponseCase{"NonNumericLength", "HTTP/1.0 200 OK\r\nContent-Length: lots\r\n\r\nab",
-                     200, "OK", "", -1, "ab"}),
+        ResponseCase{"NoBlankAfterColon", "HTTP/1.0 200 OK\r\nContent-Type:text/plain\r\n\r\n", 200,
+                     "OK", "ext/plain", -1, ""},
+        ResponseCase{"UnknownVersionIsNoStatusLine", "HTTP/2 200 OK\r\n\r\nx", 0, "", "", -1, "x"},
+        ResponseCase{"ClosedBeforeTheHeaderEnded", "HTTP/1.0 200 OK\r\nContent-Ty", 200, "OK", "",
+                     -1, ""},
+        ResponseCase{"NonNumericLength", "HTTP/1.0 200 OK\r\nContent-Length: lots\r\n\r\nab", 200,
+                     "OK", "", -1, "ab"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HttpProtocolTest, AProgramNameAnsweredWithAPageIsNamedAsAPage) {
+    ScriptedServer server(
+        {Reply("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<p>"),
+         Reply("HTTP/1.0 200 OK\r\nContent-Type: application/x-msdownload\r\n\r\nMZ")});
+    client->URL = Base(server) + "/files/setup.exe";
+    client->Get();
+    EXPECT_EQ(client->DocumentName, "setup.htm");
+    client->Get();
+    EXPECT_EQ(client->DocumentName, "setup.exe");
+}
 
 TEST_F(HttpProtocolTest, AGarbledStatusCodeEndsTheRequest) {
     ScriptedServer server({Reply("HTTP/1.0 2x0 OK\r\n\r\nbody")});
@@ -264,10 +273,10 @@ TEST_F(HttpProtocolTest, KnownHeaderLinesFillTheirFields) {
     ASSERT_EQ(client->AuthenticateHeaders.Count(), 1);
     EXPECT_EQ(client->AuthenticateHeaders[0], "Basic realm=\"x\"");
     EXPECT_EQ(cookies, std::vector<std::string>{"id=7; path=/"});
-    EXPECT_EQ(lines, (std::vector<std::string>{
-                         "HTTP/1.0 206 Partial Content", "Content-Range: bytes 0-99/1000",
-                         "WWW-Authenticate: Basic realm=\"x\"", "Set-Cookie: id=7; path=/",
-                         "X-Other: kept"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"HTTP/1.0 206 Partial Content",
+                                               "Content-Range: bytes 0-99/1000",
+                                               "WWW-Authenticate: Basic realm=\"x\"",
+                                               "Set-Cookie: id=7; path=/", "X-Other: kept"}));
     EXPECT_EQ(client->ResponseHeaders.Count(), 5);
 }
 
@@ -435,7 +444,8 @@ TEST_F(HttpProtocolTest, ARedirectionToAnotherSchemeEndsWithAnError) {
 
 TEST_F(HttpProtocolTest, ARedirectedPostGoesOnAsGetAfter302AndSendsItsDataAgainAfter307) {
     for (int status : {302, 303, 307}) {
-        ScriptedServer server({Reply(Redirect("/after", status)), Reply("HTTP/1.0 200 OK\r\n\r\nok")});
+        ScriptedServer server(
+            {Reply(Redirect("/after", status)), Reply("HTTP/1.0 200 OK\r\n\r\nok")});
         TMemoryStream post;
         post.Write("a=1&b=2", 7);
         post.SetPosition(0);

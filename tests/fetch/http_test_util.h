@@ -4,7 +4,6 @@
 // from the system (lighttpd, tinyproxy) started on loopback ports of their own
 // with generated configurations, and stopped again by the test.
 
-#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -35,8 +34,8 @@ inline bool WaitUntil(const std::function<bool()>& Done, int ms = 5000) {
 }
 
 inline std::string FindProgram(const std::string& name) {
-    for (const char* dir : {"/usr/sbin", "/usr/bin", "/sbin", "/bin", "/usr/local/sbin",
-                            "/usr/local/bin"}) {
+    for (const char* dir :
+         {"/usr/sbin", "/usr/bin", "/sbin", "/bin", "/usr/local/sbin", "/usr/local/bin"}) {
         const std::string p = std::string(dir) + "/" + name;
         if (access(p.c_str(), X_OK) == 0) return p;
     }
@@ -95,10 +94,10 @@ inline void WriteFile(const std::filesystem::path& p, const std::string& bytes) 
 
 // A 1x1 GIF image.
 inline std::string TinyGif() {
-    static const unsigned char gif[] = {
-        'G',  'I',  'F',  '8',  '9',  'a',  1,    0,    1,    0,    0x80, 0,    0,    0xFF,
-        0xFF, 0xFF, 0,    0,    0,    0x21, 0xF9, 4,    1,    0,    0,    0,    0,    0x2C,
-        0,    0,    0,    0,    1,    0,    1,    0,    0,    2,    2,    0x44, 1,    0,    0x3B};
+    static const unsigned char gif[] = {'G', 'I', 'F',  '8',  '9',  'a',  1,    0, 1,    0,    0x80,
+                                        0,   0,   0xFF, 0xFF, 0xFF, 0,    0,    0, 0x21, 0xF9, 4,
+                                        1,   0,   0,    0,    0,    0x2C, 0,    0, 0,    0,    1,
+                                        0,   1,   0,    0,    2,    2,    0x44, 1, 0,    0x3B};
     return std::string(reinterpret_cast<const char*>(gif), sizeof gif);
 }
 

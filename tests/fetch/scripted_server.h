@@ -101,7 +101,8 @@ class ScriptedServer {
                 for (char& c : lower) c = static_cast<char>(std::tolower(c));
                 const size_t cl = lower.find("\r\ncontent-length: ");
                 if (cl != std::string::npos && readBody)
-                    length = std::stoul(lower.substr(cl + 18, lower.find("\r\n", cl + 2) - cl - 18));
+                    length =
+                        std::stoul(lower.substr(cl + 18, lower.find("\r\n", cl + 2) - cl - 18));
                 need = end + 4 + length;
             }
         }

@@ -42,7 +42,9 @@ struct Recorder {
             if (n > 0) received.append(buf, static_cast<size_t>(n));
             if (events.empty() || events.back() != "data") events.push_back("data");
         };
-        s.OnDataSent = [this](TObject*, uint16_t e) { events.push_back("sent " + std::to_string(e)); };
+        s.OnDataSent = [this](TObject*, uint16_t e) {
+            events.push_back("sent " + std::to_string(e));
+        };
         s.OnSessionClosed = [this, &s](TObject*, uint16_t e) {
             events.push_back("closed " + std::to_string(e) + " left " +
                              std::to_string(s.RcvdCount()));
@@ -102,9 +104,11 @@ TEST_F(AsyncSocketTest, DataIsOfferedUntilDrainedAndTheCloseComesLast) {
     const std::string request = "GET / HTTP/1.0\r\n\r\n";
     EXPECT_EQ(s.Send(request.data(), static_cast<int>(request.size())),
               static_cast<int>(request.size()));
-    ASSERT_TRUE(RunUntil([&] { return !r.events.empty() && r.events.back().starts_with("closed"); }));
+    ASSERT_TRUE(
+        RunUntil([&] { return !r.events.empty() && r.events.back().starts_with("closed"); }));
     EXPECT_EQ(r.received, reply);
-    EXPECT_EQ(r.events, (std::vector<std::string>{"connected 0", "sent 0", "data", "closed 0 left 0"}));
+    EXPECT_EQ(r.events,
+              (std::vector<std::string>{"connected 0", "sent 0", "data", "closed 0 left 0"}));
     EXPECT_EQ(s.State(), wsClosed);
     EXPECT_EQ(server.Request(0), request);
 }

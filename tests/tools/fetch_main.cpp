@@ -1,7 +1,8 @@
-// fetch URL [OUTFILE]: runs one URL through the connections the way the
-// program fetches a document, prints the status, the reason, the content kind
-// and the number of bytes, and writes the bytes to OUTFILE when one is given.
-// Exits with 1 when the fetch failed, 2 on wrong use.
+// fetch [--proxy HOST[:PORT]] URL [OUTFILE]: runs one URL through the
+// connections the way the program fetches a document, prints the status, the
+// reason, the content kind and the number of bytes (for http first every
+// response header line, each after "header "), and writes the bytes to
+// OUTFILE when one is given. Exits with 1 when the fetch failed, 2 on wrong use.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -28,8 +29,14 @@ const char* KindName(ThtmlFileType kind) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::string proxy;
+    if (argc >= 3 && std::string(argv[1]) == "--proxy") {
+        proxy = argv[2];
+        argc -= 2;
+        argv += 2;
+    }
     if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: fetch URL [OUTFILE]\n");
+        std::fprintf(stderr, "usage: fetch [--proxy HOST[:PORT]] URL [OUTFILE]\n");
         return 2;
     }
     const std::string url = argv[1];
@@ -40,6 +47,11 @@ int main(int argc, char** argv) {
     }
     // The program's settings for every fetch: no proxy host, its port 80.
     connection->ProxyPort = "80";
+    connection->Proxy = proxy;
+    TURLConnection* c = connection.get();
+    connection->OnHeaderData = [c](TObject*) {
+        std::printf("header %s\n", c->GetLastHeaderLine().c_str());
+    };
     bool failed = false;
     try {
         connection->Get(url);
