@@ -1,6 +1,8 @@
 #include "string_columns.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "platform/exceptions.h"
 #include "platform/timer.h"
@@ -44,8 +46,9 @@ void TBvstringcolums::LoadColumnsFromStream(TStream& Stream) {
 }
 
 void PollingRetryWait(uint32_t Start, uint32_t Milliseconds) {
-    while (static_cast<uint32_t>(timeGetTime() - Start) < Milliseconds) {
-    }
+    // A short sleep between readings keeps the wait from burning a processor.
+    while (static_cast<uint32_t>(timeGetTime() - Start) < Milliseconds)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 std::unique_ptr<TFileStream> OpenFileStreamWithRetry(const std::string& FileName, unsigned Mode,

@@ -40,7 +40,8 @@ class TBvstringcolums : public TComponent {
 // How the retrying open waits between attempts: until Milliseconds have
 // passed since the attempt began at the tick count Start. Tests replace it.
 using TRetryWait = std::function<void(uint32_t Start, uint32_t Milliseconds)>;
-// Polls the tick count, as the window system's clock gives it.
+// Polls the tick count, as the window system's clock gives it; the window
+// handles no messages meanwhile.
 void PollingRetryWait(uint32_t Start, uint32_t Milliseconds);
 
 // Opens a file stream, trying four times 3000 ms apart (a lexicon being
