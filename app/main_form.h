@@ -34,7 +34,8 @@ constexpr UINT WM_ABORTDOCUMENT = WM_USER + 126;
 // Files: main_form.cpp builds the window and runs its life (create, show,
 // close, destroy, the exception handler); entry_list.cpp reads index.idx and
 // opens entries; document_requests.cpp answers the browser's document
-// requests; busy_state.cpp keeps the busy and idle states and loads the URL box.
+// requests; busy_state.cpp keeps the busy and idle states and loads the URL box;
+// new_window.cpp opens links meant for another window.
 class TBrovaneHTTPFormAugust1999 : public TForm {
   public:
     // Builds the stored window and runs FormCreate. Arguments are the
