@@ -26,7 +26,7 @@ void TDocumentBuilder::ParseMap() {
     }
     // 3. Only a complete map joins the document; otherwise it goes with the
     //    unique pointer, also when reading raised.
-    if (r_.CurrentSymbol == TagMapEnd) document_->Maps.Add(map.release());
+    if (r_.CurrentSymbol == TagMapEnd) document_->Maps.Add(std::move(map));
     // 4.
     r_.NextSymbol();
 }

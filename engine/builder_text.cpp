@@ -486,7 +486,7 @@ void TDocumentBuilder::ParseInline(int level) {
             return;
         case TagForm:
             // The document's form list owns the form.
-            document_->BuildState.CurrentForm = new ThtmlForm(document_, &r_.TagAttributes);
+            document_->BuildState.CurrentForm = &ThtmlForm::AddTo(*document_, &r_.TagAttributes);
             r_.NextSymbol();
             return;
         case TagFormEnd:

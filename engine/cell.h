@@ -40,6 +40,8 @@ class TCell : public TFreeList {
     // join the document (SetOwner). A null block is ignored.
     void AddSection(std::unique_ptr<TSectionBase> section);
     TSectionBase* Section(int index) const;
+    // Removes the block from the cell without freeing it.
+    [[nodiscard]] std::unique_ptr<TSectionBase> TakeSection(int index);
 
     // Every block refreshes its fonts after a change of the document's settings.
     void RefreshFonts();

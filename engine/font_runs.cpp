@@ -161,7 +161,8 @@ HFONT TFontObj::MeasureHandle() {
 }
 
 TFontList::TFontList(TSection* section, const TFontList& source) {
-    for (int i = 0; i < source.Count(); ++i) Add(new TFontObj(section, *source.Run(i)));
+    for (int i = 0; i < source.Count(); ++i)
+        Add(std::make_unique<TFontObj>(section, *source.Run(i)));
 }
 
 void TFontList::RefreshFonts() {

@@ -8,6 +8,7 @@
 #include "engine/build_state.h"
 #include "engine/cell.h"
 #include "engine/font_runs.h"
+#include "engine/table_layout_pass.h"
 #include "images/image_cache.h"
 #include "platform/color.h"
 #include "platform/font.h"
@@ -211,6 +212,8 @@ class TSectionList : public TCell {
     TBuildState BuildState;
     // The metrics and measuring handles of the runs' font descriptions.
     TRunFaces RunFaces;
+    // The layout pass of the outermost table being laid out.
+    TableLayoutPass TablePass;
 
   private:
     struct CloneTag {};

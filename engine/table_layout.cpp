@@ -31,23 +31,20 @@ int ClampPixels(int v) {
 
 const char* const TooManyColumns = "Table has too many Columns";
 
-// The layout pass of the outermost table being laid out: nested tables are
+// Counts the layout of the outermost table as a new pass: nested tables are
 // laid out within it, while nothing changes the content of their cells. A
 // cell's measured height holds for the rest of the pass at the same width.
-struct TableLayoutPass {
-    int Depth = 0;
-    unsigned Number = 0;
-};
-TableLayoutPass layoutPass;
-
 class LayoutPassScope {
   public:
-    LayoutPassScope() {
-        if (layoutPass.Depth++ == 0) ++layoutPass.Number;
+    explicit LayoutPassScope(TableLayoutPass& pass) : pass_(pass) {
+        if (pass_.Depth++ == 0) ++pass_.Number;
     }
-    ~LayoutPassScope() { --layoutPass.Depth; }
+    ~LayoutPassScope() { --pass_.Depth; }
     LayoutPassScope(const LayoutPassScope&) = delete;
     LayoutPassScope& operator=(const LayoutPassScope&) = delete;
+
+  private:
+    TableLayoutPass& pass_;
 };
 
 // The column spans present, ascending: a pass of a span no cell has changes
@@ -96,7 +93,7 @@ void ThtmlTable::ExpandSpans() {
                 throw EProcessError(TooManyColumns);
             const int rowSpan = cell.RowSpan;
             for (int k = 1; k < cell.ColSpan; ++k)
-                row.Insert(j + k, TCellObj::Placeholder(rowSpan).release());
+                row.Insert(j + k, TCellObj::Placeholder(rowSpan));
         }
         columns = std::max(columns, row.Count());
     }
@@ -113,8 +110,8 @@ void ThtmlTable::ExpandSpans() {
             x.RowSpan = std::min(x.RowSpan, n - i);
             for (int k = i + 1; k < i + x.RowSpan; ++k) {
                 TCellList& below = *Row(k);
-                while (below.Count() < c) below.Add(TCellObj::Placeholder(0).release());
-                below.Insert(c, TCellObj::Placeholder(0).release());
+                while (below.Count() < c) below.Add(TCellObj::Placeholder(0));
+                below.Insert(c, TCellObj::Placeholder(0));
             }
         }
     }
@@ -151,8 +148,7 @@ void ThtmlTable::CellContentRange(TCanvas* canvas, TCell& cell, int& min, int& m
         try {
             block->GetWidthRange(canvas, bmin, bmax);
         } catch (const EProcessError& e) {
-            std::unique_ptr<TSectionBase> failed(block);
-            cell.Delete(i);
+            std::unique_ptr<TSectionBase> failed = cell.TakeSection(i);
             if (Owner) Owner->DropFailedBlock(std::move(failed), e.Message);
             continue;
         }
@@ -528,10 +524,14 @@ void ThtmlTable::WidthsForGivenWidth(const ColumnRanges& ranges, int width) {
     }
 }
 
+TableLayoutPass& ThtmlTable::Pass() {
+    return Owner ? Owner->TablePass : ownPass_;
+}
+
 // ---- 7. Row heights and cell placement -------------------------------------------
 
 int TCellList::FindRowHeight(TCanvas* canvas, const int* columnWidths, int span, int cellPadding,
-                             int cellSpacing, bool& more) {
+                             int cellSpacing, unsigned pass, bool& more) {
     more = false;
     int result = 0;
     const int pad = 2 * cellPadding + cellSpacing;
@@ -543,12 +543,12 @@ int TCellList::FindRowHeight(TCanvas* canvas, const int* columnWidths, int span,
             cell.CellWidth += columnWidths[k];
         if (cell.RowSpan == span) {
             const int width = std::max(0, cell.CellWidth - pad);
-            if (cell.MeasuredPass != layoutPass.Number || cell.MeasuredWidth != width) {
+            if (cell.MeasuredPass != pass || cell.MeasuredWidth != width) {
                 int scratchWidth = 0;
                 int scratchCursor = 0;
                 cell.ContentHeight =
                     cell.Cell->Layout(canvas, 0, width, scratchWidth, scratchCursor);
-                cell.MeasuredPass = layoutPass.Number;
+                cell.MeasuredPass = pass;
                 cell.MeasuredWidth = width;
             }
             result = std::max(
@@ -570,8 +570,9 @@ void ThtmlTable::FindRowHeights(TCanvas* canvas, std::unique_ptr<int[]>& heights
     std::map<int, std::vector<int>> spanRows;
     for (int i = 0; i < n; ++i) {
         bool more = false;
-        h[i] =
-            Row(i)->FindRowHeight(canvas, ColumnWidths, 1, CellPadding, CellSpacing, more) + extra;
+        h[i] = Row(i)->FindRowHeight(canvas, ColumnWidths, 1, CellPadding, CellSpacing,
+                                     PassNumber(), more) +
+               extra;
         if (!more) continue;
         const TCellList& row = *Row(i);
         for (int c = 0; c < row.Count(); ++c) {
@@ -586,9 +587,9 @@ void ThtmlTable::FindRowHeights(TCanvas* canvas, std::unique_ptr<int[]>& heights
         for (int i : rows) {
             if (i + span > n) continue;
             bool more = false;
-            const int v =
-                Row(i)->FindRowHeight(canvas, ColumnWidths, span, CellPadding, CellSpacing, more) +
-                extra;
+            const int v = Row(i)->FindRowHeight(canvas, ColumnWidths, span, CellPadding,
+                                                CellSpacing, PassNumber(), more) +
+                          extra;
             int s = 0;
             for (int k = i; k < i + span; ++k) s += h[k];
             if (v > s) {
@@ -625,7 +626,7 @@ void TCellList::PlaceCells(TCanvas* canvas, int y, int cellPadding, int cellSpac
 }
 
 int ThtmlTable::Layout(TCanvas* canvas, int y, IndentManager& indents, int& maxWidth, int& cursor) {
-    const LayoutPassScope pass;
+    const LayoutPassScope pass(Pass());
     // 1.-3.
     YPosition = y;
     FirstCursor = cursor;

@@ -3,6 +3,7 @@
 // records, alignment, CLEAR, floats and the block's width range.
 
 #include <algorithm>
+#include <memory>
 
 #include "engine/drawing_functions.h"
 #include "engine/indent_manager_floats.h"
@@ -346,12 +347,12 @@ int TSection::Layout(TCanvas* canvas, int y, IndentManager& indents, int& maxWid
         if (Lines.Count() == 0) {
             const int h = ClearSpace(indents, pass.y);
             if (h > 0) {
-                auto* spacer = new LineRec;
+                auto spacer = std::make_unique<LineRec>();
                 spacer->LineHt = h;
                 spacer->LineImgHt = h;
                 spacer->Start = pass.p;
                 spacer->LineIndent = indents.LeftEdgeAt(pass.y);
-                Lines.Add(spacer);
+                Lines.Add(std::move(spacer));
                 SectionHeight += h;
                 pass.y += h;
             }
@@ -406,7 +407,8 @@ int TSection::Layout(TCanvas* canvas, int y, IndentManager& indents, int& maxWid
 }
 
 void TSection::FinishLine(LayoutPass& pass, int n) {
-    auto* line = new LineRec;
+    auto owned = std::make_unique<LineRec>();
+    LineRec* line = owned.get();
     const int p = pass.p;
     IndentManager& indents = pass.indents;
     // 1. The text height from the runs the line touches.
@@ -478,7 +480,7 @@ void TSection::FinishLine(LayoutPass& pass, int n) {
     // 6.
     line->SpaceBefore = before;
     line->SpaceAfter = after;
-    Lines.Add(line);
+    Lines.Add(std::move(owned));
     pass.p += n;
     // 7.
     const int h = before + t + after;

@@ -21,7 +21,8 @@ using AttrRow = std::tuple<THtmlSymbol, int, std::string>;
 
 std::unique_ptr<TAttributeList> Attributes(const std::vector<AttrRow>& rows) {
     auto list = std::make_unique<TAttributeList>();
-    for (const auto& [sy, value, text] : rows) list->Add(new TAttribute(sy, value, text));
+    for (const auto& [sy, value, text] : rows)
+        list->Add(std::make_unique<TAttribute>(sy, value, text));
     return list;
 }
 

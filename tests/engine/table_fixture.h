@@ -31,7 +31,7 @@ struct Attr {
 
 inline std::unique_ptr<TAttributeList> Attributes(const std::vector<Attr>& attrs) {
     auto list = std::make_unique<TAttributeList>();
-    for (const Attr& a : attrs) list->Add(new TAttribute(a.Symbol, a.Value, a.Text));
+    for (const Attr& a : attrs) list->Add(std::make_unique<TAttribute>(a.Symbol, a.Value, a.Text));
     return list;
 }
 
