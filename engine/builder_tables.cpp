@@ -50,7 +50,7 @@ void TDocumentBuilder::ParseTable(int level) {
         r_.NextSymbol();
         return;
     }
-    TBuildState& state = document_->BuildState;
+    BuildState& state = document_->BuildState;
     // 1. What the table restores at its end.
     EndLink();
     const int fontDepth = FontStackDepth();

@@ -299,7 +299,7 @@ void TDocumentBuilder::ParseBreak(int level) {
 }
 
 bool TDocumentBuilder::ApplyCharacterStyle(THtmlSymbol sy) {
-    TBuildState& state = document_->BuildState;
+    BuildState& state = document_->BuildState;
     switch (sy) {
         case TagB:
         case TagStrong:
@@ -341,7 +341,7 @@ bool TDocumentBuilder::ApplyCharacterStyle(THtmlSymbol sy) {
 }
 
 void TDocumentBuilder::ParseCharacterStyle(THtmlSymbol sy, int level) {
-    TBuildState& state = document_->BuildState;
+    BuildState& state = document_->BuildState;
     if (!ApplyCharacterStyle(sy)) {
         if (sy == TagSub || sy == TagSup) {
             OpenBlockIfNone(level);

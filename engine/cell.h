@@ -17,9 +17,9 @@ class TUrlTarget;
 // A block that holds cells of its own (a table). Walks over a document that
 // must reach every nested block (the layout dump, the removal of a failed
 // block) go through this.
-class TCellContainer {
+class CellContainer {
   public:
-    virtual ~TCellContainer() = default;
+    virtual ~CellContainer() = default;
     virtual int CellCount() const = 0;
     virtual TCell* CellAt(int index) const = 0;
 };

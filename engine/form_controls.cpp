@@ -44,7 +44,7 @@ TFormControlObj* ThtmlForm::Control(int index) const {
 
 TFormControlObj::TFormControlObj(TSectionList* document, int pos, const TAttributeList* attributes)
     : Pos(pos), Document(document) {
-    TBuildState& state = Document->BuildState;
+    BuildState& state = Document->BuildState;
     // Controls outside any FORM share one implicit form until the next FORM.
     if (!state.CurrentForm) state.CurrentForm = &ThtmlForm::AddTo(*Document, nullptr);
     Form = state.CurrentForm;

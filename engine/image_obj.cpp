@@ -287,7 +287,7 @@ void TImageObj::FetchAndSize(TSectionList* document, TCanvas& canvas, const TFon
     // 2.
     if (show && !image_) {
         bool pending = false;
-        TFetchedImage fetched;
+        FetchedImage fetched;
         std::string key;
         if (!Source.empty()) {
             if (!document->OnBitmapRequest && !document->OnImageRequest) {
@@ -576,7 +576,7 @@ bool TImageObj::InsertImage(const std::string& name, bool& reformat) {
     if (!image_ || image_ != DefImage() || !Document) return false;
     // 2.
     auto transparency = static_cast<TTransparency>(Transparent);
-    TFetchedImage fetched = Document->FetchImage(name, transparency);
+    FetchedImage fetched = Document->FetchImage(name, transparency);
     if (!fetched.Image) return true;
     Transparent = transparency;
     image_ = nullptr;

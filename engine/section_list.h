@@ -51,7 +51,7 @@ using TPanelDestroyEvent = std::function<void(TObject* sender, TPanel* panel)>;
 // What a fetch of an image by name delivers to its caller. The shares keep
 // the picture and mask alive while the caller draws them; a picture that the
 // cache would not take is held by them alone and freed with the last share.
-struct TFetchedImage {
+struct FetchedImage {
     // A TBitmap or, for an animated GIF, a TGIFImage; nil when none.
     std::shared_ptr<TObject> Image;
     std::shared_ptr<TBitmap> Mask;
@@ -113,7 +113,7 @@ class TSectionList : public TCell {
     // event (which may promise the image for later), else the file. New
     // images are cached. transparency is in and out: in, the kind asked for
     // (trCornerPixel for TRANSP); out, the kind of the mask delivered.
-    TFetchedImage FetchImage(const std::string& name, TTransparency& transparency);
+    FetchedImage FetchImage(const std::string& name, TTransparency& transparency);
     // Data for name that arrived after the layout: decoded, cached and
     // served to every object waiting for it; reformat tells that a waiter's
     // size was provisional and a new layout is needed.
@@ -209,9 +209,9 @@ class TSectionList : public TCell {
     TStrings* AnchorList = nullptr;
 
     // The builder's state that new blocks, runs and controls take over.
-    TBuildState BuildState;
+    ::BuildState BuildState;
     // The metrics and measuring handles of the runs' font descriptions.
-    TRunFaces RunFaces;
+    ::RunFaces RunFaces;
     // The layout pass of the outermost table being laid out.
     TableLayoutPass TablePass;
 

@@ -98,7 +98,7 @@ class TCellList : public TFreeList {
 // own, and a caption. The grid is made rectangular once (ExpandSpans); every
 // layout then measures the cells, fits the columns into the room given and
 // stacks the rows.
-class ThtmlTable : public TSectionBase, public TCellContainer {
+class ThtmlTable : public TSectionBase, public CellContainer {
   public:
     static constexpr int MaxColumns = 200;
     static constexpr int ColumnSlots = MaxColumns + 1;

@@ -235,7 +235,7 @@ void TSection::AddPlaceholderIfEmpty(int sourcePos) {
 
 void TSection::StartFontRun(const TMyFont& font) {
     TSectionList* document = Owner;
-    const TBuildState& state = document->BuildState;
+    const BuildState& state = document->BuildState;
     const bool script = state.CurrentScript == 1 || state.CurrentScript == 2;
     TFontObj* last = Fonts.Run(Fonts.Count() - 1);
     TFontObj* run = last;

@@ -32,7 +32,7 @@ class StandInGif : public TAnimatedImage {
 };
 
 // A table: a block with a cell of its own, whose layout can fail.
-class StandInTable : public TSectionBase, public TCellContainer {
+class StandInTable : public TSectionBase, public CellContainer {
   public:
     explicit StandInTable(TSectionList* doc)
         : TSectionBase(doc), Cell(std::make_unique<TCell>(doc)) {

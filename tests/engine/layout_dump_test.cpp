@@ -110,7 +110,7 @@ TEST_F(LayoutDumpTest, ObjectCodesLinksAndBytesAreSpelledOut) {
 }
 
 TEST_F(LayoutDumpTest, NestedCellsFollowTheirBlockIndented) {
-    class Table : public TSectionBase, public TCellContainer {
+    class Table : public TSectionBase, public CellContainer {
       public:
         explicit Table(TSectionList* doc) : TSectionBase(doc), Cell(std::make_unique<TCell>(doc)) {}
         int CellCount() const override { return 2; }
