@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "engine/attributes.h"
 #include "engine/document_builder.h"
 #include "engine/image_map.h"
+#include "engine/parse/attributes.h"
 #include "engine/section_list.h"
 #include "platform/sysutils.h"
 

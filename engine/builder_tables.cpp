@@ -4,8 +4,8 @@
 // or the table's end, and text between the table's tags goes before the
 // table into the flow around it.
 
-#include "engine/attributes.h"
 #include "engine/document_builder.h"
+#include "engine/parse/attributes.h"
 #include "engine/section_list.h"
 #include "engine/table_structure.h"
 #include "platform/sysutils.h"

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "engine/free_list.h"
 #include "engine/indent_manager_floats.h"
+#include "engine/parse/free_list.h"
 #include "platform/color.h"
 #include "platform/gdi.h"
 

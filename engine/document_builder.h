@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "engine/font_runs.h"
-#include "engine/html_symbols.h"
+#include "engine/parse/html_symbols.h"
+#include "engine/parse/tokenizer.h"
 #include "engine/text_section.h"
-#include "engine/tokenizer.h"
 #include "engine/url_target.h"
 
 class TCell;

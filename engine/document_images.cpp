@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "engine/image_obj.h"
+#include "engine/parse/string_utils.h"
 #include "engine/section_list.h"
-#include "engine/string_utils.h"
 #include "images/display_setup.h"
 #include "images/gif_image.h"
 #include "images/image_kind.h"

@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/free_list.h"
+#include "engine/parse/free_list.h"
 #include "engine/url_target.h"
 #include "platform/font.h"
 

@@ -1,6 +1,6 @@
 #include "engine/form_controls.h"
 
-#include "engine/attributes.h"
+#include "engine/parse/attributes.h"
 #include "engine/section_list.h"
 
 ThtmlForm& ThtmlForm::AddTo(TSectionList& document, const TAttributeList* attributes) {

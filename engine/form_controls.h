@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/free_list.h"
+#include "engine/parse/free_list.h"
 #include "platform/list.h"
 
 class TAttributeList;

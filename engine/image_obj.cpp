@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "engine/attributes.h"
 #include "engine/cell.h"
 #include "engine/drawing_functions.h"
 #include "engine/font_runs.h"
-#include "engine/html_symbols.h"
+#include "engine/parse/attributes.h"
+#include "engine/parse/html_symbols.h"
+#include "engine/parse/string_utils.h"
 #include "engine/section_list.h"
-#include "engine/string_utils.h"
 #include "images/dib_conversion.h"
 #include "images/display_setup.h"
 #include "images/gif_image.h"

@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "engine/indent_manager_floats.h"
+#include "engine/parse/token_obj.h"
 #include "engine/section_list.h"
 #include "engine/selection_buffer.h"
-#include "engine/token_obj.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/cell.h"
-#include "engine/free_list.h"
+#include "engine/parse/free_list.h"
 #include "engine/section_base.h"
 #include "engine/table_layout_pass.h"
 #include "platform/color.h"

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/attributes.h"
+#include "engine/parse/attributes.h"
+#include "engine/parse/token_obj.h"
 #include "engine/section_list.h"
-#include "engine/token_obj.h"
 #include "platform/sysutils.h"
 
 using namespace TextCodes;

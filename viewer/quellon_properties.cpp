@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "engine/font_runs.h"
-#include "engine/string_utils.h"
+#include "engine/parse/string_utils.h"
 #include "images/image_cache.h"
 #include "platform/screen_cursors.h"
 #include "platform/sysutils.h"

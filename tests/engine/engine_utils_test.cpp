@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "engine/alloc_block.h"
-#include "engine/attributes.h"
-#include "engine/free_list.h"
-#include "engine/string_utils.h"
-#include "engine/token_obj.h"
+#include "engine/parse/attributes.h"
+#include "engine/parse/free_list.h"
+#include "engine/parse/string_utils.h"
+#include "engine/parse/token_obj.h"
 #include "engine/url_file_name.h"
 #include "engine/url_target.h"
 

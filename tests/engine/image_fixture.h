@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/attributes.h"
 #include "engine/floating_objects.h"
 #include "engine/font_runs.h"
+#include "engine/parse/attributes.h"
 #include "engine/section_list.h"
 #include "images/display_setup.h"
 #include "images/gif_image.h"

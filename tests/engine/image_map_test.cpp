@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/attributes.h"
-#include "engine/html_symbols.h"
+#include "engine/parse/attributes.h"
+#include "engine/parse/html_symbols.h"
 #include "engine/url_target.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "cell_fixture.h"
-#include "engine/attributes.h"
 #include "engine/list_items.h"
+#include "engine/parse/attributes.h"
 #include "engine/preformatted.h"
 #include "engine/simple_blocks.h"
 

@@ -7,8 +7,8 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/attributes.h"
 #include "engine/indent_manager_floats.h"
+#include "engine/parse/attributes.h"
 #include "engine/section_list.h"
 #include "engine/selection_buffer.h"
 #include "platform/bitmap.h"

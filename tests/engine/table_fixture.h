@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/attributes.h"
 #include "engine/cell.h"
-#include "engine/html_symbols.h"
 #include "engine/indent_manager_floats.h"
+#include "engine/parse/attributes.h"
+#include "engine/parse/html_symbols.h"
 #include "engine/section_list.h"
 #include "engine/table_structure.h"
 #include "engine/url_target.h"

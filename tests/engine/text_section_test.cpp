@@ -7,9 +7,9 @@
 #include <typeinfo>
 #include <vector>
 
-#include "engine/attributes.h"
+#include "engine/parse/attributes.h"
+#include "engine/parse/token_obj.h"
 #include "engine/section_list.h"
-#include "engine/token_obj.h"
 #include "platform/screen.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/free_list.h"
-#include "engine/html_symbols.h"
+#include "engine/parse/free_list.h"
+#include "engine/parse/html_symbols.h"
 
 // One attribute of the tag just read: its symbol (SymUnknownAttr for a name
 // the vocabulary does not hold), its value read as a number and its text.

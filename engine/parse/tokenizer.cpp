@@ -1,14 +1,14 @@
 // The symbol layer of the HTML reader: tags with their attributes, character
 // references and runs of text, read over the character layer.
 
-#include "engine/tokenizer.h"
+#include "engine/parse/tokenizer.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <limits>
 
-#include "engine/html_vocabulary.h"
-#include "engine/string_utils.h"
+#include "engine/parse/html_vocabulary.h"
+#include "engine/parse/string_utils.h"
 
 namespace {
 
