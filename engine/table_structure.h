@@ -205,13 +205,24 @@ class ThtmlTable : public TSectionBase, public CellContainer {
         int TotalMin = 0;
         int TotalMax = 0;
     };
+    template <class Visit>
+    void WalkCellsBySpan(TCanvas* canvas, Visit&& visit);
+    void SumColumnRanges(ColumnRanges& ranges) const;
+    int CellPerMille(const TCellObj& cell, int baseWidth) const;
     void GetColumnWidthsFixed(TCanvas* canvas, ColumnRanges& ranges);
     void GetColumnWidths(TCanvas* canvas, ColumnRanges& ranges, int baseWidth);
+    void SpreadWithPercentages(ColumnRanges& ranges, int c, int last, int cmin, int cmax, int p,
+                               int pSum, int z);
     void FitColumnsFixed(const ColumnRanges& ranges, int width);
     void FitColumnsToPercentages(ColumnRanges& ranges, int width);
     void SpreadBetweenMinAndMax(const ColumnRanges& ranges, int width);
     void WidthsForGivenWidth(const ColumnRanges& ranges, int width);
-    void FindRowHeights(TCanvas* canvas, std::unique_ptr<int[]>& heights);
+    std::vector<int> FindRowHeights(TCanvas* canvas);
+    // The named steps of Layout.
+    void ChooseColumnWidths(TCanvas* canvas, int avail);
+    int PlaceRows(TCanvas* canvas, int y, const std::vector<int>& heights, int& cursor);
+    int PlaceCaption(TCanvas* canvas, int y, int& cursor);
+    void PlaceBox(IndentManager& indents, int avail);
     // A cell's content range, with the blocks that fail removed from the
     // cell alone.
     void CellContentRange(TCanvas* canvas, TCell& cell, int& min, int& max);
