@@ -218,10 +218,10 @@ void TDocumentBuilder::ParseCenterOrDiv(int level, const TSymbolSet& terminators
         r_.NextSymbol();
         return;
     }
-    // 1. The block before ends here.
+    // The block before ends here.
     CloseBlock();
     const int saved = justification_;
-    // 2. The block's alignment.
+    // The block's alignment.
     if (r_.CurrentSymbol == TagCenter) {
         justification_ = 2;
     } else {
@@ -236,18 +236,18 @@ void TDocumentBuilder::ParseCenterOrDiv(int level, const TSymbolSet& terminators
                 justification_ = 3;
         }
     }
-    // 3. Its first text block.
+    // Its first text block.
     OpenBlock(level, justification_);
     r_.NextSymbol();
-    // 4. Its content, up to either end tag.
+    // Its content, up to either end tag.
     ++nesting_;
     ParseBody(level, terminators.Plus({TagCenterEnd, TagDivEnd}));
     --nesting_;
-    // 5. The text after it takes the alignment from before.
+    // The text after it takes the alignment from before.
     CloseBlock();
     justification_ = saved;
     OpenBlock(level, justification_);
-    // 6. Either end tag ends either block.
+    // Either end tag ends either block.
     if (r_.CurrentSymbol == TagCenterEnd || r_.CurrentSymbol == TagDivEnd) r_.NextSymbol();
 }
 

@@ -32,7 +32,7 @@ void TDocumentBuilder::ParseList(int level, THtmlSymbol listSym, const TSymbolSe
         // the list around it.
         return;
     }
-    // 1. Numbering of this level.
+    // Numbering of this level.
     int counter = 1;
     char numType = '1';
     bool plain = false;
@@ -44,7 +44,7 @@ void TDocumentBuilder::ParseList(int level, THtmlSymbol listSym, const TSymbolSe
     } else if (listSym == TagUL) {
         plain = r_.TagAttributes.Find(AttrPlain, a);
     }
-    // 2. and 3.
+    // The text before the list ends; an empty list adds nothing.
     CloseBlock();
     r_.NextSymbol();
     if (IsListEnd(r_.CurrentSymbol)) return;
@@ -52,7 +52,7 @@ void TDocumentBuilder::ParseList(int level, THtmlSymbol listSym, const TSymbolSe
     ++nesting_;
     const TSymbolSet bodyTerminators = terminators.Plus(
         {TagOLEnd, TagULEnd, TagDirEnd, TagMenuEnd, TagDLEnd, TagBlockQuoteEnd, SymEof});
-    // 4. The items.
+    // The items.
     int contentLevel = level;
     while (!IsListEnd(r_.CurrentSymbol) && r_.CurrentSymbol != SymEof) {
         const THtmlSymbol sy = r_.CurrentSymbol;
@@ -124,6 +124,6 @@ void TDocumentBuilder::ParseList(int level, THtmlSymbol listSym, const TSymbolSe
         }
     }
     --nesting_;
-    // 5.
+    // The last item's text ends with the list.
     CloseBlock();
 }

@@ -10,25 +10,31 @@
 #include "platform/sysutils.h"
 
 void TDocumentBuilder::ParseMap() {
-    // 1. Names are looked up in upper case.
+    ReadMap(TSymbolSet());
+    // The symbol that ended the map is read past.
+    r_.NextSymbol();
+}
+
+void TDocumentBuilder::ReadMap(const TSymbolSet& ends) {
+    // Names are looked up in upper case.
     auto map = std::make_unique<TMapItem>();
     TAttribute* name = nullptr;
     if (r_.TagAttributes.Find(AttrName, name)) map->MapName = UpperCase(name->Text);
-    // 2. A MAP without its end tag is given up after three foreign symbols.
+    // A MAP without its end tag is given up after three foreign symbols, or
+    // at once at one of the caller's own ends.
     r_.NextSymbol();
     int foreign = 0;
-    while (r_.CurrentSymbol != TagMapEnd && r_.CurrentSymbol != SymEof && foreign < 3) {
+    while (r_.CurrentSymbol != TagMapEnd && r_.CurrentSymbol != SymEof && foreign < 3 &&
+           !ends.Has(r_.CurrentSymbol)) {
         if (r_.CurrentSymbol == TagArea)
             map->AddArea(r_.TagAttributes);
         else if (r_.CurrentSymbol != SymText)
             ++foreign;
         r_.NextSymbol();
     }
-    // 3. Only a complete map joins the document; otherwise it goes with the
-    //    unique pointer, also when reading raised.
+    // Only a complete map joins the document; otherwise it goes with the
+    // unique pointer, also when reading raised.
     if (r_.CurrentSymbol == TagMapEnd) document_->Maps.Add(std::move(map));
-    // 4.
-    r_.NextSymbol();
 }
 
 namespace {

@@ -27,23 +27,25 @@ void TDocumentBuilder::StartPreLine(int level, TokenObj& piece) {
 }
 
 void TDocumentBuilder::ParsePre(int level) {
-    // 1. The PRE font goes on even on a full stack (one beyond it), so that
-    //    its text is fixed-pitch and its end takes off only its own fonts.
+    // The PRE font goes on through the one bounded push. On a full stack the
+    // PRE borrows the top font, fixed-pitch for the while and given back as
+    // it was at the end; its own fonts then begin above the stack, so that
+    // its end pops nothing of the fonts around it.
     CloseBlock();
     const int outerPreDepth = preFontDepth_;
-    {
-        auto font = std::make_unique<TMyFont>();
-        font->Assign(TopFont());
-        fonts_.push_back(std::move(font));
+    std::unique_ptr<TMyFont> borrowedFont;
+    if (!PushFont()) {
+        borrowedFont = std::make_unique<TMyFont>();
+        borrowedFont->Assign(TopFont());
     }
     SetFixedPitchTop();
-    const int depth = FontStackDepth();
+    const int depth = borrowedFont ? FontStackDepth() + 1 : FontStackDepth();
     preFontDepth_ = depth;
     section_ = std::make_unique<TPreFormated>(document_, level, TopFont(), Link(), 1);
     TokenObj piece;
     r_.PreMode = true;
 
-    // 2. The content.
+    // The content, character by character.
     for (bool more = true; more;) {
         const unsigned char ch = r_.CurrentChar;
         if (ch == EofChar) {
@@ -64,11 +66,12 @@ void TDocumentBuilder::ParsePre(int level) {
         }
     }
 
-    // 3. The end.
+    // The end: the PRE's fonts and a link opened inside it go.
     FlushPre(piece);
     CloseBlock();
     r_.PreMode = false;
-    while (FontStackDepth() >= depth) fonts_.pop_back();
+    while (FontStackDepth() >= depth) PopFont();
+    if (borrowedFont) TopFont().Assign(*borrowedFont);
     preFontDepth_ = outerPreDepth;
     if (linkOpen_ && linkStartedInPre_) {
         // A link that the PRE did not close ends with it: its font has just
@@ -155,9 +158,15 @@ bool TDocumentBuilder::ParsePreTag(int level, TokenObj& piece) {
             FlushPre(piece);
             ParseScript(document_->OnScript);
             return true;
+        case TagMap:
+            // The map reader leaves the symbol that ended the map current and
+            // the character after it, so the text after "</map>" stays
+            // preformatted; a PRE end met inside an open map ends the PRE.
+            ReadMap(TSymbolSet{TagPreEnd, TagTDEnd, TagTHEnd});
+            return r_.CurrentSymbol != TagPreEnd && r_.CurrentSymbol != TagTDEnd &&
+                   r_.CurrentSymbol != TagTHEnd;
         case TagSelect:
         case TagTextArea:
-        case TagMap:
             // Readers of constructs with content of their own plug in here.
             FlushPre(piece);
             return true;

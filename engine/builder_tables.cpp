@@ -72,6 +72,7 @@ void TDocumentBuilder::ParseTable(int level) {
     const int savedJustification = justification_;
     t.savedStyle = state.CurrentStyle;
     const bool savedNoBreak = r_.NoBreakMode;
+    // The table object from the tag's attributes.
     t.table = std::make_unique<ThtmlTable>(document_, r_.TagAttributes, justification_, t.enclosing,
                                            level);
     auto appendRow = [&] {
@@ -89,6 +90,7 @@ void TDocumentBuilder::ParseTable(int level) {
     cell_ = t.enclosing;
     try {
         r_.NextSymbol();
+        // Rows and cells up to the table's end.
         while (r_.CurrentSymbol != TagTableEnd && r_.CurrentSymbol != SymEof) {
             switch (r_.CurrentSymbol) {
                 case SymText:

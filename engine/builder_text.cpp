@@ -150,7 +150,7 @@ bool TDocumentBuilder::ParseFont(THtmlSymbol sy, bool inPre) {
     int size = 0;
     TColor color = 0;
     std::string face;
-    // 1. What the tag asks for.
+    // What the tag asks for.
     for (int i = 0; i < r_.TagAttributes.Count(); ++i) {
         const TAttribute* a = r_.TagAttributes[i];
         if (a->Symbol == AttrSize) {
@@ -174,12 +174,13 @@ bool TDocumentBuilder::ParseFont(THtmlSymbol sy, bool inPre) {
             }
         }
     }
-    // 2. BASEFONT sets the document's font only before any block.
+    // BASEFONT sets the document's font only before any block.
     if (sy == TagBaseFont && !(cell_ == document_ && document_->Count() == 0)) return false;
-    // 3. and 4.
+    // The font is pushed even when the tag changes nothing, so that its end tag takes
+    // off its own; without a size, colour or face nothing more is done.
     if (!PushFont()) return false;
     if (!hasSize && !hasColor && !hasFace) return false;
-    // 5.
+    // The new font takes what the tag asked for.
     TMyFont& top = TopFont();
     if (hasColor) top.SetColor(color | PaletteRelativeFlag);
     if (hasSize) top.SetRelativeSize(document_, FontSizeTable[inPre ? 1 : 0][size]);

@@ -44,16 +44,16 @@ void TCell::RefreshFonts() {
 }
 
 int TCell::Layout(TCanvas* canvas, int y, int width, int& maxWidth, int& cursor) {
-    // 1.
+    // The indents start empty, across the full width.
     Indents->Clear();
     Indents->Reset(0, width);
     Indents->Width = width;
-    // 2.
+    // The cell's top and its first cursor index.
     TopY = y;
     FirstCursor = cursor;
     int h = 0;
     maxWidth = 0;
-    // 3.
+    // The blocks, each below the one before.
     int i = 0;
     while (i < Count()) {
         TSectionBase* block = Section(i);
@@ -73,9 +73,9 @@ int TCell::Layout(TCanvas* canvas, int y, int width, int& maxWidth, int& cursor)
         maxWidth = std::max(maxWidth, w);
         ++i;
     }
-    // 4.
+    // The cursor indices the cell holds.
     CursorCount = cursor - FirstCursor;
-    // 5. A float may reach below the last block.
+    // A float may reach below the last block.
     return std::max(h, Indents->LowestFloatBottom() - TopY);
 }
 

@@ -123,6 +123,10 @@ class TDocumentBuilder {
     // handler (read past without one).
     void ParseTable(int level);
     void ParseMap();
+    // MAP current: reads the map and leaves the symbol that ended it current
+    // (TagMapEnd, SymEof, the third foreign symbol or one of ends), with the
+    // character after that symbol current.
+    void ReadMap(const TSymbolSet& ends);
     void ParseScript(const TScriptEvent& handler);
 
     // The font stack.

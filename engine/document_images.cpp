@@ -84,10 +84,10 @@ std::string ImageCacheKey(const std::string& name) {
 }
 
 FetchedImage TSectionList::FetchImage(const std::string& name, TTransparency& transparency) {
-    // 1.
+    // No name, no image.
     FetchedImage fetched;
     if (name.empty()) return fetched;
-    // 2.
+    // A cached picture is shared; a bitmap gets the mask asked for, made once.
     fetched.Key = ImageCacheKey(name);
     TStringBitmapList& cache = ImageCache();
     int index;
@@ -110,7 +110,7 @@ FetchedImage TSectionList::FetchImage(const std::string& name, TTransparency& tr
     std::unique_ptr<TBitmap> mask;
     std::unique_ptr<TObject> image;
     if (OnBitmapRequest) {
-        // 3. The host's bitmap passes to the document.
+        // The host's bitmap passes to the document.
         TBitmap* answer = nullptr;
         TColor color = -1;
         OnBitmapRequest(TheOwner, name, answer, color);
@@ -124,7 +124,7 @@ FetchedImage TSectionList::FetchImage(const std::string& name, TTransparency& tr
         }
         image = std::move(bitmap);
     } else if (OnImageRequest) {
-        // 4.
+        // A stream from the host, or the word that the picture comes later.
         TMemoryStream* stream = nullptr;
         OnImageRequest(TheOwner, name, stream);
         if (stream && stream == DisplayGlobals().DelayedImageStream.get()) {
@@ -134,24 +134,24 @@ FetchedImage TSectionList::FetchImage(const std::string& name, TTransparency& tr
         if (!stream || !stream->Memory() || stream->Size() <= 0) return fetched;
         image = DecodeStream(*stream, transparency, mask);
     } else {
-        // 5.
+        // Without a host handler the name is a file.
         image = DecodeFile(name, transparency, mask);
     }
     if (!image) return fetched;
-    // 6.
+    // A new picture joins the cache.
     CacheNewImage(fetched, std::move(image), std::move(mask), transparency);
     return fetched;
 }
 
 void TSectionList::InsertImage(const std::string& name, TMemoryStream* stream, bool& reformat) {
-    // 1.
+    // Only a picture that someone waits for is taken.
     reformat = false;
     const std::string key = ImageCacheKey(name);
     TStringBitmapList& cache = ImageCache();
     int index;
     const bool cached = cache.Find(key, index);
     if (MissingImages.IndexOf(key) < 0) return;
-    // 2. The decoded image is cached without a holder: each waiter takes
+    // The decoded image is cached without a holder: each waiter takes
     // its own use when it fetches it below.
     if (!cached) {
         if (!stream || !stream->Memory() || stream->Size() <= 0) return;
@@ -160,7 +160,7 @@ void TSectionList::InsertImage(const std::string& name, TMemoryStream* stream, b
         FetchedImage decoded;
         decoded.Key = key;
         std::unique_ptr<TObject> image = DecodeStream(*stream, transparency, mask);
-        // 3.
+        // Data that does not decode leaves the waiters waiting.
         if (!image) return;
         CacheNewImage(decoded, std::move(image), std::move(mask), transparency);
         if (decoded.Counted) cache.DecUsage(key);
@@ -168,7 +168,7 @@ void TSectionList::InsertImage(const std::string& name, TMemoryStream* stream, b
         // keep waiting rather than each decoding it again.
         if (!decoded.Counted) return;
     }
-    // 4.
+    // Every waiter takes the picture; the background is fetched again when next asked for.
     for (int m = MissingImages.IndexOf(key); m >= 0; m = MissingImages.IndexOf(key)) {
         auto* waiter = static_cast<TObject*>(MissingImages.Objects(m));
         MissingImages.Delete(m);
@@ -193,10 +193,10 @@ void TSectionList::ReleaseBackground() {
 }
 
 TBitmap* TSectionList::GetBackgroundBitmap() {
-    // 1.
+    // Once per document, and only when images show.
     if (!ShowImages || BackgroundLoaded || BackgroundName.empty() || BackgroundBitmap)
         return BackgroundBitmap;
-    // 2.
+    // The name is expanded: by the document when it reads files itself, else by the host.
     if (!OnBitmapRequest && !OnImageRequest) {
         if (ExpandName) BackgroundName = ExpandName(BackgroundName);
     } else if (OnExpandName) {
@@ -204,7 +204,7 @@ TBitmap* TSectionList::GetBackgroundBitmap() {
         OnExpandName(TheOwner, BackgroundName, result);
         BackgroundName = result;
     }
-    // 3. An animated GIF gives no background.
+    // An animated GIF gives no background.
     TTransparency transparency = trNone;
     FetchedImage fetched = FetchImage(BackgroundName, transparency);
     if (auto* bitmap = dynamic_cast<TBitmap*>(fetched.Image.get())) {
@@ -219,7 +219,7 @@ TBitmap* TSectionList::GetBackgroundBitmap() {
         if (fetched.Pending)
             MissingImages.AddObject(ImageCacheKey(BackgroundName), static_cast<TObject*>(this));
     }
-    // 4.
+    // Tried once, found or not.
     BackgroundLoaded = true;
     return BackgroundBitmap;
 }

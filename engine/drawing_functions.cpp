@@ -21,18 +21,17 @@ bool HasLightBackground(const TSectionList& document) {
 
 void WrapTextInRect(TCanvas& canvas, int left, int top, int right, int bottom,
                     const std::string& text) {
-    // 1.
+    // Transparent text from the top left; the brush and the alignment go back at the end.
     const TBrushStyle brushStyle = canvas.Brush().Style();
     canvas.Brush().SetStyle(bsClear);
     const int w = right - left;
     const int h = canvas.TextHeight("A");
     const unsigned alignment = SetTextAlign(canvas.Handle(), TA_LEFT | TA_TOP | TA_NOUPDATECP);
     const TRect rect = Rect(left, top, right, bottom);
-    // 2.
     std::string rest = text;
     std::string line;
     int y = top;
-    // 3.
+    // Word by word, as many lines as fit in the rectangle.
     while (!rest.empty() && bottom >= y + h) {
         rest = TrimBlanks(rest);
         std::string word;
@@ -54,20 +53,20 @@ void WrapTextInRect(TCanvas& canvas, int left, int top, int right, int bottom,
             line += word + " ";
         }
     }
-    // 4.
+    // The last line, when it still fits.
     if (!line.empty() && bottom >= y + h) canvas.TextRect(rect, left, y, line);
-    // 5. The caller's alignment too: text blocks draw on the baseline.
+    // The caller's alignment too: text blocks draw on the baseline.
     SetTextAlign(canvas.Handle(), alignment);
     canvas.Brush().SetStyle(brushStyle);
 }
 
 void DrawControlFrame(TCanvas& canvas, int left, int top, int right, int bottom, bool raised) {
-    // 1.
+    // A monochrome device draws black lines one pixel wide.
     const bool mono = IsMonochrome(canvas.Handle());
-    // 2.
+    // The lines lie inside the rectangle.
     --right;
     --bottom;
-    // 3.
+    // A white face, with the brush as it was.
     TPen& pen = canvas.Pen();
     TBrush& brush = canvas.Brush();
     const int penWidth = pen.Width();
@@ -79,36 +78,35 @@ void DrawControlFrame(TCanvas& canvas, int left, int top, int right, int bottom,
     canvas.FillRect(Rect(left, top, right, bottom));
     brush.SetColor(brushColor);
     brush.SetStyle(brushStyle);
-    // 4.
     pen.SetStyle(psInsideFrame);
     pen.SetWidth(mono ? 1 : 2);
-    // 5.
+    // The top and left edges: light when raised, dark when sunk.
     pen.SetColor(mono ? clBlack : raised ? clSilver : clBtnShadow);
     canvas.MoveTo(left, bottom);
     canvas.LineTo(left, top);
     canvas.LineTo(right, top);
-    // 6.
+    // The bottom and right edges: the other way round.
     pen.SetColor(mono ? clBlack : raised ? clBtnShadow : clSilver);
     canvas.LineTo(right, bottom);
     canvas.LineTo(left, bottom);
-    // 7.
+    // The caller's pen back.
     pen.SetStyle(penStyle);
     pen.SetWidth(penWidth);
 }
 
 void DrawBorder3D(const TSectionList& document, TCanvas& canvas, int left, int top, int right,
                   int bottom, bool raised) {
-    // 1, 2.
+    // A light page takes silver for the highlight; printing in black and white, all black.
     const bool light = HasLightBackground(document);
     const bool mono = document.Printing && IsMonochrome(canvas.Handle());
     const TColor highlight = light ? clSilver : clBtnHighlight;
-    // 3.
+    // The top and left edges: light when raised, dark when sunk.
     TPen& pen = canvas.Pen();
     pen.SetColor(mono ? clBlack : raised ? highlight : clBtnShadow);
     canvas.MoveTo(left, bottom);
     canvas.LineTo(left, top);
     canvas.LineTo(right, top);
-    // 4.
+    // The bottom and right edges: the other way round.
     pen.SetColor(mono ? clBlack : raised ? clBtnShadow : highlight);
     canvas.LineTo(right, bottom);
     canvas.LineTo(left, bottom);

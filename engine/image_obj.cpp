@@ -281,10 +281,10 @@ void TImageObj::TakePicture(std::shared_ptr<TObject> picture, std::shared_ptr<TB
 
 void TImageObj::FetchAndSize(TSectionList* document, TCanvas& canvas, const TFontObj* run,
                              int availWidth) {
-    // 1.
     Document = document;
     const bool show = document && document->ShowImages;
-    // 2.
+    // The picture is fetched once: from the cache, the host or the file; a picture still on its
+    // way shows the placeholder meanwhile, a missing one the error picture.
     if (show && !image_) {
         bool pending = false;
         FetchedImage fetched;
@@ -327,7 +327,7 @@ void TImageObj::FetchAndSize(TSectionList* document, TCanvas& canvas, const TFon
             Transparent = 1;
         }
     }
-    // 3.
+    // The picture's own size; the placeholder's when images are off.
     TObject* picture = show ? image_ : DefImage();
     int nw = 0, nh = 0;
     if (auto* gif = dynamic_cast<TGIFImage*>(picture)) {
@@ -338,7 +338,8 @@ void TImageObj::FetchAndSize(TSectionList* document, TCanvas& canvas, const TFon
         nh = bitmap->Height();
     }
     const bool placeholder = !show || !picture || picture == DefImage() || picture == ErrorImage();
-    // 4.
+    // The shown size: both attributes as given, one of them with the picture's proportions,
+    // none the picture's own size. A percentage width follows the room at every layout.
     if (!SizeFixed) {
         if (WidthIsPercent) {
             // Follows the available width at every layout.
@@ -369,7 +370,7 @@ void TImageObj::FetchAndSize(TSectionList* document, TCanvas& canvas, const TFon
             }
             SizeFixed = true;
         }
-        // 5. The box holds the small picture and the ALT text beside it.
+        // The box holds the small picture and the ALT text beside it.
         if (placeholder && !SizeFixed) {
             PlaceholderCanvas box(canvas.Handle());
             const int t = Alt.empty() ? 0 : (*box).TextWidth(Alt) + 2;
@@ -378,7 +379,7 @@ void TImageObj::FetchAndSize(TSectionList* document, TCanvas& canvas, const TFon
             ImageHeight = std::max(ImageHeight, std::max(MinPlaceholderBox, a));
         }
     }
-    // 6.
+    // A link's border adds a pixel on every side.
     ObjHeight = ImageHeight;
     ObjWidth = ImageWidth;
     BorderShown = run && !run->GetUrl().empty() && !NoBorder;
@@ -395,18 +396,18 @@ void TImageObj::Draw(TCanvas& canvas, int x, int topY, int baselineY, const TFon
     const int yOffset = Document->YOffset;
     topY -= yOffset;
     baselineY -= yOffset;
-    // 1.
+    // The placeholder stands in when images are off, missing or still on their way.
     TObject* picture = Document->ShowImages ? image_ : DefImage();
     const bool placeholder =
         !Document->ShowImages || !picture || picture == DefImage() || picture == ErrorImage();
     const int inset = placeholder ? PlaceholderInset : 0;
-    // 2. The block goes on drawing its text with the DC as it was.
+    // The block goes on drawing its text with the DC as it was.
     PlaceholderCanvas box(canvas.Handle());
     TCanvas& text = *box;
     text.Brush().SetStyle(bsClear);
     const TColor savedColor = GetTextColor(canvas.Handle());
     text.Font().SetColor(clBlack);
-    // 3.
+    // The top, by the vertical alignment against the line's text.
     int t = topY;
     if (ObjAlign == AlignMiddle) {
         const int descent = run ? run->Descent : 0;
@@ -415,22 +416,22 @@ void TImageObj::Draw(TCanvas& canvas, int x, int topY, int baselineY, const TFon
     } else if (ObjAlign == AlignBottom) {
         t = baselineY - ObjHeight;
     }
-    // 4.
+    // Inside the link border, when there is one.
     DrawX = x;
     DrawY = t;
     if (BorderShown) {
         ++DrawX;
         ++DrawY;
     }
-    // 5. A box too small for the small picture shows only its frame.
+    // A box too small for the small picture shows only its frame.
     if (!(placeholder && (ImageWidth < MinPlaceholderBox || ImageHeight < MinPlaceholderBox)))
         DrawImage(canvas, DrawX + inset, DrawY + inset);
     DrawY += yOffset;
-    // 6.
+    // The ALT text is written from its top left.
     SetTextAlign(canvas.Handle(), TA_TOP | TA_LEFT);
     // The picture's drawing may have chosen other tools meanwhile.
     text.SetHandle(canvas.Handle());
-    // 7.
+    // The ALT text goes inside the box; a placeholder without a border gets a sunken frame.
     const int boxTop = ObjAlign == AlignBottom ? baselineY - ImageHeight : t;
     auto drawAlt = [&] {
         if (!Alt.empty())
@@ -443,7 +444,7 @@ void TImageObj::Draw(TCanvas& canvas, int x, int topY, int baselineY, const TFon
         DrawBorder3D(*Document, text, x, boxTop, x + ImageWidth - 1, boxTop + ImageHeight - 1,
                      false);
     }
-    // 8.
+    // A link's border and its ALT text in the link's colour.
     if (BorderShown) {
         const TColor color = run && run->TheFont ? run->TheFont->Color() : clBlack;
         text.Pen().SetColor(color);
@@ -458,7 +459,7 @@ void TImageObj::DrawImage(TCanvas& canvas, int x, int y) {
     if (!Document) return;
     TObject* picture = Document->ShowImages ? image_ : DefImage();
     if (!picture) return;
-    // 1. The document's timer steps only GIFs drawn since its last step.
+    // The document's timer steps only GIFs drawn since its last step.
     auto* gif = dynamic_cast<TGIFImage*>(picture);
     if (gif && !Document->Printing) {
         gif->Drawn = true;
@@ -477,7 +478,7 @@ void TImageObj::DrawImage(TCanvas& canvas, int x, int y) {
         return;
     }
     TBitmap* mask = picture == ErrorImage() ? ErrorMask() : (picture == image_ ? mask_ : nullptr);
-    // 2. A picture that fails to paint is simply not shown.
+    // A picture that fails to paint is simply not shown.
     try {
         if (Document->Printing) {
             DrawPrinted(canvas, picture, mask, x, y);
@@ -571,16 +572,16 @@ void TImageObj::SetHover(bool hover) {
 }
 
 bool TImageObj::InsertImage(const std::string& name, bool& reformat) {
-    // 1.
+    // Only an image still showing the placeholder takes a late picture.
     reformat = false;
     if (!image_ || image_ != DefImage() || !Document) return false;
-    // 2.
+    // The cache already holds it; a name it does not know leaves the placeholder.
     auto transparency = static_cast<TTransparency>(Transparent);
     FetchedImage fetched = Document->FetchImage(name, transparency);
     if (!fetched.Image) return true;
     Transparent = transparency;
     image_ = nullptr;
-    // 3.
+    // The picture joins the image; a GIF joins the animation unless it animates only on hover.
     TakePicture(std::move(fetched.Image), std::move(fetched.Mask), fetched.FromCache,
                 fetched.Counted, fetched.Key);
     if (TGIFImage* gif = Gif()) {
@@ -592,7 +593,7 @@ bool TImageObj::InsertImage(const std::string& name, bool& reformat) {
             if (Document->AnimationTimer) Document->AnimationTimer->SetEnabled(true);
         }
     }
-    // 4. The size came from the placeholder.
+    // The size came from the placeholder.
     if (!SizeFixed) reformat = true;
     return true;
 }

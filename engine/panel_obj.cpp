@@ -33,7 +33,7 @@ bool IsValidName(const std::string& name) {
 TPanelObj::TPanelObj(TSectionList* document, int pos, const TAttributeList* attributes,
                      TCell* /*cell*/)
     : Document(document) {
-    // 1.
+    // A white, framed panel on the paint panel, parked out of sight until it is placed.
     Pos = pos;
     TWinControl* paintPanel = Document ? Document->PaintPanel : nullptr;
     Panel = std::make_unique<TqnPanel>(nullptr);
@@ -47,7 +47,7 @@ TPanelObj::TPanelObj(TSectionList* document, int pos, const TAttributeList* attr
     Panel->SetParentFont(false);
     ObjAlign = AlignBottom;
     HSpace = 5;
-    // 2.
+    // The tag's name, source, size and placement.
     std::string source;
     for (int i = 0; attributes && i < attributes->Count(); ++i) {
         const TAttribute* a = attributes->Items(i);
@@ -77,11 +77,11 @@ TPanelObj::TPanelObj(TSectionList* document, int pos, const TAttributeList* attr
                 break;
         }
     }
-    // 3. The host may resize or fill the panel, or keep it from showing.
+    // The host may resize or fill the panel, or keep it from showing.
     Panel->SetCaption("");
     if (Document && Document->OnPanelCreate)
         Document->OnPanelCreate(Document->TheOwner, source, Panel.get());
-    // 4.
+    // The object takes the panel's size as the host left it.
     ObjWidth = Panel->Width();
     ObjHeight = Panel->Height();
     if (Document) Document->Panels.Add(this);

@@ -167,18 +167,17 @@ void ParseFrameSetContent(HtmlReader& reader, TDocumentBuilder& builder, TPellat
 
 void ParseFrameSetBody(HtmlReader& reader, TDocumentBuilder& builder, TPellatineBase* viewer,
                        TObject* frameSet, const std::string& fileName, int nesting) {
-    // 1.
+    // The frameset's own attributes.
     viewer->ApplyFrameSetAttributes(frameSet, reader.TagAttributes);
     reader.NextSymbol();
-    // 2. A parse error ends the reading, but every frameset opened so far is
-    //    still closed, so the viewer never keeps a half-made one.
+    // A parse error ends the reading, but every frameset opened so far is
+    // still closed, so the viewer never keeps a half-made one.
     try {
         ParseFrameSetContent(reader, builder, viewer, frameSet, fileName, nesting);
     } catch (const EParseError&) {
         viewer->CloseFrameSet(frameSet);
         throw;
     }
-    // 3.
     viewer->CloseFrameSet(frameSet);
 }
 

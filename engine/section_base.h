@@ -25,49 +25,50 @@ class TSectionBase : public TObject {
     // unset until the copy joins its cell.
     TSectionBase(TSectionList* owner, const TSectionBase& source);
 
-    // 1. A copy of this block (its own class) for the print copy owner.
+    // A copy of this block (its own class) for the print copy owner.
     virtual std::unique_ptr<TSectionBase> CreateClone(TSectionList* owner) const;
-    // 2. Appends the block's selected text to the document's selection sink.
+    // Appends the block's selected text to the document's selection sink.
     virtual void CopyToClipBuffer() {}
-    // 3. Lays the block out with its top at document Y; answers its height.
+    // Lays the block out with its top at document Y; answers its height.
     virtual int Layout(TCanvas* canvas, int y, IndentManager& indents, int& maxWidth, int& cursor);
-    // 4. Paints the block; answers the Y below it.
+    // Paints the block; answers the Y below it.
     virtual int Draw(TCanvas* canvas, const TRect& clipRect, IndentManager& indents, int x, int y);
-    // 5. The link or image-input control under a point (Y relative to the
-    //    block's top). A found link is a new object the caller owns.
+    // The link or image-input control under a point (Y relative to the
+    // block's top). A found link is a new object the caller owns.
     virtual bool FindLinkAt(TCanvas* /*canvas*/, int /*x*/, int /*y*/,
                             std::unique_ptr<TUrlTarget>& /*urlTarget*/,
                             TFormControlObj*& /*formControl*/) {
         return false;
     }
-    // 6. The image under a point and the point inside it.
+    // The image under a point and the point inside it.
     virtual bool FindObjectAt(int /*x*/, int /*y*/, TObject*& /*obj*/, int& /*ix*/, int& /*iy*/) {
         return false;
     }
-    // 7. The cursor index nearest a point, with the caret's place and height.
+    // The cursor index nearest a point, with the caret's place and height.
     virtual int FindCursorAt(TCanvas* /*canvas*/, int /*x*/, int /*y*/, int& /*xr*/, int& /*yr*/,
                              int& /*caretHeight*/, TCell*& /*cell*/, bool& /*inText*/) {
         return -1;
     }
-    // 8. The cursor index of the first match at or after From.
+    // The cursor index of the first match at or after From.
     virtual int FindText(int /*from*/, const std::string& /*toFind*/, bool /*matchCase*/) {
         return -1;
     }
-    // 9.
+    // The source position a cursor index came from; -1 when the block has none.
     virtual int CursorToSourcePos(int /*cursor*/) { return -1; }
-    // 10.
+    // The cursor index for a source position, -1 outside the block; prev leans backwards
+    // where markup made no characters.
     virtual int SourcePosToCursor(int /*sourcePos*/, bool /*prev*/) { return -1; }
-    // 11. Cell-relative X and document Y of a cursor index.
+    // Cell-relative X and document Y of a cursor index.
     virtual bool CursorToPoint(TCanvas* /*canvas*/, int /*cursor*/, int& /*x*/, int& /*y*/) {
         return false;
     }
-    // 12. The character at a cursor index and the block holding it.
+    // The character at a cursor index and the block holding it.
     virtual bool CharAtCursor(int /*cursor*/, char& /*ch*/, TObject*& /*obj*/) { return false; }
-    // 13. The document's font settings changed.
+    // The document's font settings changed.
     virtual void RefreshFonts() { ApplyDocumentSettings(); }
-    // 14. Recomputes what depends on the document's settings (heights).
+    // Recomputes what depends on the document's settings (heights).
     virtual void ApplyDocumentSettings() {}
-    // 15. The narrowest and the widest useful width.
+    // The narrowest and the widest useful width.
     virtual void GetWidthRange(TCanvas* canvas, int& min, int& max);
 
     // Joins a document: the block recomputes what depends on its settings.

@@ -64,9 +64,9 @@ std::unique_ptr<TSectionList> TSectionList::CreateClone(const TSectionList& sour
 }
 
 TSectionList::TSectionList(CloneTag, const TSectionList& source) : TCell(this) {
-    // 1. Copying table cells consults it.
+    // Set first: copying table cells consults it.
     PrintTableBackground = source.PrintTableBackground;
-    // 3. The settings, each field on its own, before the blocks join the copy,
+    // The settings, each field on its own, before the blocks join the copy,
     // so that every block computes its heights from the copy's settings.
     FontSize = source.FontSize;
     ShowImages = source.ShowImages;
@@ -90,11 +90,11 @@ TSectionList::TSectionList(CloneTag, const TSectionList& source) : TCell(this) {
     OnExpandName = source.OnExpandName;
     OnObjectClick = source.OnObjectClick;
     Background = source.Background;
-    // 4. No background image, no timer, empty lists; only screen documents
+    // No background image, no timer, empty lists; only screen documents
     // consult the form controls and the links.
     FormControls.reset();
     LinkList.reset();
-    // 2. Every block copied for the new document.
+    // Then every block, copied for the new document.
     for (int i = 0; i < source.Count(); ++i) AddSection(source.Section(i)->CreateClone(this));
 }
 
@@ -103,23 +103,23 @@ TSectionList::~TSectionList() {
 }
 
 void TSectionList::Clear() {
-    // 1. The background image belongs to the image cache; its use goes back
+    // The background image belongs to the image cache; its use goes back
     // only when this document's fetch counted one.
     ReleaseBackground();
     BackgroundName.clear();
     BackgroundLoaded = false;
-    // 2.
+    // No form controls, animations or timer of the old page.
     if (FormControls) FormControls->Clear();
     GIFs.clear();
     AnimationTimer.reset();
-    // 3.
+    // No selection, maps, waiting images, links or panels.
     SelBegin = SelEnd = 0;
     Maps.Clear();
     MissingImages.Clear();
     if (LinkList) LinkList->Clear();
     ActiveLink = ActiveImage = nullptr;
     Panels.Clear();
-    // 4. Blocks refer to form controls, the forms own them: blocks go first.
+    // Blocks refer to form controls, the forms own them: blocks go first.
     TFreeList::Clear();
     Forms.Clear();
     BuildState.Reset();
@@ -177,34 +177,34 @@ void TSectionList::UpdateTimer() {
 }
 
 int TSectionList::Layout(TCanvas* canvas, int y, int width, int& maxWidth, int& cursor) {
-    // 1. No tick between half-laid-out blocks.
+    // No tick between half-laid-out blocks.
     if (AnimationTimer) AnimationTimer->SetEnabled(false);
-    // 2. The form controls size themselves from their fonts with the forms work.
-    // 3.
+    // The form controls size themselves from their fonts with the forms work.
+    // The blocks, laid out from the top.
     const int h = TCell::Layout(canvas, y, width, maxWidth, cursor);
-    // 4.
+    // Every animation starts again from its first frame; a print copy stands still.
     for (TAnimatedImage* gif : GIFs) gif->RestartAnimation(!Printing);
-    // 5. The document is the timer's only owner.
+    // The document is the timer's only owner.
     if (!Printing && !AnimationTimer) {
         AnimationTimer = std::make_unique<TTimer>(nullptr);
         AnimationTimer->SetInterval(AnimationInterval);
         AnimationTimer->OnTimer = [this](TObject*) { AnimationTimerTick(); };
     }
-    // 6.
+    // The timer runs while the document holds GIFs.
     UpdateTimer();
-    // 7.
+    // Form controls the layout did not place are hidden; a layout error shows once it is done.
     HideUndrawnControls();
     ShowLayoutErrors();
     return h;
 }
 
 int TSectionList::Draw(TCanvas* canvas, const TRect& clipRect, int clipWidth, int x, int y) {
-    // 1.
+    // The bottom of what this paint shows.
     PageBottom = YOffset + clipRect.Bottom;
-    // 2. The image objects mark again what this paint shows.
+    // The image objects mark again what this paint shows.
     if (AnimationTimer) AnimationTimer->SetEnabled(false);
     for (TAnimatedImage* gif : GIFs) gif->Drawn = false;
-    // 3. The display palette as background palette, the previous one back
+    // The display palette as background palette, the previous one back
     // in every case.
     struct PaletteSelection {
         HDC dc = nullptr;
@@ -219,7 +219,7 @@ int TSectionList::Draw(TCanvas* canvas, const TRect& clipRect, int clipWidth, in
         RealizePalette(selection.dc);
     }
     const int result = TCell::Draw(canvas, clipRect, clipWidth, x, y);
-    // 4.
+    // After a scroll, controls and panels this paint did not reach are hidden.
     if (YOffsetChanged) {
         HideUndrawnControls();
         // Panels that scrolled out of sight are hidden.
@@ -229,7 +229,7 @@ int TSectionList::Draw(TCanvas* canvas, const TRect& clipRect, int clipWidth, in
         }
         YOffsetChanged = false;
     }
-    // 5.
+    // The timer on again while the document holds GIFs.
     UpdateTimer();
     return result;
 }
@@ -302,20 +302,19 @@ void TSectionList::ShowLayoutErrors() {
 
 bool TSectionList::FindLinkAt(TCanvas* canvas, int x, int y, std::unique_ptr<TUrlTarget>& urlTarget,
                               TFormControlObj*& formControl) {
-    // 1. The text blocks set both again when the point lies on one.
+    // The text blocks set both again when the point lies on one.
     TObject* oldLink = ActiveLink;
     TObject* oldImage = ActiveImage;
     ActiveLink = nullptr;
     ActiveImage = nullptr;
-    // 2.
     const bool result = TCell::FindLinkAt(canvas, x, y, urlTarget, formControl);
-    // 3.
+    // Hover colours follow the link under the mouse, when the setting asks for it.
     if (OverLinksActive && ActiveLink != oldLink) {
         if (auto* run = dynamic_cast<TFontObj*>(oldLink)) run->SetHover(false);
         if (auto* run = dynamic_cast<TFontObj*>(ActiveLink)) run->SetHover(true);
         if (PaintPanel) PaintPanel->Invalidate();
     }
-    // 4. Whatever the link setting: hover-animated GIFs follow the mouse.
+    // Whatever the link setting: hover-animated GIFs follow the mouse.
     if (ActiveImage != oldImage) {
         if (auto* image = dynamic_cast<TImageObj*>(oldImage)) image->SetHover(false);
         if (auto* image = dynamic_cast<TImageObj*>(ActiveImage)) image->SetHover(true);

@@ -39,9 +39,13 @@ using TExpandNameEvent =
 // declaration is the same type.
 using TScriptEvent = std::function<void(TObject* sender, const std::string& language,
                                         std::unique_ptr<char[]> script)>;
-using TFormSubmitEvent = std::function<void(TObject* sender, const std::string& action,
-                                            const std::string& target, const std::string& encType,
-                                            const std::string& method, TStringList* results)>;
+// The form makes the results list (one "name=value" line per submitted
+// control) for each submission and hands it over with the event; whoever
+// handles the event last owns it (the frame browser frees it once it has
+// built its query).
+using TFormSubmitEvent = std::function<void(
+    TObject* sender, const std::string& action, const std::string& target,
+    const std::string& encType, const std::string& method, std::unique_ptr<TStringList> results)>;
 using TObjectClickEvent =
     std::function<void(TObject* sender, TObject* obj, const std::string& onClick)>;
 using TPanelCreateEvent =

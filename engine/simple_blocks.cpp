@@ -155,16 +155,16 @@ void THorzLine::ApplyDocumentSettings() {
 int THorzLine::Draw(TCanvas* canvas, const TRect& clipRect, IndentManager& indents, int x, int y) {
     const int result = TSectionBase::Draw(canvas, clipRect, indents, x, y);
     const TSectionList& document = *Owner;
-    // 1. Outside the painted rectangle, or on the next printed page.
+    // Outside the painted rectangle, or on the next printed page.
     const int r = y - document.YOffset;
     if (r + SectionHeight < clipRect.Top || r >= clipRect.Bottom) return result;
     if (document.Printing && y >= document.PageBottom) return result;
-    // 2.
+    // The rule stands in the middle of the block's height.
     const int top = r + (SectionHeight - VSize) / 2;
-    // 3.
+    // Between the indents at its height.
     int xl = indents.LeftEdgeAt(y);
     int xr = indents.RightEdgeAt(y);
-    // 4.
+    // Without a width, ten pixels short of either side; with one, aligned between the indents.
     if (Width < 0) {
         xl += 10;
         xr -= 10;
@@ -177,13 +177,13 @@ int THorzLine::Draw(TCanvas* canvas, const TRect& clipRect, IndentManager& inden
         xr = xl + w;
     }
     if (UseColor) {
-        // 5. Palette-relative, so an 8-bit display maps it through the document palette.
+        // Palette-relative, so an 8-bit display maps it through the document palette.
         canvas->Brush().SetStyle(bsSolid);
         canvas->Brush().SetColor(Color | PaletteRelativeFlag);
         canvas->FillRect(Rect(xl, top, xr, top + VSize));
         return result;
     }
-    // 6.
+    // Otherwise a shaded groove: dark at top and left, light at bottom and right.
     const bool white = HasLightBackground(document);
     const bool black = NoShade || (document.Printing && IsMonochrome(canvas->Handle()));
     TPen& pen = canvas->Pen();

@@ -61,22 +61,21 @@ std::vector<int> ColumnSpansPresent(const TFreeList& rows) {
 
 }  // namespace
 
-// ---- 1. Span expansion --------------------------------------------------------
+// ---- Span expansion -----------------------------------------------------------
 
 void ThtmlTable::ExpandSpans() {
-    // 1. A nested table continues the background of the cell it stands in.
+    // A nested table continues the background of the cell it stands in.
     if (Owner && !Owner->Printing && !HasBackground && EnclosingCell &&
         EnclosingCell->HasBackground) {
         HasBackground = true;
         BackgroundColor = EnclosingCell->BackgroundColor;
     }
-    // 2.
+    // The spans are expanded once; later layouts reuse the grid.
     if (Expanded) return;
-    // 3.
     int columns = 0;
     bool fixedWidthCells = false;
-    // 4. Column spans, each row from its last cell backwards so the inserted
-    //    placeholders do not move the cells still to be visited.
+    // Column spans, each row from its last cell backwards so the inserted
+    // placeholders do not move the cells still to be visited.
     for (int r = 0; r < Rows.Count(); ++r) {
         TCellList& row = *Row(r);
         row.ApplyRowColor();
@@ -97,10 +96,10 @@ void ThtmlTable::ExpandSpans() {
         }
         columns = std::max(columns, row.Count());
     }
-    // 5.
+    // Whether some cell has a pixel width, which decides how the columns are measured.
     HasFixedWidthCells = fixedWidthCells;
-    // 6. Row spans: a placeholder below a spanning cell pushes the cells of
-    //    the rows below one column to the right.
+    // Row spans: a placeholder below a spanning cell pushes the cells of
+    // the rows below one column to the right.
     const int n = Rows.Count();
     for (int c = 0; c < columns; ++c) {
         for (int i = 0; i < n; ++i) {
@@ -115,22 +114,21 @@ void ThtmlTable::ExpandSpans() {
             }
         }
     }
-    //    Entries pushed beyond the columns visited get no placeholders, but
-    //    no span reaches past the last row either.
+    // Entries pushed beyond the columns visited get no placeholders, but
+    // no span reaches past the last row either.
     for (int i = 0; i < n; ++i) {
         TCellList& row = *Row(i);
         for (int c = 0; c < row.Count(); ++c)
             row.CellObj(c)->RowSpan = std::min(row.CellObj(c)->RowSpan, n - i);
     }
-    // 7.
+    // The widest row gives the column count.
     ColumnCount = 0;
     for (int i = 0; i < n; ++i) ColumnCount = std::max(ColumnCount, Row(i)->Count());
-    // 8.
+    // Row spans may have pushed a row beyond the column limit.
     if (ColumnCount > MaxColumns) {
         ColumnCount = 0;
         throw EProcessError(TooManyColumns);
     }
-    // 9.
     Expanded = true;
 }
 
@@ -305,6 +303,7 @@ void ThtmlTable::SpreadWithPercentages(ColumnRanges& ranges, int c, int last, in
         for (int k = c; k <= last; ++k)
             if (pc[k] == 0) pc[k] = e;
     }
+    // The larger of the cell's percentage and its columns' together.
     const int pt = std::max(pSum, p);
     // The minimum.
     if (minExcess > 0) {
@@ -334,36 +333,35 @@ void ThtmlTable::SpreadWithPercentages(ColumnRanges& ranges, int c, int last, in
     }
 }
 
-// ---- 4. Width range of the table ------------------------------------------------
+// ---- Width range of the table ---------------------------------------------------
 
 void ThtmlTable::GetWidthRange(TCanvas* canvas, int& min, int& max) {
-    // 1.
     ExpandSpans();
-    // 2.
+    // The columns' ranges: pixel widths fix them when the table has no width of its own.
     ColumnRanges ranges;
     if (HasFixedWidthCells && !HasWidth())
         GetColumnWidthsFixed(canvas, ranges);
     else
         GetColumnWidths(canvas, ranges, HasWidth() && !WidthIsPercent ? ClampPixels(WidthAttr) : 0);
-    // 3.
+    // The grid adds the spacing once more at its right edge.
     int tmin = ranges.TotalMin + CellSpacing;
     int tmax = ranges.TotalMax + CellSpacing;
-    // 4. A pixel width is a floor for both.
+    // A pixel width is a floor for both.
     if (HasWidth() && !WidthIsPercent) {
         tmin = std::max(tmin, ClampPixels(WidthAttr));
         tmax = std::max(tmax, ClampPixels(WidthAttr));
     }
-    // 5.
+    // The caption's minimum, which the layout keeps.
     int captionMax = 0;
     CellContentRange(canvas, *Caption->Cell, CaptionMinWidth, captionMax);
-    // 6.
+    // The table is never narrower than its caption.
     min = std::max(CaptionMinWidth, tmin);
     max = std::max(tmax, CaptionMinWidth);
 }
 
-// ---- 5. Layout ------------------------------------------------------------------
+// ---- Layout ---------------------------------------------------------------------
 
-// 6a. Some cell has a pixel width and the table none.
+// Columns for a table without a width of its own, when some cell has a pixel width.
 void ThtmlTable::FitColumnsFixed(const ColumnRanges& ranges, int width) {
     for (int k = 0; k < ColumnCount; ++k) {
         if (ranges.TotalMin >= width)
@@ -377,7 +375,7 @@ void ThtmlTable::FitColumnsFixed(const ColumnRanges& ranges, int width) {
     }
 }
 
-// 6d. No table width, but column percentages that fit in 100%: the table
+// No table width, but column percentages that fit in 100%: the table
 // takes its natural width when there is room for it; otherwise the
 // percentages shrink until the columns' minima fit.
 void ThtmlTable::FitColumnsToPercentages(ColumnRanges& ranges, int width) {
@@ -446,7 +444,7 @@ void ThtmlTable::FitColumnsToPercentages(ColumnRanges& ranges, int width) {
     SpreadBetweenMinAndMax(ranges, width);
 }
 
-// 6e.
+// Each column between its minimum and maximum, the slack shared in proportion.
 void ThtmlTable::SpreadBetweenMinAndMax(const ColumnRanges& ranges, int width) {
     const int slack = ranges.TotalMax - ranges.TotalMin;
     for (int k = 0; k < ColumnCount; ++k) {
@@ -458,17 +456,17 @@ void ThtmlTable::SpreadBetweenMinAndMax(const ColumnRanges& ranges, int width) {
     }
 }
 
-// ---- 6. Widths for a table that has a width --------------------------------------
+// ---- Widths for a table that has a width -----------------------------------------
 
 void ThtmlTable::WidthsForGivenWidth(const ColumnRanges& ranges, int width) {
     const int* mn = ranges.Min;
     const int* mx = ranges.Max;
     const int* pc = ColumnPercents;
     int* cw = ColumnWidths;
-    // 1.
+    // Columns clamped to their minimum take no part in sharing out the difference.
     bool clamped[ColumnSlots] = {};
     int pt = 0, sum = 0, z = 0, slack = 0;
-    // 2. Percentage columns take their share unless their minimum is more.
+    // Percentage columns take their share unless their minimum is more.
     for (int k = 0; k < ColumnCount; ++k) {
         if (pc[k] > 0) {
             const int v = MulDiv(width, pc[k], 1000);
@@ -486,11 +484,11 @@ void ThtmlTable::WidthsForGivenWidth(const ColumnRanges& ranges, int width) {
         }
         sum += cw[k];
     }
-    // 3.
+    // The difference to the table's width.
     int d = sum - width;
     if (d < 0) {
-        // 4. Room left: to the columns without a percent, else to the
-        //    percentage columns that took their share.
+        // Room left: to the columns without a percent, else to the
+        // percentage columns that took their share.
         const int extra = -d;
         if (z > 0) {
             const bool proportional = slack > 0 && extra / 2 <= slack;
@@ -502,7 +500,7 @@ void ThtmlTable::WidthsForGivenWidth(const ColumnRanges& ranges, int width) {
                 if (pc[k] > 0 && !clamped[k]) cw[k] += MulDiv(extra, pc[k], pt);
         }
     } else if (d > 0) {
-        // 5. Too wide: percentage columns shrink, none below its minimum.
+        // Too wide: percentage columns shrink, none below its minimum.
         for (int pass = 0; pass < 4; ++pass) {
             bool clampedAny = false;
             for (int k = 0; k < ColumnCount; ++k) {
@@ -521,7 +519,7 @@ void ThtmlTable::WidthsForGivenWidth(const ColumnRanges& ranges, int width) {
             for (int k = 0; k < ColumnCount; ++k)
                 if (pc[k] > 0 && !clamped[k]) cw[k] -= MulDiv(d, pc[k], pt);
     }
-    // 6. Rounding.
+    // Rounding.
     sum = 0;
     for (int k = 0; k < ColumnCount; ++k) sum += cw[k];
     d = sum - width;
@@ -540,7 +538,7 @@ TableLayoutPass& ThtmlTable::Pass() {
     return Owner ? Owner->TablePass : ownPass_;
 }
 
-// ---- 7. Row heights and cell placement -------------------------------------------
+// ---- Row heights and cell placement ----------------------------------------------
 
 int TCellList::FindRowHeight(TCanvas* canvas, const int* columnWidths, int span, int cellPadding,
                              int cellSpacing, unsigned pass, bool& more) {

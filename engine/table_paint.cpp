@@ -45,42 +45,41 @@ int ThtmlTable::Draw(TCanvas* canvas, const TRect& clipRect, IndentManager& /*in
     TSectionList& document = *Owner;
     const int yOffset = document.YOffset;
     const int r = y - yOffset;
-    // 1. A table that would cross the page's bottom starts the next page.
+    // A table that would cross the page's bottom starts the next page.
     if (document.Printing && BelongsOnNextPage(document, clipRect, y, SectionHeight)) {
         if (y < document.PageBottom) document.PageBottom = y;
         return result;
     }
-    // 2.
+    // Nothing to paint outside the clip or below the printed page.
     if (r + DrawHeight < clipRect.Top || r >= clipRect.Bottom ||
         (document.Printing && y >= document.PageBottom))
         return result;
-    // 3.
     DrawLeft = x + TableLeft;
-    // 4.
+    // A caption on top comes first; the grid starts below it.
     int gy = y;
     if (CaptionOnTop) gy = Caption->Cell->Draw(canvas, clipRect, BoxWidth, x + BoxLeft, y);
-    // 5. The border colour goes where no cell paints: one region for the
-    //    grid, from which every painted cell is cut.
+    // The border colour goes where no cell paints: one region for the
+    // grid, from which every painted cell is cut.
     HRGN region = nullptr;
     if (HasBorderColor)
         region =
             CreateRectRgn(DrawLeft, std::max(clipRect.Top - 1, gy - yOffset), DrawLeft + TableWidth,
                           std::min(clipRect.Bottom, gy + GridHeight - yOffset));
-    // 6.
+    // The rows, each below the one before.
     int yb = gy;
     for (int i = 0; i < Rows.Count(); ++i)
         yb = Row(i)->DrawRow(canvas, document, clipRect, ColumnWidths, DrawLeft, yb, yOffset,
                              CellPadding, CellSpacing, HasBorder, region, i);
-    // 7.
+    // What the cells left of the region takes the border colour.
     if (region) {
         FillRegion(*canvas, region, BorderColor);
         DeleteObject(region);
     }
-    // 8.
+    // The table's raised outer frame.
     if (HasBorder)
         DrawBorder3D(document, *canvas, DrawLeft, gy - yOffset, DrawLeft + TableWidth - 1,
                      yb + CellSpacing - yOffset - 1, true);
-    // 9.
+    // A caption at the bottom goes below the grid.
     if (!CaptionOnTop)
         Caption->Cell->Draw(canvas, clipRect, BoxWidth, x + BoxLeft, gy + GridHeight);
     return result;
@@ -91,18 +90,18 @@ int TCellList::DrawRow(TCanvas* canvas, TSectionList& document, const TRect& cli
                        int cellSpacing, bool hasBorder, HRGN region, int rowIndex) {
     const int result = y + RowHeight;
     const int r = y - yOffset;
-    // 1. The page ends between this row and the one before, in the gap above
-    //    this row's cells.
+    // The page ends between this row and the one before, in the gap above
+    // this row's cells.
     if (document.Printing && BelongsOnNextPage(document, clipRect, y, RowSpanHeight)) {
         const int b = rowIndex == 0 ? y : y + cellSpacing / 2;
         if (b < document.PageBottom) document.PageBottom = b;
         return result;
     }
-    // 2. Cells reaching down from this row count as well.
+    // Cells reaching down from this row count as well.
     if (r + RowSpanHeight < clipRect.Top || r >= clipRect.Bottom ||
         (document.Printing && document.PageBottom <= y))
         return result;
-    // 3.
+    // Each cell that is not empty, across the row.
     const int pad = 2 * cellPadding + cellSpacing;
     int cx = x;
     for (int i = 0; i < Count(); ++i) {
@@ -110,20 +109,20 @@ int TCellList::DrawRow(TCanvas* canvas, TSectionList& document, const TRect& cli
         const int left = cx;
         cx += columnWidths[std::min(i, ThtmlTable::ColumnSlots - 1)];
         if (cell.IsEmpty()) continue;
-        // 3.1
+        // Its background colour.
         if (cell.Cell->HasBackground)
             FillWith(*canvas,
                      Rect(left + cellSpacing, r + cellSpacing, left + cell.CellWidth,
                           r + cell.CellHeight),
                      cell.Cell->BackgroundColor);
-        // 3.2
+        // Its content.
         cell.Cell->Draw(canvas, clipRect, cell.CellWidth - pad, left + cellSpacing + cellPadding,
                         y + cellSpacing + cellPadding + cell.ContentTop);
-        // 3.3
+        // Its sunken frame.
         if (hasBorder)
             DrawBorder3D(document, *canvas, left + cellSpacing - 1, r + cellSpacing - 1,
                          left + cell.CellWidth, r + cell.CellHeight, false);
-        // 3.4 The frame lines stay out of the border colour's region.
+        // The frame lines stay out of the border colour's region.
         if (region) {
             if (hasBorder)
                 CutOut(region, left + cellSpacing - 1, r + cellSpacing - 1,

@@ -162,29 +162,29 @@ bool TSection::OnlyFloats() const {
 
 void TSection::AddTokenObj(const TokenObj& token) {
     TokenPiece piece{token.Text().data(), token.Positions(), token.Length()};
-    // 1. An empty token.
+    // An empty token.
     if (piece.length == 0) return;
     const int len = Length();
     const char last = len > 0 ? Buff[len - 1] : 0;
     std::string editedText;
     std::vector<int> editedPositions;
     if (!NoBreakMode()) {
-        // 2. A blank never follows the block's start or another blank.
+        // A blank never follows the block's start or another blank.
         if ((len == 0 || IsBlank(last)) && IsBlank(piece.First())) piece.DropFirst();
     } else {
-        // 3a. Nor does a no-break blank.
+        // Nor does a no-break blank.
         if ((len == 0 || last == NoBreakChar || IsBlank(last) || last == NoBreakSpace) &&
             piece.First() == NoBreakChar)
             piece.DropFirst();
-        // 3b-e.
+        // A no-break character beside a blank or another one goes; the rest become 160.
         if (piece.length > 0) CollapseNoBreakChars(piece, editedText, editedPositions);
     }
-    // 4. Floating objects do not count as text: a blank after them is leading.
+    // Floating objects do not count as text: a blank after them is leading.
     if (piece.length > 0 && (IsBlank(piece.First()) || piece.First() == NoBreakSpace) &&
         OnlyFloats())
         piece.DropFirst();
     if (piece.length == 0) return;
-    // 5, 6.
+    // The characters join the buffer with their source positions.
     AppendChars(piece.text, piece.positions, piece.length);
 }
 

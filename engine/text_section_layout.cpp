@@ -110,10 +110,10 @@ int TSection::PieceWidth(HDC dc, const TFontObj& run, int pos, int count) const 
 // ---- Measuring --------------------------------------------------------------
 
 int TSection::TextWidth(TCanvas* canvas, int start, int count, bool stripTrailing) {
-    // 1.
+    // Trailing blanks do not count when asked, but a lone blank does.
     if (stripTrailing)
         while (count > 1 && Buff[start + count - 1] == ' ') --count;
-    // 2.
+    // Text by its runs' fonts; inline objects and controls by their widths, floats not at all.
     HDC dc = canvas->Handle();
     FontSelection fonts(dc);
     int sum = 0;
@@ -182,7 +182,6 @@ int FitCount(int length, int avail, Width width, int& fitWidth) {
 int TSection::FitCharsToWidth(TCanvas* canvas, int width, int start, int max, int y,
                               IndentManager& indents, int& maxImgHt,
                               std::vector<TFloatingObj*>& floats) {
-    // 1.
     maxImgHt = 0;
     int result = 0;
     int xx = 0;
@@ -190,14 +189,15 @@ int TSection::FitCharsToWidth(TCanvas* canvas, int width, int start, int max, in
     HDC dc = canvas->Handle();
     FontSelection fonts(dc);
     int p = start;
-    // 2.
+    // Piece by piece: objects, controls and stretches of text in one font.
     while (true) {
         int count;
         bool isText = false;
         bool textFitsWhole = true;
         int textWidth = 0;
         if (TFloatingObj* obj = ObjectAt(p)) {
-            // a.
+            // A float at the line's start takes its place in the indents at once; one after the
+            // line's first content waits for the line's end. An inline object takes its width.
             if (obj->IsFloat()) {
                 if (first) {
                     indents.AddImageFloat(y, obj);
@@ -213,13 +213,13 @@ int TSection::FitCharsToWidth(TCanvas* canvas, int width, int start, int max, in
             if (xx > width) return result;
             count = 1;
         } else if (TFormControlObj* control = ControlAt(p)) {
-            // b.
+            // A control takes its width.
             xx += control->ControlWidth;
             first = false;
             if (xx > width) return result;
             count = 1;
         } else {
-            // c.
+            // As much of the text stretch as fits in what is left.
             isText = true;
             int index;
             TFontObj* run = Fonts.RunAt(p, index);
@@ -230,16 +230,15 @@ int TSection::FitCharsToWidth(TCanvas* canvas, int width, int start, int max, in
                 l, avail, [&](int c) { return PieceWidth(dc, *run, p, c); }, textWidth);
             textFitsWhole = count == l;
         }
-        // d.
+        // Everything fits: the whole rest.
         if (result + count >= max) return max;
-        // e.
+        // A piece that fits only in part ends the line there.
         result += count;
         if (!textFitsWhole) return result;
         if (isText) {
             xx += textWidth;
             first = false;
         }
-        // f.
         p += count;
     }
 }
@@ -300,23 +299,23 @@ int TSection::ClearSpace(const IndentManager& indents, int y) const {
 }
 
 int TSection::Layout(TCanvas* canvas, int y, IndentManager& indents, int& maxWidth, int& cursor) {
-    // 1.
+    // The block's top and first cursor index; the lines are made afresh.
     YPosition = y;
     FirstCursor = cursor;
     SectionHeight = 0;
     Lines.Clear();
     indents.SetListLevel(y, ListLevel);
-    // 2.
+    // An empty block is only the room a CLEAR asks for.
     if (Length() == 0) {
         const int h = ClearSpace(indents, y);
         SectionHeight = DrawHeight = h;
         maxWidth = 0;
         return h;
     }
-    // 3.
+    // The block's left edge at its top.
     LeftEdgeAtTop = indents.LeftEdgeAt(y);
     maxWidth = indents.Width;
-    // 4. Images are fetched and sized for the width at the block's top;
+    // Images are fetched and sized for the width at the block's top;
     // panels take their control's size.
     const int availWidth = indents.RightEdgeAt(y) - LeftEdgeAtTop;
     for (int i = 0; i < Images.Count(); ++i) {
@@ -336,14 +335,14 @@ int TSection::Layout(TCanvas* canvas, int y, IndentManager& indents, int& maxWid
         const TFormControlObj* control = FormControls.Control(i);
         if (control->HasControl) maxWidth = std::max(maxWidth, control->ControlWidth + Indent);
     }
-    // 5.
+    // The lines, one after another, until all the text is placed.
     LayoutPass pass{canvas, indents, maxWidth, 0, y, 0, {}};
     const int last = Length() - 1;
     while (true) {
-        // a.
+        // What is left to place.
         const int n = last - pass.p + 1;
         if (n <= 0) break;
-        // b. A pending CLEAR moves the first line below the floats.
+        // A pending CLEAR moves the first line below the floats.
         if (Lines.Count() == 0) {
             const int h = ClearSpace(indents, pass.y);
             if (h > 0) {
@@ -357,14 +356,14 @@ int TSection::Layout(TCanvas* canvas, int y, IndentManager& indents, int& maxWid
                 pass.y += h;
             }
         }
-        // c.
+        // The room at this height; preformatted text never wraps.
         const int width = IsPreformatted()
                               ? PreformattedWidth
                               : indents.RightEdgeAt(pass.y) - indents.LeftEdgeAt(pass.y);
-        // d. Every line holds at least one character.
+        // Every line holds at least one character.
         const int c = std::max(1, FitCharsToWidth(canvas, width, pass.p, n, pass.y, indents,
                                                   pass.maxImgHt, pass.floats));
-        // e.
+        // The rest fits on this line.
         if (c >= n) {
             FinishLine(pass, n);
             break;
@@ -372,21 +371,21 @@ int TSection::Layout(TCanvas* canvas, int y, IndentManager& indents, int& maxWid
         const int p = pass.p;
         int t = p + c - 1;
         if (Buff[t] == ' ') {
-            // f. Break after the last fitting blank, taking the following ones along.
+            // Break after the last fitting blank, taking the following ones along.
             while (t < last && Buff[t + 1] == ' ') ++t;
             FinishLine(pass, t - p + 1);
             if (t >= last) break;
         } else if (Buff[t + 1] == FormControlChar || Buff[t + 1] == ObjectChar) {
-            // g. The line breaks before the object.
+            // The line breaks before the object.
             FinishLine(pass, c);
         } else {
-            // h. Back to the last break opportunity.
+            // Back to the last break opportunity.
             int b = t;
             while (b > p && !IsBreakOpportunity(Buff[b])) --b;
             if (b > p) {
                 FinishLine(pass, b - p + 1);
             } else {
-                // i. No opportunity: the word overflows, whole, with its blanks.
+                // No opportunity: the word overflows, whole, with its blanks.
                 while (t < last && !IsBreakOpportunity(Buff[t + 1])) ++t;
                 while (t < last && Buff[t + 1] == ' ') ++t;
                 maxWidth = std::max(maxWidth, TextWidth(canvas, p, t - p + 1, true));
@@ -395,14 +394,13 @@ int TSection::Layout(TCanvas* canvas, int y, IndentManager& indents, int& maxWid
             }
         }
     }
-    // 6.
+    // The cursor indices the block holds.
     cursor = FirstCursor + Length();
-    // 7. A list item grows over a float inside its indent.
+    // A list item grows over a float inside its indent.
     if (ListLevel > 0)
         SectionHeight = std::max(SectionHeight, indents.BottomInsideLevel() - YPosition);
-    // 8.
+    // Floats may reach below the last line: painting goes as far as they do.
     DrawHeight = std::max(SectionHeight, indents.LowestFloatBottom() - YPosition);
-    // 9.
     return SectionHeight;
 }
 
@@ -411,7 +409,7 @@ void TSection::FinishLine(LayoutPass& pass, int n) {
     LineRec* line = owned.get();
     const int p = pass.p;
     IndentManager& indents = pass.indents;
-    // 1. The text height from the runs the line touches.
+    // The text height from the runs the line touches.
     bool onlyObjects = true;
     for (int i = p; i < p + n; ++i)
         if (!IsObjectCode(Buff[i]) && !IsControlCode(Buff[i])) {
@@ -439,7 +437,7 @@ void TSection::FinishLine(LayoutPass& pass, int n) {
         // Letters are most of a line; only the codes can stand for something.
         if (!IsObjectCode(Buff[i]) && !IsControlCode(Buff[i])) continue;
         if (TFloatingObj* obj = ObjectAt(i)) {
-            // 2. Objects taller than the text make room above or below it.
+            // Objects taller than the text make room above or below it.
             const int h = obj->ObjHeight;
             switch (obj->ObjAlign) {
                 case TFloatingObj::AlignTop:
@@ -458,16 +456,16 @@ void TSection::FinishLine(LayoutPass& pass, int n) {
                     break;
             }
         } else if (TFormControlObj* control = ControlAt(i)) {
-            // 3.
+            // A control makes room above the text for what stands out of it.
             const int h = control->ControlHeight;
             before = std::max(before, control->OnBaseline ? h - (t - d) : h - t);
             control->YPosition = pass.y;
         }
     }
-    // 4.
+    // The line's characters.
     line->Start = p;
     line->Ln = n;
-    // 5. Alignment. A right-aligned line wider than the room still starts at
+    // Alignment. A right-aligned line wider than the room still starts at
     // the left edge, as a centred one does: it must not start left of its cell.
     const int l = indents.LeftEdgeAt(pass.y);
     const int r = indents.RightEdgeAt(pass.y);
@@ -477,16 +475,16 @@ void TSection::FinishLine(LayoutPass& pass, int n) {
     } else {
         line->LineIndent = l;
     }
-    // 6.
+    // The room the objects asked for above and below.
     line->SpaceBefore = before;
     line->SpaceAfter = after;
     Lines.Add(std::move(owned));
     pass.p += n;
-    // 7.
+    // The line's height moves the next one down.
     const int h = before + t + after;
     SectionHeight += h;
     pass.y += h;
-    // 8. Floats met inside the line go below it. The fitting walk may have
+    // Floats met inside the line go below it. The fitting walk may have
     // met floats past the break (a NOBR stretch after the last blank); they
     // belong to a later line, which meets them again, and registering them
     // here as well would leave a second band for one image.
@@ -503,12 +501,11 @@ void TSection::FinishLine(LayoutPass& pass, int n) {
 // ---- Width range ------------------------------------------------------------
 
 void TSection::GetWidthRange(TCanvas* canvas, int& min, int& max) {
-    // 1.
     min = 0;
     max = 0;
     const int len = Length();
     if (!Buff || len == 0) return;
-    // 2. Floats stand beside the text: their widths add to both figures.
+    // Floats stand beside the text: their widths add to both figures.
     int floatTotal = 0;
     for (int i = 0; i < Images.Count(); ++i) {
         TFloatingObj* obj = Images.Object(i);
@@ -523,9 +520,9 @@ void TSection::GetWidthRange(TCanvas* canvas, int& min, int& max) {
         else
             min = std::max(min, obj->ObjWidth);
     }
-    // 3.
+    // The widest: all the text on one line.
     max = floatTotal + TextWidth(canvas, 0, len, false) + Indent;
-    // 4. The widest word.
+    // The narrowest: the widest word (or inline object).
     int i = 0;
     while (i < len && Buff[i] == ' ') ++i;
     while (i < len) {
@@ -535,6 +532,6 @@ void TSection::GetWidthRange(TCanvas* canvas, int& min, int& max) {
         i = j;
         while (i < len && (Buff[i] == ' ' || Buff[i] == ObjectChar)) ++i;
     }
-    // 5.
+    // Beside the floats and the indent.
     min += floatTotal + Indent;
 }

@@ -78,13 +78,13 @@ struct TSection::PaintPass {
 };
 
 int TSection::Draw(TCanvas* canvas, const TRect& clipRect, IndentManager& indents, int x, int y) {
-    // 1.
+    // An empty block, or one outside the clip, paints nothing.
     const int result = y + SectionHeight;
     TSectionList* document = Owner;
     if (Length() == 0 || !document) return result;
     const int yOffset = document->YOffset;
     if (y + DrawHeight - yOffset < clipRect.Top || y - yOffset >= clipRect.Bottom) return result;
-    // 2. The DC's state is handed back as found, for the blocks after this one.
+    // The DC's state is handed back as found, for the blocks after this one.
     HDC dc = canvas->Handle();
     const unsigned align = SetTextAlign(dc, TA_BASELINE | TA_LEFT);
     const int bkMode = GetBkMode(dc);
@@ -101,7 +101,7 @@ int TSection::Draw(TCanvas* canvas, const TRect& clipRect, IndentManager& indent
                    document->SelBegin - FirstCursor,
                    document->SelEnd - FirstCursor,
                    document->ShowDummyCaret};
-    // 3.
+    // On screen every line paints; in print only the lines of this page.
     if (!document->Printing) {
         for (int i = 0; i < Lines.Count(); ++i) DrawLine(pass, i);
     } else {
@@ -110,17 +110,17 @@ int TSection::Draw(TCanvas* canvas, const TRect& clipRect, IndentManager& indent
             const LineRec& line = *Line(i);
             const int extent = line.LineImgHt;
             if (pass.y + extent > document->PageBottom) {
-                // a. The line starts the next page, unless no page would hold it.
+                // The line starts the next page, unless no page would hold it.
                 if (extent < pageHeight) {
                     document->PageBottom = std::min(document->PageBottom, pass.y);
                     break;
                 }
                 DrawLine(pass, i);
             } else if (pass.y + extent > clipRect.Top + yOffset) {
-                // b.
+                // A line inside the page.
                 DrawLine(pass, i);
             } else {
-                // c. Above the page.
+                // Above the page.
                 pass.y += line.SpaceBefore + line.LineHt + line.SpaceAfter;
             }
         }
@@ -135,13 +135,13 @@ int TSection::Draw(TCanvas* canvas, const TRect& clipRect, IndentManager& indent
 
 void TSection::DrawLine(PaintPass& pass, int index) {
     LineRec& line = *Line(index);
-    // 1. The bottom of the line's text.
+    // The bottom of the line's text.
     pass.y += line.SpaceBefore + line.LineHt;
-    // 2.
+    // A numbered or bulleted item's marker goes with its first line.
     if (index == 0 && (ListType == 1 || ListType == 2)) DrawListMarker(pass, line);
-    // 3.
+    // The line's text and objects.
     DrawTextRuns(pass, line);
-    // 4.
+    // Down to the next line's top.
     pass.y += line.SpaceAfter;
 }
 
@@ -151,7 +151,7 @@ void TSection::DrawListMarker(PaintPass& pass, const LineRec& line) {
     // The left text edge of the item.
     const int mx = LeftEdgeAtTop + pass.x;
     if (ListType == 1) {
-        // a. The number right-aligned 5 pixels before the text.
+        // The number right-aligned 5 pixels before the text.
         const std::string text = ListMarkerText(ListNumType(), ListNumber) + ".";
         SelectObject(pass.dc, FirstFont->Handle());
         SetTextColor(pass.dc, FirstFont->Color());
@@ -162,7 +162,8 @@ void TSection::DrawListMarker(PaintPass& pass, const LineRec& line) {
                    nullptr);
         return;
     }
-    // b.
+    // A plain item has no bullet; on a white, silver or button-face page the bullet is
+    // filled in the level's colour, elsewhere it is a ring in the text colour.
     if (IsPlainItem()) return;
     TCanvas& canvas = *pass.canvas;
     if (TakesFilledBullets(document.Background)) {
@@ -211,10 +212,10 @@ void TSection::DrawTextRuns(PaintPass& pass, LineRec& line) {
     const int by = pass.y - line.Descent;
     const int topY = pass.y - line.LineHt;
     int xx = pass.x + line.LineIndent;
-    // 1.
+    // The line's place, for the hit tests.
     line.DrawX = xx;
     line.DrawY = topY;
-    // 2.
+    // The line's pieces, left to right.
     bool first = true;
     int p = line.Start;
     const int end = line.Start + line.Ln;
@@ -228,7 +229,7 @@ void TSection::DrawTextRuns(PaintPass& pass, LineRec& line) {
             const int floatTop = first ? topY - line.SpaceBefore : pass.y;
             const int floatX = pass.indents.LeftEdge + obj->Indent;
             if (auto* image = dynamic_cast<TImageObj*>(obj)) {
-                // a.
+                // A floating image stands at the indent, an inline one in the text.
                 if (obj->IsFloat()) {
                     image->Draw(*pass.canvas, floatX, floatTop, by, run);
                 } else {
@@ -237,7 +238,7 @@ void TSection::DrawTextRuns(PaintPass& pass, LineRec& line) {
                     first = false;
                 }
             } else if (auto* panel = dynamic_cast<TPanelObj*>(obj)) {
-                // b.
+                // A panel is placed like an image; printed, it draws a placeholder.
                 panel->Drawn = true;
                 int px, py;
                 if (obj->IsFloat()) {
@@ -265,7 +266,7 @@ void TSection::DrawTextRuns(PaintPass& pass, LineRec& line) {
             continue;
         }
         if (TFormControlObj* control = ControlAt(p)) {
-            // c. The control is moved into place with the forms work.
+            // The control is moved into place with the forms work.
             if (control->HasControl) {
                 control->Drawn = true;
                 xx += control->ControlWidth;
@@ -274,7 +275,8 @@ void TSection::DrawTextRuns(PaintPass& pass, LineRec& line) {
             ++p;
             continue;
         }
-        // d.
+        // A stretch of text up to the next run, object, selection edge or the line's end;
+        // selected text shows inverted; light colours print grey unless backgrounds print.
         int selCount;
         const bool selected = SelectionRun(pass, p, selCount);
         const int c = std::min({CharsToNextBoundary(p), end - p, selCount});
@@ -306,14 +308,14 @@ void TSection::DrawTextRuns(PaintPass& pass, LineRec& line) {
             ExtTextOut(pass.dc, xx - oh / 2, by + s - yOffset, 0, nullptr, Buff.get() + p, c,
                        nullptr);
         }
-        // e.
+        // The dummy caret stands before the empty selection.
         if (pass.dummyCaret && !selected && p == pass.sb) {
             const int b = by + run->Descent + s - yOffset;
             HBRUSH brush = CreateSolidBrush(run->TheFont->Color());
             FillRect(pass.dc, Rect(xx - oh, b - run->FontHeight, xx - oh + 1, b), brush);
             DeleteObject(brush);
         }
-        // f.
+        // The next piece follows this one.
         xx += PieceWidth(pass.dc, *run, p, c);
         p += c;
         first = false;

@@ -56,7 +56,7 @@ int TSection::LineAtY(int y, int& top, int& charsBefore) const {
 
 bool TSection::FindLinkAt(TCanvas* canvas, int x, int y, std::unique_ptr<TUrlTarget>& urlTarget,
                           TFormControlObj*& formControl) {
-    // 1. Images first: they are looked up by where they were painted.
+    // Images first: they are looked up by where they were painted.
     if (Images.Count() > 0) {
         int ix = 0, iy = 0, objPos = 0;
         bool isMap = false, useMapFound = false;
@@ -64,21 +64,21 @@ bool TSection::FindLinkAt(TCanvas* canvas, int x, int y, std::unique_ptr<TUrlTar
         TImageObj* image = nullptr;
         if (Images.FindImageAt(x, y + YPosition, ix, iy, objPos, isMap, useMapFound, mapItem,
                                image)) {
-            // a.
+            // The image under the mouse becomes the document's active one.
             if (Owner) Owner->ActiveImage = image;
-            // b. An image input submits the point; it is no link.
+            // An image input submits the point; it is no link.
             if (image->FormControl) {
                 formControl = image->FormControl;
                 return true;
             }
-            // c.
+            // A client-side map answers with the area under the point, or with nothing.
             if (useMapFound && mapItem) {
                 TUrlTarget* area = nullptr;
                 if (!mapItem->FindArea(ix, iy, area)) return false;
                 urlTarget.reset(area);
                 return true;
             }
-            // d.
+            // Otherwise the image's link run; ISMAP adds the point to the URL.
             int index = 0;
             TFontObj* run = Fonts.RunAt(objPos, index);
             if (!run || run->GetUrl().empty()) return false;
@@ -94,7 +94,7 @@ bool TSection::FindLinkAt(TCanvas* canvas, int x, int y, std::unique_ptr<TUrlTar
             return true;
         }
     }
-    // 2. Text of a link run.
+    // Text of a link run.
     int top = 0, before = 0;
     const int i = LineAtY(y, top, before);
     if (i < 0) return false;
@@ -120,22 +120,22 @@ bool TSection::FindObjectAt(int x, int y, TObject*& obj, int& ix, int& iy) {
 
 int TSection::FindCursorAt(TCanvas* canvas, int x, int y, int& xr, int& yr, int& caretHeight,
                            TCell*& /*cell*/, bool& inText) {
-    // 1.
+    // The line at the point, if there is one.
     int top = 0, before = 0;
     const int i = LineAtY(y, top, before);
     if (i < 0) return -1;
     const LineRec* line = Line(i);
-    // 2.
+    // The caret is as high as the line and stands on its top.
     inText = true;
     caretHeight = line->LineHt;
     yr = top + line->SpaceBefore;
-    // 3. Left of the line the caret goes to its start.
+    // Left of the line the caret goes to its start.
     if (x < line->DrawX) {
         inText = false;
         xr = line->DrawX;
         return FirstCursor + before;
     }
-    // 4. The nearer gap of the character under the point.
+    // The nearer gap of the character under the point.
     int n = CharIndexAtX(canvas, x - line->DrawX, line->Start, line->Ln);
     const int w = TextWidth(canvas, line->Start, n, false);
     xr = line->DrawX + w;
@@ -149,7 +149,6 @@ int TSection::FindCursorAt(TCanvas* canvas, int x, int y, int& xr, int& yr, int&
         // Beyond the line's text.
         inText = false;
     }
-    // 5.
     return FirstCursor + before + n;
 }
 
@@ -185,17 +184,17 @@ bool TSection::CharAtCursor(int cursor, char& ch, TObject*& obj) {
 // ---- Search -----------------------------------------------------------------
 
 int TSection::FindText(int from, const std::string& toFind, bool matchCase) {
-    // 1.
+    // Nothing to search, or a start beyond the block.
     const int len = Length();
     if (len == 0 || toFind.empty() || from >= FirstCursor + len) return -1;
     const int start = std::max(0, from - FirstCursor);
     const std::string_view text(Buff.get(), static_cast<size_t>(len));
-    // 2.
+    // Exact case: a plain search.
     if (matchCase) {
         const size_t at = text.find(toFind, static_cast<size_t>(start));
         return at == std::string_view::npos ? -1 : FirstCursor + static_cast<int>(at);
     }
-    // 3. Candidates start with either case of the first letter, in the
+    // Candidates start with either case of the first letter, in the
     // document's code page.
     const int charset = Owner ? Owner->Charset : ANSI_CHARSET;
     const std::string pattern = toFind.substr(0, MaxFindLength);
@@ -208,7 +207,6 @@ int TSection::FindText(int from, const std::string& toFind, bool matchCase) {
         if (AnsiSameText(std::string(text.substr(p, n)), pattern, charset))
             return FirstCursor + static_cast<int>(p);
     }
-    // 4.
     return -1;
 }
 
@@ -266,20 +264,20 @@ void TSection::CopyToClipBuffer() {
         const LineRec* line = Line(i);
         const int o = line->Start;
         const int n = line->Ln;
-        // 1. A line that ends where the selection begins gives nothing, not
+        // A line that ends where the selection begins gives nothing, not
         // even its line break: a copy from a line's start has no empty line
         // in front.
         if (o >= se || o + n <= sb) continue;
-        // 2.
+        // The selected part of the line.
         const int g = std::max(0, sb - o);
         const int e = std::min(n, se - o);
-        // 3.
+        // A selection from the line's start brings the line's indent, one step per indent level.
         if (g == 0)
             for (int k = line->LineIndent / PixelsPerIndentStep; k > 0; --k)
                 sink->AppendText(IndentStep, 3);
-        // 4.
+        // The selected characters.
         if (e > g) sink->AppendText(Buff.get() + o + g, e - g);
-        // 5.
+        // A line selected to its end ends with a line break.
         if (e == n) sink->AppendText("\r\n", 2);
     }
 }

@@ -24,20 +24,20 @@ TDib::~TDib() {
 }
 
 void TDib::InitializeHeader(HBITMAP bitmap) {
-    // 1.
+    // The bitmap's size and depth.
     BITMAP description;
     if (GetObject(bitmap, sizeof(description), &description) == 0) throw EOutOfMemory();
     int bits = description.bmPlanes * description.bmBitsPixel;
-    // 2.
+    // A colour table only for 8 bits or fewer.
     infoSize_ = bits <= 8 ? 40 + 4 * (1 << bits) : 40;
-    // 3. Rows bottom-up; 16 and 32 bits are read as 24.
+    // Rows bottom-up; 16 and 32 bits are read as 24.
     BITMAPINFOHEADER& h = info_.bmiHeader;
     h = BITMAPINFOHEADER{};
     h.biWidth = description.bmWidth;
     h.biHeight = description.bmHeight;
     h.biPlanes = 1;
     h.biBitCount = static_cast<uint16_t>(bits == 16 || bits == 32 ? 24 : bits);
-    // 4.
+    // The image size follows from the header.
     h.biSizeImage = static_cast<uint32_t>(DibImageBytes(h));
 }
 
@@ -72,20 +72,20 @@ void TDib::FreeImage() {
 }
 
 void TDib::GetDIBits(HDC dc, HBITMAP bitmap, HPALETTE palette) {
-    // 1.
+    // The palette goes into the DC first, so that the bits are read in its colours.
     HPALETTE old = nullptr;
     if (palette != nullptr && dc != nullptr) {
         old = SelectPalette(dc, palette, false);
         RealizePalette(dc);
     }
-    // 2.
+    // The bits in the header's format.
     int rows = bits_ != nullptr
                    ? ::GetDIBits(dc, bitmap, 0, static_cast<unsigned>(info_.bmiHeader.biHeight),
                                  bits_, &info_, DIB_RGB_COLORS)
                    : 0;
-    // 3.
+    // The DC's own palette back.
     if (old != nullptr) SelectPalette(dc, old, false);
-    // 4.
+    // No rows read is out of memory; a screen read first drops the cache's unused pictures.
     if (rows == 0) {
         if (dc == nullptr) ImageCache().PurgeUnused();
         throw EOutOfMemory();
@@ -115,8 +115,8 @@ std::unique_ptr<TBitmap> DIBToDeviceBitmap(std::unique_ptr<TBitmap> bitmap) {
     if (!bitmap) return nullptr;
     HBITMAP handle = nullptr;
     {
-        // 1. A memory DC with the bitmap and the display palette; 3. both
-        // selected back and the DC deleted however step 2 ends.
+        // A memory DC with the bitmap and the display palette; both are selected
+        // back and the DC deleted however the conversion ends.
         struct MemoryDC {
             HDC dc = CreateCompatibleDC(nullptr);
             HBITMAP oldBitmap = nullptr;
@@ -132,12 +132,12 @@ std::unique_ptr<TBitmap> DIBToDeviceBitmap(std::unique_ptr<TBitmap> bitmap) {
             memory.oldPalette = SelectPalette(memory.dc, palette, false);
             RealizePalette(memory.dc);
         }
-        // 2.
+        // The device bitmap made from the bitmap's bits.
         TDib dib(memory.dc, *bitmap);
         handle = dib.CreateDIBitmap();
     }
     bitmap.reset();
-    // 4. The palette is handed over, not copied again.
+    // The palette is handed over, not copied again.
     auto result = std::make_unique<TBitmap>();
     result->SetHandle(handle);
     if (result->Palette() == nullptr) result->SetPalette(ClonePalette(DisplayPalette()));
@@ -145,16 +145,15 @@ std::unique_ptr<TBitmap> DIBToDeviceBitmap(std::unique_ptr<TBitmap> bitmap) {
 }
 
 std::unique_ptr<TBitmap> ConvertForDisplay(std::unique_ptr<TBitmap> bitmap) {
-    // 1.
     if (!bitmap) return nullptr;
     TPixelFormat format = bitmap->PixelFormat();
-    // 2.
+    // A true-colour screen takes paletted pictures as device bitmaps, the others as they are.
     if (DisplayColorBits() > 8) {
         if (format == pfDevice || format == pf1bit || format == pf4bit || format == pf8bit)
             return DIBToDeviceBitmap(std::move(bitmap));
         return bitmap;
     }
-    // 3.
+    // A palette screen: a DIB is dithered to the display palette, anything else converted.
     if (bitmap->HandleType() == bmDIB) return DitherForDisplay(bitmap.get());
     return DIBToDeviceBitmap(std::move(bitmap));
 }

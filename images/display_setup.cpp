@@ -1,6 +1,7 @@
 #include "display_setup.h"
 
 #include "image_cache.h"
+#include "platform/application.h"
 #include "platform/gdi.h"
 #include "platform/resources.h"
 #include "platform/screen_cursors.h"
@@ -25,6 +26,12 @@ void RegisterCursor(int number, const TResourceName& name) {
     if (HCURSOR cursor = LoadCursor(HInstance, name)) Screen->SetCursors(number, cursor);
 }
 
+// The setup belongs to program start-up, before any window exists: the
+// application object runs it when it is made, so the custom cursors are
+// registered before the first viewer asks for them.
+[[maybe_unused]] const bool setUpAtStartup =
+    (TApplication::AddStartupProcedure(&InitDisplayGlobals), true);
+
 }  // namespace
 
 uint8_t DisplayDepthClass(int bitsTimesPlanes) {
@@ -35,13 +42,13 @@ uint8_t DisplayDepthClass(int bitsTimesPlanes) {
 }
 
 std::unique_ptr<TPaletteHandle> BuildDisplayPalette(HDC dc) {
-    // 1. A palette of 256 entries, 2. all from the system palette; 0..9 and
+    // A palette of 256 entries, all from the system palette; 0..9 and
     // 246..255 keep the static colours.
     auto palette = std::make_unique<LOGPALETTE>();
     palette->palVersion = 0x300;
     palette->palNumEntries = 256;
     GetSystemPaletteEntries(dc, 0, 256, palette->palPalEntry);
-    // 3. The colour cube at 10..224, red fastest, white left out.
+    // The colour cube at 10..224, red fastest, white left out.
     static constexpr uint8_t Levels[6] = {55, 115, 165, 205, 235, 255};
     int index = 10;
     for (int b = 0; b < 6; ++b)
@@ -50,13 +57,12 @@ std::unique_ptr<TPaletteHandle> BuildDisplayPalette(HDC dc) {
                 if (r == 5 && g == 5 && b == 5) continue;
                 palette->palPalEntry[index++] = {Levels[r], Levels[g], Levels[b], 0};
             }
-    // 4. Greys at 225..245 that the cube's diagonal does not hold.
+    // Greys at 225..245 that the cube's diagonal does not hold.
     for (int i = 1; i <= 24; ++i) {
         if (i == 7 || i == 15 || i == 21) continue;
         auto grey = static_cast<uint8_t>(5 * i + 130);
         palette->palPalEntry[index++] = {grey, grey, grey, 0};
     }
-    // 5.
     return std::unique_ptr<TPaletteHandle>(CreatePalette(palette.get()));
 }
 
@@ -71,7 +77,7 @@ std::unique_ptr<TPaletteHandle> ClonePalette(HPALETTE palette) {
 void InitDisplayGlobals() {
     FreeDisplayGlobals();
     auto state = std::make_unique<TDisplayGlobals>();
-    // 1.-4. The screen's depth class and, on a palette screen, the palette;
+    // The screen's depth class and, on a palette screen, the palette;
     // the screen DC is released however those steps end.
     HDC dc = GetDC(nullptr);
     struct Release {
@@ -81,19 +87,19 @@ void InitDisplayGlobals() {
     state->DisplayColorBits =
         DisplayDepthClass(GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES));
     if (state->DisplayColorBits == 8) state->DisplayPalette = BuildDisplayPalette(dc);
-    // 5. The placeholder pictures.
+    // The placeholder pictures.
     state->DefImageBitmap = BitmapResource(1002);
     state->ErrorImageBitmap = BitmapResource(1001);
     state->ErrorImageMask = BitmapResource(1005);
-    // 6. Cursors 1 to 5.
+    // The link hand, the text beam and the three pan cursors.
     RegisterCursor(crLinkHand, 1003);
     RegisterCursor(crTextIBeam, 1006);
     RegisterCursor(crPanUpDown, "UPDOWNCURSOR");
     RegisterCursor(crPanUpOnly, "UPONLYCURSOR");
     RegisterCursor(crPanDownOnly, "DOWNONLYCURSOR");
-    // 7.
+    // The image cache exists from the start.
     ImageCache();
-    // 8.
+    // The stream a host answers to say that its picture comes later.
     state->DelayedImageStream = std::make_unique<TMemoryStream>();
     State() = std::move(state);
 }
@@ -111,7 +117,13 @@ void FreeDisplayGlobals() {
 }
 
 TDisplayGlobals& DisplayGlobals() {
-    if (!State()) InitDisplayGlobals();
+    if (!State()) {
+        // Before start-up (a tool that made no application object yet) the
+        // first reader brings it about; after FreeDisplayGlobals (tests) the
+        // setup runs again.
+        TApplication::Initialize();
+        if (!State()) InitDisplayGlobals();
+    }
     return *State();
 }
 

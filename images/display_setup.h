@@ -32,13 +32,15 @@ struct TDisplayGlobals {
 };
 
 // Start-up: measures the screen, builds the display palette at 8 bits, loads
-// the placeholder bitmaps and registers cursors 1 to 5 with Screen. Running it
-// again (tests, after SetScreenColorDepth) frees the previous state first.
+// the placeholder bitmaps and registers cursors 1 to 5 with Screen. The
+// application object runs it once when it is made (TApplication::Initialize).
+// Running it again (tests, after SetScreenColorDepth) frees the previous
+// state first.
 void InitDisplayGlobals();
 // Program end: palette, the three bitmaps, the image cache with every image
 // in it, then the delayed stream.
 void FreeDisplayGlobals();
-// The state; InitDisplayGlobals runs on first use when it has not yet.
+// The state; set up on first use when start-up has not run yet or it was freed.
 TDisplayGlobals& DisplayGlobals();
 
 // Short forms of what the image code reads most.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "color_quantizer.h"
 #include "display_setup.h"
 #include "platform/gdi.h"
 
@@ -20,16 +21,20 @@ uint8_t* TDIBReader::ScanLine(int row) {
     return static_cast<uint8_t*>(Bitmap.ScanLine(row));
 }
 
+// The platform's German messages are ANSI text: "\xFC" is the windows-1252
+// byte of the u with diaeresis.
 TDIBWriter::TDIBWriter(TBitmap& bitmap, TPixelFormat format) : TDIB(bitmap, format) {
-    if (Bitmap.Empty()) RaiseGIFException("Bitmap ist ungültig");
+    if (Bitmap.Empty()) RaiseGIFException("Bitmap ist ung\xFCltig");
     if (format != pf1bit && format != pf4bit && format != pf8bit && format != pf24bit)
-        RaiseGIFException("Ungültiges Pixelformat");
+        RaiseGIFException("Ung\xFCltiges Pixelformat");
     Bitmap.SetPixelFormat(format);
 }
 
 uint8_t* TDIBWriter::ScanLine(int row) {
     if (row < 0 || row >= Bitmap.Height())
-        throw EInvalidGraphicOperation("Bereichsüberschreitung bei Zeilenindex");
+        throw EInvalidGraphicOperation(
+            "Bereichs\xFC"
+            "berschreitung bei Zeilenindex");
     auto* line = static_cast<uint8_t*>(Bitmap.ScanLine(row));
     if (line == nullptr) RaiseGIFException("Image has no DIB");
     return line;
@@ -121,19 +126,20 @@ int TFloydSteinbergEngine::Dither(uint8_t r, uint8_t g, uint8_t b, uint8_t& outR
                                   uint8_t& outB) {
     const int input[3] = {r, g, b};
     uint8_t value[3];
-    // 1. The shares that reached this pixel, rounded once.
+    // The shares that reached this pixel, rounded once.
     for (int c = 0; c < 3; ++c) {
         int32_t arrived = errors_[size_t(c)][size_t(position_)] + carry_[size_t(c)];
         value[c] = static_cast<uint8_t>(std::clamp(input[c] + (arrived + 8) / 16, 0, 255));
     }
-    // 2.
+    // The nearest colour the lookup offers.
     uint8_t chosen[3];
     int index =
         TDitherEngine::Dither(value[0], value[1], value[2], chosen[0], chosen[1], chosen[2]);
     outR = chosen[0];
     outG = chosen[1];
     outB = chosen[2];
-    // 3. Shares: 7 ahead; 3 below behind (now complete), 5 below, 1 below ahead.
+    // The error spreads in sixteenths: 7 ahead; 3 below behind (now complete), 5 below,
+    // 1 below ahead.
     for (int c = 0; c < 3; ++c) {
         int32_t e = value[c] - chosen[c];
         size_t behind = size_t(position_ - Direction);
@@ -147,7 +153,7 @@ int TFloydSteinbergEngine::Dither(uint8_t r, uint8_t g, uint8_t b, uint8_t& outR
 }
 
 void TFloydSteinbergEngine::NextLine() {
-    // 4. The last pending sum belongs to the row's last pixel; what lies
+    // The last pending sum belongs to the row's last pixel; what lies
     // beyond it falls into the outer entry and is dropped.
     for (int c = 0; c < 3; ++c) {
         errors_[size_t(c)][size_t(position_ - Direction)] = below_[size_t(c)];
@@ -167,38 +173,40 @@ std::unique_ptr<TBitmap> ReduceColors(TBitmap& bitmap, int paletteMode, int dith
         copy->SetPixelFormat(pf24bit);
         return copy;
     }
-    // 1.
+    // An 8-bit result of the same size; a mode it does not know leaves it empty.
     auto result = std::make_unique<TBitmap>(width, height);
     result->SetPixelFormat(pf8bit);
-    if (paletteMode != 1 && paletteMode != 3 && paletteMode != 4) return result;
+    if (paletteMode < 1 || paletteMode == 2 || paletteMode > 5) return result;
     if (ditherMode != 0 && ditherMode != 1) return result;
-    // 2.
+    // The source read as 24-bit rows.
     TDIBReader reader(bitmap, pf24bit);
-    // 3. The result owns its palette once.
+    // The result owns its palette once.
     std::unique_ptr<TPaletteHandle> palette;
     if (paletteMode == 1)
         palette = CopyPalette(static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)));
     else if (paletteMode == 3)
         palette = CreateWebSafePalette();
+    else if (paletteMode == 5)
+        palette = CreateOptimizedPaletteForBitmap(bitmap);
     else
         palette = ClonePalette(DisplayPalette());
     HPALETTE used = palette.get();
     result->SetPalette(std::move(palette));
-    // 4.
+    // The colour lookup for the palette; the web-safe palette has a lookup of its own.
     std::unique_ptr<TColorLookup> lookup;
     if (paletteMode == 3)
         lookup = std::make_unique<TNetscapeColorLookup>();
     else
         lookup = std::make_unique<TFastColorLookup>(used);
     if (lookup->ColorCount == 0 || width == 0 || height == 0) return result;
-    // 5.
+    // Floyd-Steinberg spreads each pixel's error, the plain engine takes the nearest colour.
     std::unique_ptr<TDitherEngine> engine;
     if (ditherMode == 1)
         engine = std::make_unique<TFloydSteinbergEngine>(width, *lookup);
     else
         engine = std::make_unique<TDitherEngine>(width, *lookup);
     TDIBWriter writer(*result, pf8bit);
-    // 6. Serpentine rows.
+    // Serpentine rows.
     for (int y = 0; y < height; ++y) {
         const uint8_t* source = reader.ScanLine(y);
         uint8_t* target = writer.ScanLine(y);

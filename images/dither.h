@@ -33,8 +33,9 @@ std::unique_ptr<TBitmap> DitherMaskedForDisplay(TBitmap* bitmap, TBitmap* mask);
 void BlackenTransparentPixels(TBitmap& image, TBitmap& mask);
 
 // Palette modes: 0 a 24-bit copy, 1 the stock 20 colours, 3 the web-safe
-// cube, 4 the display palette; dither modes: 0 nearest colour, 1
-// Floyd-Steinberg. Other modes give a blank 8-bit bitmap.
+// cube, 4 the display palette, 5 a palette made for the picture by the octree
+// quantizer; dither modes: 0 nearest colour, 1 Floyd-Steinberg. Other modes
+// give a blank 8-bit bitmap.
 std::unique_ptr<TBitmap> ReduceColors(TBitmap& bitmap, int paletteMode, int ditherMode);
 
 // Rows of a bitmap in a given format. The reader switches the bitmap itself

@@ -29,11 +29,14 @@ struct TGIFColor {
 };
 using TGIFColorTable = std::array<TGIFColor, 256>;
 
-// Caps: a frame or the animation may hold at most MaxGIFPixels pixels, all
-// frames of a file together MaxGIFTotalPixels; larger files fail the pass.
-constexpr int64_t MaxGIFPixels = int64_t(1) << 24;
-constexpr int64_t MaxGIFTotalPixels = int64_t(1) << 26;
+// Caps where real pictures do not go, so that a hostile header cannot ask for
+// gigabytes: a frame or the animation's screen may hold at most MaxGIFPixels
+// pixels (64 Mi, a photograph of 8192 x 8192), all frames of a file together
+// MaxGIFTotalPixels (256 frames of 1024 x 768); larger files fail the pass,
+// and the document shows its error image for them.
 constexpr int MaxGIFFrames = 256;
+constexpr int64_t MaxGIFPixels = int64_t(64) << 20;
+constexpr int64_t MaxGIFTotalPixels = int64_t(MaxGIFFrames) * 1024 * 768;
 
 struct TGIFFrameData {
     int Left = 0, Top = 0, Width = 0, Height = 0;

@@ -397,9 +397,14 @@ void TGIFImage::PaintBackground(const TGIFPageBackground& background, int x, int
         for (int ty = y0; ty <= h; ty += bh) {
             for (int tx = x0; tx <= w; tx += bw) {
                 if (tileMask) {
+                    // Inverting twice leaves the page where the mask is set and
+                    // the picture elsewhere, whatever colour the picture keeps
+                    // under its mask: a picture made transparent by its corner
+                    // colour, or shared from the cache with opaque uses, keeps
+                    // that colour there, which OR would mix into the page.
                     BitBlt(dc, tx, ty, bw, bh, tile->DC(), 0, 0, SRCINVERT);
                     BitBlt(dc, tx, ty, bw, bh, tileMask->DC(), 0, 0, SRCAND);
-                    BitBlt(dc, tx, ty, bw, bh, tile->DC(), 0, 0, SRCPAINT);
+                    BitBlt(dc, tx, ty, bw, bh, tile->DC(), 0, 0, SRCINVERT);
                 } else {
                     BitBlt(dc, tx, ty, bw, bh, tile->DC(), 0, 0, SRCCOPY);
                 }
@@ -433,16 +438,19 @@ void TGIFImage::Draw(TCanvas& canvas, const TGIFPageBackground& background, int 
             PaintBackground(background, x, y, w, h);
             BackgroundPending = false;
         }
+        // The same three transfers as every masked draw: XOR, AND, XOR.
+        // The composition is black under its mask, so the last XOR gives
+        // what an OR would, and stays right should it ever not be.
         HDC bufferDC = buffer_->DC();
         SetStretchBltMode(bufferDC, COLORONCOLOR);
         StretchBlt(bufferDC, 0, 0, w, h, imageDC, 0, 0, Width, Height, SRCINVERT);
         StretchBlt(bufferDC, 0, 0, w, h, maskDC, 0, 0, Width, Height, SRCAND);
-        StretchBlt(bufferDC, 0, 0, w, h, imageDC, 0, 0, Width, Height, SRCPAINT);
+        StretchBlt(bufferDC, 0, 0, w, h, imageDC, 0, 0, Width, Height, SRCINVERT);
         BitBlt(dc, x, y, w, h, bufferDC, 0, 0, SRCCOPY);
     } else {
         StretchBlt(dc, x, y, w, h, imageDC, 0, 0, Width, Height, SRCINVERT);
         StretchBlt(dc, x, y, w, h, maskDC, 0, 0, Width, Height, SRCAND);
-        StretchBlt(dc, x, y, w, h, imageDC, 0, 0, Width, Height, SRCPAINT);
+        StretchBlt(dc, x, y, w, h, imageDC, 0, 0, Width, Height, SRCINVERT);
     }
 }
 

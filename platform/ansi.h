@@ -4,6 +4,13 @@
 
 // Text is bytes in an ANSI code page. Fonts name their code page by a GDI
 // character set; Unicode (UTF-8) appears only at the boundary to Qt and the system.
+//
+// String and character literals in the sources hold ASCII only. A letter
+// beyond ASCII in one of the program's own texts (the German messages) is
+// written as the \x escape of its windows-1252 byte ("ung\xFCltig"), so the
+// text is ANSI at run time whatever encoding an editor saves the file in; a
+// literal that stands for Unicode (UTF-8, in tests of the conversion) writes
+// it as a \u escape. A test checks every source file for this.
 
 constexpr int ANSI_CHARSET = 0;
 constexpr int DEFAULT_CHARSET = 1;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <vector>
 
 #include "ansi.h"
 #include "component_p.h"
@@ -17,7 +18,44 @@ TApplication::TApplication() : TComponent(nullptr) {}
 
 TApplication::~TApplication() = default;
 
+namespace {
+
+struct StartupProcedures {
+    std::vector<void (*)()> procedures;
+    bool done = false;
+};
+
+StartupProcedures& Startup() {
+    static StartupProcedures startup;
+    return startup;
+}
+
+// Runs the start-up procedures once; a procedure that calls Initialize
+// itself finds start-up done.
+void RunStartup() {
+    StartupProcedures& startup = Startup();
+    if (startup.done) return;
+    startup.done = true;
+    for (auto procedure : startup.procedures) procedure();
+}
+
+}  // namespace
+
+void TApplication::AddStartupProcedure(void (*procedure)()) {
+    if (procedure == nullptr) return;
+    if (Startup().done) {
+        procedure();
+        return;
+    }
+    Startup().procedures.push_back(procedure);
+}
+
 void TApplication::Initialize() {
+    MakeToolkitApplication();
+    RunStartup();
+}
+
+void TApplication::MakeToolkitApplication() {
     QCoreApplication* app = QCoreApplication::instance();
     if (app == nullptr) {
         // Without a display the program runs headless rather than failing.

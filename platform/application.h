@@ -19,8 +19,13 @@ class TApplication : public TComponent {
     ~TApplication() override;
 
     // Makes the toolkit's application object when none exists yet (tests and
-    // tools; the program makes it at start). Every control calls it.
+    // tools; the program makes it at start). Every control calls it. The
+    // first call runs the start-up procedures, once.
     static void Initialize();
+    // A procedure of program start-up (the display setup of the image code):
+    // run once by the first Initialize, after the screen object exists, in
+    // the order added; one added after start-up runs at once.
+    static void AddStartupProcedure(void (*procedure)());
 
     // Handles the window messages waiting now (input, paint, timers, posted
     // messages) and returns.
@@ -53,6 +58,7 @@ class TApplication : public TComponent {
     int MessageBox(const std::string& Text, const std::string& Caption, unsigned Flags);
 
   private:
+    static void MakeToolkitApplication();
     bool terminated_ = false;
     std::string hint_;
     bool showHint_ = true;

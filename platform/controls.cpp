@@ -298,6 +298,11 @@ bool ControlWindow::Event(QWidget* w, QEvent* e) {
         case QEvent::Enter:
             ShowHintOf(c);
             return false;
+        case QEvent::Show:
+            // A custom cursor registered after the control took its number
+            // shows from the next time the window is shown.
+            if (c->cursor_ != crDefault) w->setCursor(CursorFor(c->cursor_));
+            return false;
         case QEvent::Resize: {
             // Only a top-level window is sized from outside (by the window system).
             if (c->parent_ != nullptr || !w->isWindow()) return false;

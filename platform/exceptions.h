@@ -71,3 +71,9 @@ class EWriteError : public EStreamError {
 
 // Raises EAbort, the way the class library's Abort does.
 [[noreturn]] void Abort();
+
+// A program resource that is missing or cannot be loaded.
+class EResNotFound : public Exception {
+  public:
+    using Exception::Exception;
+};

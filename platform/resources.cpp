@@ -1,14 +1,19 @@
 #include "resources.h"
 
+#include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <cctype>
+#include <deque>
 #include <map>
+#include <memory>
 #include <sstream>
 
 #include "qt_bridge_p.h"
 #include "screen.h"
 #include "screen_cursors.h"
+#include "sysutils.h"
 
 HINSTANCE HInstance = nullptr;
 
@@ -111,4 +116,97 @@ HCURSOR LoadCursor(HINSTANCE /*instance*/, const TResourceName& name) {
     }
     return CreateCursor(picture.HotSpotX, picture.HotSpotY, picture.Width, picture.Height,
                         andPlane.data(), xorPlane.data());
+}
+
+// ---- Documents and pictures by type and name
+
+struct TResourceInfo {
+    std::string Type;  // upper case
+    std::string Name;  // upper case
+    QString Path;      // ":/resources/documents/..." or a file added at run time
+};
+
+struct TResourceData {
+    QByteArray Bytes;
+};
+
+namespace {
+
+// The compiled-in table (resources/documents.txt: lines "TYPE NAME FILE",
+// comments "# ...") read once, and the resources added at run time.
+struct ResourceTable {
+    std::deque<TResourceInfo> compiled;
+    std::deque<std::unique_ptr<TResourceInfo>> added;
+
+    ResourceTable() {
+        QFile file(QStringLiteral(":/resources/documents.txt"));
+        if (!file.open(QIODevice::ReadOnly)) return;
+        std::istringstream in(file.readAll().toStdString());
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::string type, name, fileName;
+            if (!(fields >> type >> name >> fileName) || type[0] == '#') continue;
+            compiled.push_back(
+                {UpperCase(type), UpperCase(name),
+                 QStringLiteral(":/resources/documents/") + QString::fromStdString(fileName)});
+        }
+    }
+};
+
+ResourceTable& Resources() {
+    static ResourceTable table;
+    return table;
+}
+
+}  // namespace
+
+HRSRC FindResource(HINSTANCE /*instance*/, const std::string& name, const std::string& type) {
+    std::string upperName = UpperCase(name), upperType = UpperCase(type);
+    ResourceTable& table = Resources();
+    for (const auto& info : table.added)
+        if (info->Type == upperType && info->Name == upperName) return info.get();
+    for (const TResourceInfo& info : table.compiled)
+        if (info.Type == upperType && info.Name == upperName) return &info;
+    return nullptr;
+}
+
+HGLOBAL LoadResource(HINSTANCE /*instance*/, HRSRC resource) {
+    if (!resource) return nullptr;
+    QFile file(resource->Path);
+    // A name added at run time may since have become a folder, a FIFO or a device.
+    if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly)) return nullptr;
+    auto data = std::make_unique<TResourceData>();
+    data->Bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) return nullptr;
+    return data.release();
+}
+
+const void* LockResource(HGLOBAL data) {
+    return data ? data->Bytes.constData() : nullptr;
+}
+
+uint32_t SizeofResource(HINSTANCE /*instance*/, HGLOBAL data) {
+    return data ? static_cast<uint32_t>(data->Bytes.size()) : 0;
+}
+
+void FreeResource(HGLOBAL data) {
+    delete data;
+}
+
+void AddResourceFile(const std::string& type, const std::string& name,
+                     const std::string& fileName) {
+    RemoveResourceFile(type, name);
+    Resources().added.push_back(std::make_unique<TResourceInfo>(
+        TResourceInfo{UpperCase(type), UpperCase(name), QString::fromStdString(fileName)}));
+}
+
+void RemoveResourceFile(const std::string& type, const std::string& name) {
+    auto& added = Resources().added;
+    std::string upperName = UpperCase(name), upperType = UpperCase(type);
+    for (auto it = added.begin(); it != added.end(); ++it)
+        if ((*it)->Type == upperType && (*it)->Name == upperName) {
+            added.erase(it);
+            return;
+        }
 }

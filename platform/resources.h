@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -52,3 +53,26 @@ using HCURSOR = TCursorHandle*;
 // A new cursor from the resource (CreateCursor of its picture), owned by the
 // caller until registered in Screen's table; nullptr when there is none.
 HCURSOR LoadCursor(HINSTANCE instance, const TResourceName& name);
+
+// Documents and pictures of the program, found by resource type and name
+// ("HTML" "PAGE0", "GIF" "CIRCLE3"; names ignore case). The table of them is
+// resources/documents.txt; their bytes are compiled in and handed out from
+// memory. Types in use: "HTML", "GIF", "JPG", "JPEG", "PNG", "BMP", "TEXT".
+struct TResourceInfo;
+using HRSRC = const TResourceInfo*;
+struct TResourceData;
+using HGLOBAL = TResourceData*;
+
+// nullptr when the program has no resource of that type and name.
+HRSRC FindResource(HINSTANCE instance, const std::string& name, const std::string& type);
+// The resource's bytes, until FreeResource; nullptr when they cannot be read.
+HGLOBAL LoadResource(HINSTANCE instance, HRSRC resource);
+const void* LockResource(HGLOBAL data);
+uint32_t SizeofResource(HINSTANCE instance, HGLOBAL data);
+void FreeResource(HGLOBAL data);
+
+// Adds a resource of the given type and name whose bytes LoadResource reads
+// from a file then (for tools and tests that bring their own documents);
+// it hides a compiled-in one of the same type and name until removed.
+void AddResourceFile(const std::string& type, const std::string& name, const std::string& fileName);
+void RemoveResourceFile(const std::string& type, const std::string& name);

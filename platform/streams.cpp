@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <new>
 #include <stdexcept>
 
@@ -115,6 +116,45 @@ void TMemoryStream::SaveToStream(TStream& stream) {
 void TMemoryStream::LoadFromFile(const std::string& fileName) {
     TFileStream stream(fileName, fmOpenRead | fmShareDenyWrite);
     LoadFromStream(stream);
+}
+
+void TMemoryStream::LoadFromRegularFile(const std::string& fileName, int64_t maxSize) {
+    std::string path = ResolveFileName(fileName);
+    // O_NONBLOCK keeps the open of a FIFO without writer from waiting; the
+    // checks then run on what was opened, not on a name that may change.
+    int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) throw EFOpenError("Cannot open file \"" + fileName + "\"");
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        throw EFOpenError("Cannot open file \"" + fileName + "\": not a regular file");
+    if (info.st_size > maxSize)
+        throw EFOpenError("Cannot open file \"" + fileName + "\": larger than " +
+                          std::to_string(maxSize) + " bytes");
+    // The file may grow while it is read: read at most one byte beyond the cap.
+    std::vector<char> data(static_cast<size_t>(info.st_size));
+    size_t got = 0;
+    for (;;) {
+        if (got == data.size()) {
+            if (static_cast<int64_t>(got) > maxSize) break;
+            data.resize(std::min<size_t>(std::max<size_t>(got * 2, 4096),
+                                         static_cast<size_t>(maxSize) + 1));
+        }
+        ssize_t n = ::read(fd, data.data() + got, data.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw EFOpenError("Cannot read file \"" + fileName + "\"");
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    if (static_cast<int64_t>(got) > maxSize)
+        throw EFOpenError("Cannot open file \"" + fileName + "\": larger than " +
+                          std::to_string(maxSize) + " bytes");
+    data.resize(got);
+    data_ = std::move(data);
+    position_ = 0;
 }
 
 void TMemoryStream::SaveToFile(const std::string& fileName) {

@@ -55,6 +55,11 @@ class TMemoryStream : public TStream {
     void LoadFromStream(TStream& stream);
     void SaveToStream(TStream& stream);
     void LoadFromFile(const std::string& fileName);
+    // LoadFromFile for names that come from outside (a URL): only a regular
+    // file of at most maxSize bytes is read, so a FIFO or a device such as
+    // /dev/zero raises EFOpenError at once instead of blocking or filling
+    // memory. The contents stay unchanged on failure.
+    void LoadFromRegularFile(const std::string& fileName, int64_t maxSize);
     void SaveToFile(const std::string& fileName);
 
   private:

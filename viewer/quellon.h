@@ -172,7 +172,9 @@ class TQuellon : public TWinControl {
     void SetOnPanelDestroy(TPanelDestroyEvent handler);
     void SetOnExpandName(TExpandNameEvent handler);
     // While a handler is set, the document's forms submit through the
-    // viewer; clearing it drops the submissions still waiting.
+    // viewer, deferred until the click has been handled; clearing it drops
+    // the submissions still waiting. The handler receives each results list
+    // as its own.
     const TFormSubmitEvent& OnFormSubmit() const { return onFormSubmit_; }
     void SetOnFormSubmit(TFormSubmitEvent handler);
 
@@ -269,7 +271,7 @@ class TQuellon : public TWinControl {
     // The document's forms call it; the viewer owns results from then on.
     void FormSubmitHook(TObject* sender, const std::string& action, const std::string& target,
                         const std::string& encType, const std::string& method,
-                        TStringList* results);
+                        std::unique_ptr<TStringList> results);
     // The document's background colour becomes the viewer's.
     void BackgroundChange(TSectionList* document);
     void UpdateBorder();

@@ -16,7 +16,7 @@ constexpr int MaxDocWidth = 2000;
 // ---- Layout --------------------------------------------------------------------
 
 void TQuellon::DoLayout() {
-    // 1.
+    // No paint while the blocks are half laid out.
     DocWidth = 0;
     int cursor = 0;
     PaintSuppressed = true;
@@ -25,9 +25,9 @@ void TQuellon::DoLayout() {
         ~Unsuppress() { flag = false; }
     } unsuppress{PaintSuppressed};
     ++LayoutCount;
-    // 2.
+    // The border's allowance: one pixel without a border, three with one.
     const int allowance = borderStyle_ == htNone ? 1 : 3;
-    // 3. The width of a vertical bar is kept free whenever one may show, so
+    // The width of a vertical bar is kept free whenever one may show, so
     // that its coming and going never changes the layout width.
     const bool vertical = scrollBars_ == ssVertical || scrollBars_ == ssBoth;
     int width = Width() - allowance - 2 * marginWidth_ - (vertical ? BarWidth : 0);
@@ -35,9 +35,8 @@ void TQuellon::DoLayout() {
     width = std::max(width, 1);
     const int h = Document->Layout(&DrawPanel->Canvas(), marginHeight_, width, DocWidth, cursor);
     DocHeight = vertical ? h + 2 * marginHeight_ : h + marginHeight_;
-    // 4.
     UpdateScrollBars();
-    // 5.
+    // The text beam cursor is registered with the display setup; it replaces the plain one.
     if (Cursor() == crIBeam) SetCursor(crTextIBeam);
 }
 
@@ -59,10 +58,10 @@ void TQuellon::UpdateScrollBars() {
     const int W = Width();
     const int H = Height();
     const int S = BarWidth;
-    // 1.
+    // A document wider than the widest allowed is cut to it.
     DocWidth = std::min(DocWidth, MaxDocWidth);
     const int M = 2 * marginWidth_ + DocWidth;
-    // 2.
+    // The draw panel sits inside the border, when there is one.
     int b = 0;
     if (borderStyle_ == htNone) {
         DrawPanel->SetLeft(0);
@@ -75,7 +74,7 @@ void TQuellon::UpdateScrollBars() {
         EdgePanel->SetVisible(false);
         EdgePanel->SetVisible(true);
     }
-    // 3.
+    // Which bars show: a horizontal bar takes height, which may in turn call for the vertical one.
     const bool verticalAllowed = scrollBars_ == ssVertical || scrollBars_ == ssBoth;
     const bool horizontalAllowed = scrollBars_ == ssHorizontal || scrollBars_ == ssBoth;
     bool V = false;
@@ -86,29 +85,26 @@ void TQuellon::UpdateScrollBars() {
     } else {
         Hb = horizontalAllowed && M > W;
     }
-    // 4.
+    // The draw panel fills what the bars leave.
     const int PW = V ? W - S : W;
     DrawPanel->SetBounds(DrawPanel->Left(), DrawPanel->Top(), PW - 2 * b,
                          Hb ? H - 2 * b - S : H - 2 * b);
-    // 5.
     HorzBar->SetVisible(Hb);
     HorzBar->SetLargeChange(std::max(1, PW - 20));
     HorzBar->SetBounds(b, H - S - b, PW - b, S);
-    // 6. A panel lower than a line still pages forward by at least a pixel.
+    // A panel lower than a line still pages forward by at least a pixel.
     VertBar->SetBounds(W - S - b, b, S, H - 2 * b);
     VertBar->SetLargeChange(std::max(1, DrawPanel->Height() - VertBar->SmallChange()));
     VertBar->SetVisible(V);
-    // 7. and 9.: the page of the horizontal bar is the panel's width.
+    // The page of the horizontal bar is the panel's width.
     HorzBar->SetParams(HorzBar->Position(), 0, std::max(0, std::max(M, PW - 2 * b)));
     HorzBar->SetPageSize(PW);
-    // 8.
     VertBar->SetParams32(VertBar->Position32, DrawPanel->Height() + 1, 0, DocHeight);
 }
 
 void TQuellon::Resize() {
-    // 1.
     TWinControl::Resize();
-    // 2.
+    // A new width lays the document out again; otherwise only the bars follow the size.
     if (Width() != LastLayoutWidth && !processing_) {
         DrawPanel->EraseOnce = true;
         Relayout();
@@ -116,12 +112,12 @@ void TQuellon::Resize() {
     } else {
         UpdateScrollBars();
     }
-    // 3.
+    // A document now shorter than the panel goes back to its top.
     if (DrawPanel->Height() > DocHeight)
         SetPosition(0);
     else
         ScrollTo(VertBar->Position32);
-    // 4.
+    // The horizontal position stays inside the new range.
     HorzBar->SetPosition(std::min(HorzBar->Position(), HorzBar->Max() - DrawPanel->Width()));
 }
 
@@ -212,15 +208,15 @@ void TQuellon::HScrollChange(TObject*, TScrollCode, int& scrollPos) {
 // ---- Keys and wheel --------------------------------------------------------------
 
 void TQuellon::KeyDown(uint16_t& key, TShiftState shift) {
-    // 1. The host's handler may change the key.
+    // The host's handler may change the key.
     TWinControl::KeyDown(key, shift);
-    // 2.
+    // A key ends panning and does nothing else.
     if (PanMode) {
         PanMode = false;
         DrawPanel->SetCursor(Cursor());
         return;
     }
-    // 3.
+    // The paging and line keys scroll vertically; one line scrolls the window, more repaints it.
     const int oldY = VertBar->Position32;
     bool vertical = true;
     int t = oldY;
@@ -258,7 +254,7 @@ void TQuellon::KeyDown(uint16_t& key, TShiftState shift) {
         }
         return;
     }
-    // 4.
+    // The arrow keys left and right scroll horizontally.
     if (key == VK_LEFT || key == VK_RIGHT) {
         const int step = key == VK_LEFT ? -HorzBar->SmallChange() : HorzBar->SmallChange();
         const int p = HorzBar->Position() + step;

@@ -22,21 +22,36 @@ std::string ImageDocumentText(const std::string& name) {
     return "<img src=\"" + name + "\">";
 }
 
-// Switches the busy flag back to what it was, also when the work raises.
-struct BusyScope {
-    TQuellon& viewer;
-    explicit BusyScope(TQuellon& v) : viewer(v) { viewer.SetProcessing(true); }
-    ~BusyScope() { viewer.SetProcessing(false); }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-};
-
+// The hourglass over the whole program while a file loads.
 struct CursorScope {
     TCursor saved;
+    bool restored = false;
     CursorScope() : saved(Screen->Cursor()) { Screen->SetCursor(crHourGlass); }
-    ~CursorScope() { Screen->SetCursor(saved); }
+    ~CursorScope() { Restore(); }
+    void Restore() {
+        if (restored) return;
+        restored = true;
+        Screen->SetCursor(saved);
+    }
     CursorScope(const CursorScope&) = delete;
     CursorScope& operator=(const CursorScope&) = delete;
+};
+
+// Switches the busy flag back to what it was, also when the work raises. A
+// load's hourglass goes first, so that the host's busy-off handler and the
+// refresh report after it see the cursor as it was before the load.
+struct BusyScope {
+    TQuellon& viewer;
+    CursorScope* cursor;
+    explicit BusyScope(TQuellon& v, CursorScope* c = nullptr) : viewer(v), cursor(c) {
+        viewer.SetProcessing(true);
+    }
+    ~BusyScope() {
+        if (cursor != nullptr) cursor->Restore();
+        viewer.SetProcessing(false);
+    }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
 };
 
 bool IsAbsolutePath(const std::string& name) {
@@ -48,26 +63,25 @@ bool IsAbsolutePath(const std::string& name) {
 // ---- The common steps ------------------------------------------------------------
 
 void TQuellon::CommonReset() {
-    // 1.
+    // The old document goes, and images no document uses age out of the cache.
     Document->Clear();
-    // 2.
     ImageCache().AgeAndPurge();
-    // 3.
+    // The viewer's font and colour settings for the new document.
     Document->SetFonts(defFontName_, defPreFontName_, defFontSize_, defFontColor_, defHotSpotColor_,
                        defVisitedLinkColor_, defOverLinkColor_, defBackground_,
                        htOptions_.Contains(htOverLinksActive));
-    // 4.
+    // No anchors, caret or selection from the old document.
     AnchorList.Clear();
     CaretIndex = 0;
     SelAnchor = -1;
 }
 
 void TQuellon::FinishLoad() {
-    // 1.
+    // Title, base and base target as the page gave them.
     DocTitle = ParsedTitle();
     DocBase = !ParsedBase().empty() ? ParsedBase() : FallbackBase;
     DocBaseTarget = ParsedBaseTarget();
-    // 2.
+    // No paint between the half-laid-out blocks; the background first, then the layout.
     PaintSuppressed = true;
     struct Unsuppress {
         bool& flag;
@@ -78,17 +92,17 @@ void TQuellon::FinishLoad() {
 }
 
 void TQuellon::ExpandName(const std::string& name, std::string& result) {
-    // 1.
+    // A URL becomes a file name inside the server root.
     result = UrlToFileNameInRoot(TrimBlanks(name), serverRoot_);
-    // 2.
+    // An absolute name is complete.
     if (IsAbsolutePath(result)) {
         result = ExpandFileName(result);
         return;
     }
-    // 3. Relative names stay relative for a base of "DosPath".
+    // Relative names stay relative for a base of "DosPath".
     if (result.size() > 1 && result[1] == ':') return;
     if (SameText(DocBase, "DosPath")) return;
-    // 4.
+    // The rest is relative to the base, or else to the loaded file's folder.
     if (!DocBase.empty())
         result = ExpandFileName(UrlToFileName(DocBase) + result);
     else
@@ -97,22 +111,22 @@ void TQuellon::ExpandName(const std::string& name, std::string& result) {
 
 void TQuellon::HandleMeta(TObject*, const std::string& httpEq, const std::string& name,
                           const std::string& content) {
-    // 1.
+    // The host sees every META first.
     if (OnMeta) OnMeta(this, httpEq, name, content);
-    // 2.
+    // Only a refresh is kept, and only when someone listens for it.
     if (!OnMetaRefresh || CompareText(httpEq, "refresh") != 0) return;
-    // a.
+    // The delay is what stands before the semicolon.
     const size_t semicolon = content.find(';');
     const std::string delayText =
         semicolon == std::string::npos ? content : content.substr(0, semicolon);
     int delay = StrToIntDef(delayText, -1);
-    // b.
+    // No delay is no refresh; a delay of 0 waits one second.
     if (delay < 0) return;
     if (delay == 0) delay = 1;
-    // c. The URL keeps the case it was written in.
+    // The URL keeps the case it was written in.
     const size_t url = LowerCase(content).find("url=");
     MetaRefreshURL = url == std::string::npos ? std::string() : content.substr(url + 4);
-    // d.
+    // The refresh is reported once the load is over.
     MetaRefreshDelay = delay;
 }
 
@@ -149,9 +163,9 @@ void TQuellon::CheckVisitedLinks() {
 void TQuellon::LoadFileOfType(const std::string& name, ThtmlFileType fileType) {
     // A load inside a running one would end the running one's busy state.
     if (processing_) return;
-    // 1.
+    // The hourglass while the file loads.
     CursorScope cursor;
-    // 2.
+    // A destination after '#' is split off the file name, at most MaxAnchorLength long.
     std::string fileName = name;
     std::string dest;
     const size_t hash = name.find('#');
@@ -160,19 +174,18 @@ void TQuellon::LoadFileOfType(const std::string& name, ThtmlFileType fileType) {
         fileName =
             name.substr(0, hash) + name.substr(std::min(name.size(), hash + 1 + MaxAnchorLength));
     }
-    // 3.
+    // A refresh from the previous document is forgotten.
     MetaRefreshDelay = 0;
     {
-        BusyScope busy(*this);
-        // 4. Before anything is cleared: the previous document stays.
+        BusyScope busy(*this, &cursor);
+        // Before anything is cleared: the previous document stays.
         if (!FileExists(fileName)) throw EInOutError("Can't locate file: " + fileName);
-        // 5.
         CommonReset();
-        // 6.
+        // The new name, and the old one to tell a reload from a new file.
         const std::string oldFile = LoadedFile;
         LoadedFile = ExpandFileName(fileName);
         LoadedFileType = fileType;
-        // 8. Also after a failed parse the document shows what was built.
+        // Also after a failed parse the document shows what was built.
         auto afterParse = [&] {
             FinishLoad();
             CheckVisitedLinks();
@@ -188,7 +201,7 @@ void TQuellon::LoadFileOfType(const std::string& name, ThtmlFileType fileType) {
             }
             DrawPanel->Invalidate();
         };
-        // 7.
+        // The parse by the file's type; an image is shown inside a small page of its own.
         try {
             switch (fileType) {
                 case HTMLtype:
@@ -208,9 +221,9 @@ void TQuellon::LoadFileOfType(const std::string& name, ThtmlFileType fileType) {
             throw;
         }
         afterParse();
-        // 9. The cursor and the busy flag are restored by the scopes.
+        // The busy scope restores the cursor, then switches the flag off.
     }
-    // 10.
+    // The refresh goes to the host once the viewer is no longer busy.
     ReportMetaRefresh();
 }
 
@@ -225,16 +238,14 @@ void TQuellon::ParseImageDocument(const std::string& text) {
 }
 
 void TQuellon::LoadWithHistory(const std::string& name, ThtmlFileType fileType) {
-    // 1.
     if (processing_ || name.empty()) return;
-    // 2.
+    // What the history entry for the page being left needs.
     const std::string oldFile = LoadedFile;
     const std::string oldTitle = DocTitle;
     const int oldPosition = GetPosition();
     const ThtmlFileType oldType = LoadedFileType;
-    // 3.
     LoadFileOfType(name, fileType);
-    // 4.
+    // A history entry only when another file or type was loaded.
     if (LoadedFile != oldFile || LoadedFileType != oldType)
         PushHistoryEntry(oldFile, oldTitle, oldPosition, oldType);
 }
@@ -250,24 +261,20 @@ void TQuellon::LoadPictureFile(const std::string& name) {
 // ---- Buffer and stream loads -----------------------------------------------------
 
 void TQuellon::LoadHTMLFromBuffer(const char* buffer, int length) {
-    // 1.
     if (processing_) return;
     {
-        // 2.
         BusyScope busy(*this);
         MetaRefreshDelay = 0;
         CommonReset();
-        // 3.
         if (OnSoundRequest) OnSoundRequest(this, "", 0, true);
         auto afterParse = [&] {
             FinishLoad();
-            // 5.
+            // A buffer has no name to keep a place for: the view starts at the top.
             ScrollTo(0);
             HorzBar->SetPosition(0);
             DrawPanel->Invalidate();
             LoadedFile.clear();
         };
-        // 4.
         try {
             ParseDocumentFromBuffer(Document.get(), &AnchorList, buffer, length, OnInclude,
                                     OnSoundRequest, MetaHandler());
@@ -276,16 +283,13 @@ void TQuellon::LoadHTMLFromBuffer(const char* buffer, int length) {
             throw;
         }
         afterParse();
-        // 6.
     }
     ReportMetaRefresh();
 }
 
 void TQuellon::LoadFromStream(const std::string& url, TStream* stream, ThtmlFileType fileType) {
-    // 1.
     if (processing_) return;
     {
-        // 2.
         BusyScope busy(*this);
         MetaRefreshDelay = 0;
         CommonReset();
@@ -316,13 +320,13 @@ void TQuellon::LoadFromStream(const std::string& url, TStream* stream, ThtmlFile
         }
         auto afterParse = [&] {
             FinishLoad();
-            // 4.
+            // A stream has no earlier place to keep: the view starts at the top.
             ScrollTo(0);
             HorzBar->SetPosition(0);
             DrawPanel->Invalidate();
             LoadedFile = url;
         };
-        // 3.
+        // The parse by the stream's type.
         try {
             switch (fileType) {
                 case HTMLtype:
@@ -342,7 +346,6 @@ void TQuellon::LoadFromStream(const std::string& url, TStream* stream, ThtmlFile
             throw;
         }
         afterParse();
-        // 5.
     }
     ReportMetaRefresh();
 }
@@ -350,22 +353,21 @@ void TQuellon::LoadFromStream(const std::string& url, TStream* stream, ThtmlFile
 // ---- Late images -----------------------------------------------------------------
 
 bool TQuellon::InsertImage(const std::string& name, TMemoryStream* stream) {
-    // 1.
     if (processing_) return false;
     {
         BusyScope busy(*this);
-        // 2.
+        // The picture, and the background again in case it is the one that arrived.
         bool reformat = false;
         Document->InsertImage(name, stream, reformat);
         Document->GetBackgroundBitmap();
-        // 3. An image whose size was not known changes the layout.
+        // An image whose size was not known changes the layout.
         if (reformat && Document->Count() > 0) {
             Document->GetBackgroundBitmap();
             const int p = GetPosition();
             DoLayout();
             SetPosition(p);
         }
-        // 4.
+        // The new picture shows with the next paint.
         Invalidate();
     }
     return true;

@@ -43,16 +43,16 @@ TPaintPanel::TPaintPanel(TComponent* owner, TQuellon* viewer)
 TPaintPanel::~TPaintPanel() = default;
 
 void TPaintPanel::Paint() {
-    // 1. A layout is running: nothing half-built is shown.
+    // A layout is running: nothing half-built is shown.
     if (OwnerViewer->PaintSuppressed) return;
-    // 2.
+    // The border follows the focus and the border setting.
     OwnerViewer->UpdateBorder();
-    // 3.
+    // The page colour fills whatever the background leaves.
     TCanvas& canvas = Canvas();
     canvas.Brush().SetColor(Color());
     const TRect r = canvas.ClipRect();
     if (r.Width() <= 0 || r.Height() <= 0) return;
-    // 4.-5. The window system already paints every exposed rectangle into a
+    // The window system already paints every exposed rectangle into a
     // back buffer of its own and shows it whole when the paint ends: that
     // buffer is the off-screen bitmap, and the panel's canvas draws on it in
     // panel coordinates. A bitmap of ours in between would only copy each
@@ -61,32 +61,30 @@ void TPaintPanel::Paint() {
     struct Release {
         TPaintPanel* panel;
         ~Release() {
-            // 9.
+            // The canvas lives only for this paint; no pointer to it outlives the paint.
             panel->OffscreenCanvas = nullptr;
         }
     } release{this};
-    // 6. A width change asks for a background without the copied tiles.
+    // A width change asks for a background without the copied tiles.
     const bool erase = EraseOnce;
     EraseOnce = false;
     DrawBackground(canvas, erase);
-    // 7.-8. What is drawn reaches the screen in one step when the paint ends.
+    // What is drawn reaches the screen in one step when the paint ends.
     if (PaintHook) PaintHook();
 }
 
 // Every background is drawn without copied tiles, which is all that an erase
 // asks for.
 void TPaintPanel::DrawBackground(TCanvas& target, bool /*erase*/) {
-    // 1.
     if (!target.HandleAllocated()) return;
     const TRect r = Canvas().ClipRect();
     const int vPos = OwnerViewer->GetScrollPos();
     const int hPos = OwnerViewer->HorzBar->Position();
-    // 2.
+    // The palette stays selected in the DC for the whole paint.
     HDC dc = target.Handle();
     PaletteSelection palette(dc);
     target.Brush().SetColor(Color() | PaletteRelativeFlag);
     target.Brush().SetStyle(bsSolid);
-    // 3.
     TSectionList& document = *OwnerViewer->Document;
     TBitmap* bitmap = document.BackgroundBitmap;
     // An empty picture has nothing to tile (and no size to step by).
@@ -95,22 +93,22 @@ void TPaintPanel::DrawBackground(TCanvas& target, bool /*erase*/) {
         target.FillRect(r);
         return;
     }
-    // 4.
+    // Any fault while tiling leaves the plain page colour.
     try {
         const int w = bitmap->Width();
         const int h = bitmap->Height();
         TBitmap* mask = document.BackgroundMask;
-        // a. Anchored to the document: the tiles scroll with it.
+        // Anchored to the document: the tiles scroll with it.
         const int x0 = -(hPos % w);
         const int y0 = -(vPos % h);
-        // b.
+        // The first tile at or above the clip's top left corner.
         const int yb = RaiseTo(y0, h, r.Top);
         const int xb = RaiseTo(x0, w, r.Left);
-        // c.-d. Every tile comes from the picture: copying the first tile
+        // Every tile comes from the picture: copying the first tile
         // within the target would read back a window's buffer, which costs
         // the same pixel copy and is not possible on every surface.
         HDC src = bitmap->Canvas().Handle();
-        // g. With a mask, the picture is laid over the page colour once, in
+        // With a mask, the picture is laid over the page colour once, in
         // a tile of its own, which every tile then copies: under each tile
         // the page is the same colour, so each would come out the same.
         // Inverting twice leaves the page where the mask is white and the
@@ -133,11 +131,10 @@ void TPaintPanel::DrawBackground(TCanvas& target, bool /*erase*/) {
             BitBlt(tileDC, 0, 0, w, h, src, 0, 0, SRCINVERT);
             src = tileDC;
         }
-        // e.-f.
+        // The tiles across the clip, row by row.
         for (int y = yb - h; y < r.Bottom; y += h)
             for (int x = xb - w; x < r.Right; x += w) BitBlt(dc, x, y, w, h, src, 0, 0, SRCCOPY);
     } catch (const Exception&) {
-        // h.
         target.FillRect(r);
     }
 }

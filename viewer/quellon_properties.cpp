@@ -13,10 +13,17 @@
 namespace {
 
 // Keeps the screen cursor as the hourglass while a setter works.
+// Restore puts the cursor back before the busy flag goes off.
 struct HourGlass {
     TCursor saved;
+    bool restored = false;
     HourGlass() : saved(Screen->Cursor()) { Screen->SetCursor(crHourGlass); }
-    ~HourGlass() { Screen->SetCursor(saved); }
+    ~HourGlass() { Restore(); }
+    void Restore() {
+        if (restored) return;
+        restored = true;
+        Screen->SetCursor(saved);
+    }
     HourGlass(const HourGlass&) = delete;
     HourGlass& operator=(const HourGlass&) = delete;
 };
@@ -132,9 +139,11 @@ void TQuellon::SetViewImages(bool value) {
             Invalidate();
         }
     } catch (...) {
+        hourGlass.Restore();
         SetProcessing(false);
         throw;
     }
+    hourGlass.Restore();
     SetProcessing(false);
 }
 
@@ -258,9 +267,11 @@ void SetMargin(TQuellon& viewer, int& field, int value, bool processing,
             viewer.Invalidate();
         }
     } catch (...) {
+        hourGlass.Restore();
         setProcessing(false);
         throw;
     }
+    hourGlass.Restore();
     setProcessing(false);
 }
 }  // namespace
@@ -337,8 +348,9 @@ void TQuellon::SetOnFormSubmit(TFormSubmitEvent handler) {
     if (onFormSubmit_) {
         Document->OnFormSubmit = [this](TObject* sender, const std::string& action,
                                         const std::string& target, const std::string& encType,
-                                        const std::string& method, TStringList* results) {
-            FormSubmitHook(sender, action, target, encType, method, results);
+                                        const std::string& method,
+                                        std::unique_ptr<TStringList> results) {
+            FormSubmitHook(sender, action, target, encType, method, std::move(results));
         };
     } else {
         Document->OnFormSubmit = nullptr;
@@ -349,12 +361,13 @@ void TQuellon::SetOnFormSubmit(TFormSubmitEvent handler) {
 
 void TQuellon::FormSubmitHook(TObject*, const std::string& action, const std::string& target,
                               const std::string& encType, const std::string& method,
-                              TStringList* results) {
-    std::unique_ptr<TStringList> owned(results);
+                              std::unique_ptr<TStringList> results) {
     if (!onFormSubmit_) return;
     // Each submission keeps its own entry, so a second click before the
-    // first message arrives loses nothing; each message delivers one.
-    pendingSubmits_.push_back({action, target, encType, method, std::move(owned)});
+    // first message arrives loses nothing; each message delivers one. The
+    // list waits here and passes on to the handler, which then owns it; the
+    // viewer neither copies nor frees a delivered list.
+    pendingSubmits_.push_back({action, target, encType, method, std::move(results)});
     PostMessage(Handle(), WM_DEFERREDSUBMIT, 0, 0);
 }
 
@@ -366,7 +379,7 @@ void TQuellon::DeliverSubmission() {
     TFormSubmitEvent handler = onFormSubmit_;
     if (handler)
         handler(this, submit.action, submit.target, submit.encType, submit.method,
-                submit.results.get());
+                std::move(submit.results));
 }
 
 void TQuellon::WndProc(TMessage& message) {

@@ -385,4 +385,7 @@ void HtmlReader::TakePlainRun() {
                  positionStep_);
     SourcePosition += count * positionStep_;
     read_ = p;
+    // The run stands between a line end and whatever follows: a CR before it
+    // and an LF after it are two line ends, not one.
+    fold_ = LineEndFold::None;
 }

@@ -284,6 +284,35 @@ TEST_F(BuilderTest, MetaAndBgSoundCallTheirHandlers) {
     EXPECT_EQ(sounds[1].b, "");
 }
 
+// A PRE on a full font stack stays within the stack's 25 fonts: it borrows
+// the top font for its fixed pitch and gives it back unchanged.
+TEST_F(BuilderTest, PreOnAFullFontStackStaysWithinIt) {
+    doc = NewDocument();
+    anchors = std::make_unique<TStringList>();
+    HtmlReader reader;
+    TParseResults results;
+    TDocumentBuilder builder(reader, results);
+    std::vector<int> depths;
+    doc->OnScript = [&](TObject*, const std::string&, std::unique_ptr<char[]>) {
+        depths.push_back(builder.FontStackDepth());
+    };
+    const std::string probe = "<script></script>";
+    const std::string html = Repeat("<font color=red>", 23) + "<font color=green>" + probe +
+                             "x<pre>" + probe + "p<font size=7>" + probe + "q</font></pre>y" +
+                             probe;
+    builder.Begin(doc.get(), anchors.get(), nullptr);
+    reader.Start(skBuffer, html.data(), static_cast<int>(html.size()), nullptr, nullptr);
+    reader.ReadCharSkipComments();
+    reader.NextSymbol();
+    builder.ParseBody(0, TSymbolSet());
+    builder.End();
+    reader.Finish();
+    EXPECT_EQ(depths, (std::vector<int>{25, 25, 25, 25}));
+    EXPECT_EQ(builder_dump::Dump(*doc, anchors.get()),
+              "text \"x\" <0 col=02008000>\npre \"pq\" <0 sz=10 fixed col=02008000>\n"
+              "text \"y\" <0 col=02008000>");
+}
+
 // Hostile nesting degrades to flat content: no stack overflow, list levels
 // stay bounded, the document is still built.
 TEST_F(BuilderTest, DeepNestingIsBounded) {

@@ -219,7 +219,7 @@ TEST_F(DocumentRootTest, CopyForPrintingTakesEachSettingAndNothingElse) {
     doc.OnObjectClick = [&](TObject*, TObject*, const std::string&) { ++clicks; };
     doc.OnBackgroundChange = [](TSectionList*) {};
     doc.OnFormSubmit = [](TObject*, const std::string&, const std::string&, const std::string&,
-                          const std::string&, TStringList*) {};
+                          const std::string&, std::unique_ptr<TStringList>) {};
     doc.OnControlEnter = [](TFormControlObj*) {};
     doc.SetBackgroundImageName("back.gif");
     doc.BackgroundLoaded = true;

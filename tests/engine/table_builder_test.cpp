@@ -196,6 +196,21 @@ TEST_F(TableBuilder, Maps) {
     EXPECT_EQ(builder_dump::Dump(*doc), "text \"\"\nspace\ntext \"kept\"");
 }
 
+// Inside PRE a MAP is read as a map; the text after its end stays
+// preformatted, and a PRE end inside an open map ends the PRE.
+TEST_F(TableBuilder, MapInsidePre) {
+    Build("<pre>a<map name=m><area coords=0,0,5,5 href=x>\n</map>b  c\nd</pre>e");
+    ASSERT_EQ(doc->Maps.Count(), 1);
+    EXPECT_EQ(static_cast<TMapItem*>(doc->Maps.Items(0))->Areas.Count(), 1);
+    EXPECT_EQ(builder_dump::Dump(*doc),
+              "text \"\"\npre \"ab  c\" <0 sz=10 fixed>\n"
+              "pre \"d\" <0 sz=10 fixed>\ntext \"e\"");
+
+    Build("<pre>a<map name=m><area coords=0,0,1,1></pre>b");
+    EXPECT_EQ(doc->Maps.Count(), 0);
+    EXPECT_EQ(builder_dump::Dump(*doc), "text \"\"\npre \"a\" <0 sz=10 fixed>\ntext \"b\"");
+}
+
 struct ScriptCall {
     std::string language;
     std::string text;

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <vector>
 
 #include "images/dib_conversion.h"
 #include "images/display_setup.h"
 #include "images/dither.h"
 #include "platform/application.h"
+#include "platform/clipboard.h"
 #include "platform/gdi.h"
 #include "platform/screen.h"
 
@@ -195,6 +198,31 @@ TEST_F(DisplayTest, ReduceColorsModesThatNoCallerUses) {
         EXPECT_EQ(blank->PixelFormat(), pf8bit);
         EXPECT_EQ(blank->Palette(), nullptr);
     }
+}
+
+// The German messages are ANSI (windows-1252) bytes at run time, and reach
+// Qt as the same letters: "\xFC" is one byte here and U+00FC there.
+TEST_F(DisplayTest, GermanMessagesAreAnsiTextAndReachQtUnchanged) {
+    std::string message;
+    try {
+        TBitmap empty;
+        TDIBWriter writer(empty, pf8bit);
+    } catch (const GIFException& e) {
+        message = e.Message;
+    }
+    EXPECT_EQ(message, "Bitmap ist ung\xFCltig");
+    TBitmap b(1, 1);
+    TDIBWriter writer(b, pf8bit);
+    try {
+        writer.ScanLine(1);
+    } catch (const EInvalidGraphicOperation& e) {
+        message = e.Message;
+    }
+    EXPECT_EQ(message.size(), std::string("Bereichsuberschreitung bei Zeilenindex").size());
+    Clipboard().SetAsText(message);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              QString("Bereichs") + QChar(0x00FC) + QString("berschreitung bei Zeilenindex"));
+    EXPECT_EQ(Clipboard().AsText(), message);
 }
 
 TEST_F(DisplayTest, RowWriterChecks) {

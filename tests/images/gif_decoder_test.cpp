@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "images/gif_builder.h"
+#include "images/gif_image.h"
+#include "platform/application.h"
+#include "platform/streams.h"
 
 namespace {
 
@@ -329,7 +332,7 @@ TEST(GifBlocks, Failures) {
     {
         GifBuilder b;
         b.Header(2, 2, 1);
-        b.Image(0, 0, 4096, 4097, {1});
+        b.Image(0, 0, 8192, 8193, {1});
         cases.push_back({"frame too large", b.bytes, true});
     }
     {
@@ -337,12 +340,6 @@ TEST(GifBlocks, Failures) {
         b.Header(2, 2, 1);
         b.Image(60000, 60000, 1, 1, {1});
         cases.push_back({"placed too far", b.bytes, true});
-    }
-    {
-        GifBuilder b;
-        b.Header(2, 2, 1);
-        for (int i = 0; i < 5; ++i) b.Image(0, 0, 4096, 4096, {1});
-        cases.push_back({"frames too large together", b.bytes, true});
     }
     {
         GifBuilder b;
@@ -371,6 +368,47 @@ TEST(GifBlocks, Failures) {
                 << c.name;
         else
             EXPECT_NO_THROW(ParseGIF(c.bytes.data(), c.bytes.size(), true, gif)) << c.name;
+    }
+}
+
+// The caps lie beyond real pictures: a 5000 x 4000 photograph and an
+// animation of 150 frames of 800 x 600 pass; a frame, or all frames together,
+// beyond them fail already in the scan, so nothing is decoded and the loaders
+// give no image. Only the sizes are read, so the files stay small.
+TEST(GifBlocks, SizeCapsLieBeyondRealPictures) {
+    struct Case {
+        const char* name;
+        int frames, width, height;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"a large photograph", 1, 5000, 4000, false},
+        {"a long animation", 150, 800, 600, false},
+        {"the largest frame", 1, 8192, 8192, false},
+        {"256 frames of 1024 x 768", 256, 1024, 768, false},
+        {"one row more than the largest frame", 1, 8192, 8193, true},
+        {"four of the largest frames", 4, 8192, 8192, true},
+        {"a screen beyond the cap", 1, 65535, 65535, true},
+    };
+    Application->Initialize();
+    for (const Case& c : cases) {
+        GifBuilder b;
+        b.Header(2, 2, 1);
+        for (int i = 0; i < c.frames; ++i) b.Image(0, 0, c.width, c.height, {1});
+        b.Trailer();
+        ParsedGIF gif;
+        if (c.fails) {
+            EXPECT_THROW(ParseGIF(b.bytes.data(), b.bytes.size(), true, gif), EGIFCorrupt)
+                << c.name;
+            TMemoryStream stream;
+            stream.Write(b.bytes.data(), static_cast<int64_t>(b.bytes.size()));
+            bool single = false;
+            EXPECT_EQ(LoadGIFFromStream(single, stream), nullptr) << c.name;
+        } else {
+            ASSERT_NO_THROW(ParseGIF(b.bytes.data(), b.bytes.size(), true, gif)) << c.name;
+            EXPECT_EQ(gif.Frames.size(), size_t(c.frames)) << c.name;
+            EXPECT_EQ(gif.Width, c.width) << c.name;
+        }
     }
 }
 

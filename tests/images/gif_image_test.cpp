@@ -265,6 +265,42 @@ TEST_F(GifImage, DrawingOverThePage) {
     EXPECT_EQ(target.Pixel(4, 1), Red);
 }
 
+// A background picture that keeps its own colour under its mask (a picture
+// made transparent by its corner colour): the page colour shows where the
+// mask is set, the picture elsewhere, never a mix of both. Both ways of
+// drawing a transparent GIF, through the buffer and straight onto the target,
+// show the same.
+TEST_F(GifImage, ABackgroundPictureNotBlackUnderItsMaskShowsThePageThere) {
+    TBitmap tile(2, 1);
+    tile.SetPixel(0, 0, Red);
+    tile.SetPixel(1, 0, Red);
+    TBitmap mask(2, 1);
+    mask.SetMonochrome(true);
+    mask.Canvas().Brush().SetColor(clBlack);
+    mask.Canvas().FillRect(Rect(0, 0, 2, 1));
+    mask.SetPixel(0, 0, clWhite);
+    TGIFPageBackground page;
+    page.Color = Green;
+    page.Image = &tile;
+    page.Mask = &mask;
+    // A GIF transparent but for its last pixel, which is blue.
+    for (int disposal : {1, 2}) {
+        GifBuilder b;
+        b.Header(3, 1, 2, Colors).Control(disposal, 10, 3).Image(0, 0, 3, 1, {3, 3, 2}).Trailer();
+        auto gif = Load(b.bytes);
+        ASSERT_NE(gif, nullptr);
+        gif->SetVisible(true);
+        TBitmap target(3, 1);
+        if (disposal == 2) {
+            // Drawn straight onto the target: what lies there shows through.
+            target.SetPixel(0, 0, Green);
+            target.SetPixel(1, 0, Red);
+        }
+        gif->Draw(target.Canvas(), page, 0, 0, 3, 1);
+        EXPECT_EQ(Row(&target), (std::vector<TColor>{Green, Red, Blue})) << disposal;
+    }
+}
+
 TEST_F(GifImage, SingleAndAnimatedLoads) {
     bool single = false;
     GifBuilder one;

@@ -35,14 +35,14 @@ TEST(AnsiConversion, ReadsTheLettersOfEachCodePage) {
         int byte;
         const char* utf8;
     } cases[] = {
-        {ANSI_CHARSET, 0x80, "€"},       {ANSI_CHARSET, 0xE4, "ä"},
-        {ANSI_CHARSET, 0x9F, "Ÿ"},       {ANSI_CHARSET, 0x93, "“"},
-        {ANSI_CHARSET, 0xA0, "\u00A0"},  {ANSI_CHARSET, 0x41, "A"},
-        {EASTEUROPE_CHARSET, 0x8A, "Š"}, {EASTEUROPE_CHARSET, 0xB9, "ą"},
-        {RUSSIAN_CHARSET, 0xC0, "А"},    {RUSSIAN_CHARSET, 0xFF, "я"},
-        {GREEK_CHARSET, 0xC1, "Α"},      {GREEK_CHARSET, 0xDC, "ά"},
-        {TURKISH_CHARSET, 0xDD, "İ"},    {TURKISH_CHARSET, 0xFD, "ı"},
-        {BALTIC_CHARSET, 0xC0, "Ą"},     {BALTIC_CHARSET, 0xA8, "Ø"},
+        {ANSI_CHARSET, 0x80, "\u20AC"},       {ANSI_CHARSET, 0xE4, "\u00E4"},
+        {ANSI_CHARSET, 0x9F, "\u0178"},       {ANSI_CHARSET, 0x93, "\u201C"},
+        {ANSI_CHARSET, 0xA0, "\u00A0"},       {ANSI_CHARSET, 0x41, "A"},
+        {EASTEUROPE_CHARSET, 0x8A, "\u0160"}, {EASTEUROPE_CHARSET, 0xB9, "\u0105"},
+        {RUSSIAN_CHARSET, 0xC0, "\u0410"},    {RUSSIAN_CHARSET, 0xFF, "\u044F"},
+        {GREEK_CHARSET, 0xC1, "\u0391"},      {GREEK_CHARSET, 0xDC, "\u03AC"},
+        {TURKISH_CHARSET, 0xDD, "\u0130"},    {TURKISH_CHARSET, 0xFD, "\u0131"},
+        {BALTIC_CHARSET, 0xC0, "\u0104"},     {BALTIC_CHARSET, 0xA8, "\u00D8"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(AnsiToUtf8(Byte(c.byte), c.charset), c.utf8) << c.charset << " " << c.byte;
@@ -74,11 +74,11 @@ TEST(AnsiConversion, EveryDefinedByteRoundTrips) {
 }
 
 TEST(AnsiConversion, CharactersTheCodePageLacksBecomeQuestionMarks) {
-    EXPECT_EQ(Utf8ToAnsi("x日本y"), "x??y");
-    EXPECT_EQ(Utf8ToAnsi("α"), "?");
-    EXPECT_EQ(Utf8ToAnsi("ä", RUSSIAN_CHARSET), "?");
-    EXPECT_EQ(Utf8ToAnsi("😀"), "?");
-    EXPECT_EQ(Utf8ToAnsi("€", RUSSIAN_CHARSET), "\x88");
+    EXPECT_EQ(Utf8ToAnsi("x\u65E5\u672Cy"), "x??y");
+    EXPECT_EQ(Utf8ToAnsi("\u03B1"), "?");
+    EXPECT_EQ(Utf8ToAnsi("\u00E4", RUSSIAN_CHARSET), "?");
+    EXPECT_EQ(Utf8ToAnsi("\U0001F600"), "?");
+    EXPECT_EQ(Utf8ToAnsi("\u20AC", RUSSIAN_CHARSET), "\x88");
 }
 
 TEST(AnsiConversion, MalformedUtf8GivesOneQuestionMarkPerBadByte) {

@@ -283,6 +283,22 @@ TEST_F(Cursors, ControlsShowStandardAndRegisteredCustomCursors) {
     EXPECT_EQ(w->cursor().shape(), Qt::ArrowCursor);
 }
 
+// A control may take a custom number before the cursor is registered; the
+// shape is looked up again whenever its window is shown.
+TEST_F(Cursors, ACursorRegisteredLaterShowsOnceTheWindowIsShown) {
+    auto* panel = new TPanel(host);
+    panel->SetParent(host);
+    QWidget* w = panel->Window()->widget;
+    panel->SetCursor(9);
+    EXPECT_EQ(w->cursor().shape(), Qt::ArrowCursor);
+    std::vector<unsigned char> andPlane(32 * 4, 0x00), xorPlane(32 * 4, 0x00);
+    Screen->SetCursors(9, CreateCursor(1, 2, 32, 32, andPlane.data(), xorPlane.data()));
+    ShowHost();
+    EXPECT_EQ(w->cursor().shape(), Qt::BitmapCursor);
+    EXPECT_EQ(w->cursor().hotSpot(), QPoint(1, 2));
+    Screen->SetCursors(9, nullptr);
+}
+
 TEST_F(Cursors, ScreenCursorOverridesEveryWindowUntilDefault) {
     Screen->SetCursor(crHourGlass);
     ASSERT_NE(QApplication::overrideCursor(), nullptr);

@@ -1,12 +1,25 @@
 #include <functional>
 #include <optional>
 
+#include "images/display_setup.h"
 #include "images/image_cache.h"
+#include "platform/controls_p.h"
+#include "platform/screen_cursors.h"
 #include "viewer_test_util.h"
 
 namespace {
 
 using Properties = ViewerTest;
+
+// The display setup runs when the application object is made, so the
+// viewers' own I-beam is registered before any document or image is read.
+TEST_F(Properties, TheIBeamIsTheCustomOneWithoutAnyImage) {
+    ASSERT_NE(Screen->Cursors(crTextIBeam), nullptr);
+    viewer->SetCursor(crIBeam);
+    LoadHtml("<p>text only</p>");
+    EXPECT_EQ(viewer->Cursor(), crTextIBeam);
+    EXPECT_EQ(viewer->Window()->widget->cursor().shape(), Qt::BitmapCursor);
+}
 
 TEST_F(Properties, ConstructionStoresTheDefaultsWithoutLayingOut) {
     TQuellon v(nullptr);
@@ -208,6 +221,30 @@ TEST_F(BusyFlag, ALoadReportsOnAndOffAndRefusesWhatWouldDisturbIt) {
     EXPECT_FALSE(viewer->Processing());
 }
 
+// The hourglass of a file load is gone before the host hears that the viewer
+// is idle again and before the refresh report; so is a setter's.
+TEST_F(BusyFlag, TheHourglassIsGoneWhenTheFlagGoesOff) {
+    std::vector<TCursor> atIdle, atRefresh;
+    viewer->OnProcessing = [&](TObject*, bool on) {
+        if (on)
+            EXPECT_EQ(Screen->Cursor(), crHourGlass);
+        else
+            atIdle.push_back(Screen->Cursor());
+    };
+    viewer->OnMetaRefresh = [&](TObject*, int, const std::string&) {
+        atRefresh.push_back(Screen->Cursor());
+    };
+    const std::string file =
+        WriteFile("refresh.htm", "<meta http-equiv=refresh content=\"5; url=next.htm\">x");
+    viewer->LoadHTMLFile(file);
+    EXPECT_EQ(atIdle, (std::vector<TCursor>{crDefault}));
+    EXPECT_EQ(atRefresh, (std::vector<TCursor>{crDefault}));
+    viewer->SetViewImages(!viewer->ViewImages());
+    viewer->SetMarginWidth(viewer->MarginWidth() + 1);
+    EXPECT_EQ(atIdle, (std::vector<TCursor>{crDefault, crDefault, crDefault}));
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+}
+
 TEST_F(BusyFlag, AFailingLoadStillSwitchesTheFlagOff) {
     std::vector<bool> reports;
     viewer->OnProcessing = [&](TObject*, bool on) { reports.push_back(on); };
@@ -222,8 +259,8 @@ TEST_F(BusyFlag, AFailingLoadStillSwitchesTheFlagOff) {
 }
 
 // A form's submission reaches the host after the click has been handled,
-// one event per submission, with the viewer as Sender; the lists are the
-// viewer's until the event has run.
+// one event per submission, with the viewer as Sender; each results list
+// passes to the handler, which owns it from then on.
 struct Submitted {
     TObject* sender;
     std::string action, target, encType, method;
@@ -233,21 +270,26 @@ struct Submitted {
 class FormSubmission : public ViewerTest {
   protected:
     void Submit(const std::string& action, std::vector<std::string> fields) {
-        auto* results = new TStringList;
+        auto results = std::make_unique<TStringList>();
         for (const std::string& f : fields) results->Add(f);
         ASSERT_TRUE(viewer->Document->OnFormSubmit);
-        viewer->Document->OnFormSubmit(viewer, action, "_self", "", "GET", results);
+        viewer->Document->OnFormSubmit(viewer, action, "_self", "", "GET", std::move(results));
     }
     void Listen() {
         viewer->SetOnFormSubmit([this](TObject* sender, const std::string& action,
                                        const std::string& target, const std::string& encType,
-                                       const std::string& method, TStringList* results) {
+                                       const std::string& method,
+                                       std::unique_ptr<TStringList> results) {
             Submitted s{sender, action, target, encType, method, {}};
             for (int i = 0; i < results->Count(); ++i) s.results.push_back(results->Strings(i));
             got.push_back(s);
+            kept.push_back(std::move(results));
         });
     }
     std::vector<Submitted> got;
+    // The lists as the handler keeps them: still whole after the viewer has
+    // delivered them, and freed once, here.
+    std::vector<std::unique_ptr<TStringList>> kept;
 };
 
 TEST_F(FormSubmission, EverySubmissionArrivesAfterTheClickInItsOrder) {
@@ -266,6 +308,11 @@ TEST_F(FormSubmission, EverySubmissionArrivesAfterTheClickInItsOrder) {
     EXPECT_EQ(got[1].action, "b.cgi");
     EXPECT_EQ(got[1].results, (std::vector<std::string>{"y=2", "z=3"}));
     EXPECT_EQ(viewer->PendingSubmissions(), 0);
+    Application->ProcessMessages();
+    ASSERT_EQ(kept.size(), 2u);
+    ASSERT_NE(kept[1], nullptr);
+    EXPECT_EQ(kept[1]->Count(), 2);
+    EXPECT_EQ(kept[1]->Strings(1), "z=3");
 }
 
 TEST_F(FormSubmission, ClearingTheHandlerStopsSubmissionAndDropsWhatWaits) {
@@ -286,7 +333,8 @@ TEST_F(FormSubmission, ClearingTheHandlerStopsSubmissionAndDropsWhatWaits) {
 
 TEST_F(FormSubmission, AHandlerThatClearsItselfAndAViewerThatGoesLeaveNothingBehind) {
     viewer->SetOnFormSubmit([this](TObject*, const std::string& action, const std::string&,
-                                   const std::string&, const std::string&, TStringList* results) {
+                                   const std::string&, const std::string&,
+                                   std::unique_ptr<TStringList> results) {
         got.push_back({viewer, action, "", "", "", {results->Strings(0)}});
         viewer->SetOnFormSubmit(nullptr);
     });

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "frames/frame_tree.h"
+#include "frames/frame_viewer_base.h"
+#include "platform/set.h"
+
+// The host's answer to a document request: the stream stays the host's.
+using TGetPostRequestEvent = std::function<void(
+    TObject* sender, bool isGet, const std::string& url, const std::string& query, bool reload,
+    std::string& newURL, ThtmlFileType& docType, TMemoryStream*& stream)>;
+
+enum ptOptionEnum {
+    ptMetaRefresh,
+    ptNoBorder,
+    ptOverLinksActive,
+    ptNoLinkUnderline,
+    ptPrintTableBackground
+};
+using TPellatineOptions = TSet<ptOptionEnum>;
+
+// The frame browser: shows one page at a time as a tree of framesets and
+// frames. It fetches nothing itself: every document, of the page and of each
+// frame, comes from the host through OnGetPostRequest.
+class TCorvessa : public TptBase {
+  public:
+    explicit TCorvessa(TComponent* owner);
+    ~TCorvessa() override;
+
+    // The host's entry point; ignored while the browser or a viewer is busy.
+    void LoadURL(const std::string& url);
+    // Loads a page. Started from inside another load (a handler that pumps
+    // messages, a refresh), it is queued and runs once that load is over.
+    void LoadURLInternal(const std::string& url, const std::string& query, bool isGet, bool reload);
+    // Every frame of the current page requests its document again and
+    // returns to its reading position.
+    void Reload();
+
+    // The frameset reader's callbacks; frameSet is always a TcvSubFrameSet.
+    TObject* InsertFrame(TObject* frameSet, const TAttributeList& attributes,
+                         const std::string& fileName) override;
+    TObject* OpenSubFrameSet(TObject* frameSet) override;
+    void ApplyFrameSetAttributes(TObject* frameSet, const TAttributeList& attributes) override;
+    void CloseFrameSet(TObject* frameSet) override;
+
+    int GetViewerCount() override;
+    TQuellon* GetViewers(int index) override;
+    TQuellon* GetActiveViewer() override;
+    void ClearHistory() override;
+
+    const std::string& GetTitle() const { return CurrentSet->PageTitle; }
+    const std::string& GetCurrentFile() const { return CurrentSet->PageURL; }
+    bool FwdButtonEnabled() const { return false; }
+    bool BackButtonEnabled() const { return false; }
+
+    TPellatineOptions ptOptions() const { return ptOptions_; }
+    void SetptOptions(TPellatineOptions value);
+    const TGetImageEvent& OnImageRequest() const { return onImageRequest_; }
+    void SetOnImageRequest(TGetImageEvent handler);
+    TGetPostRequestEvent OnGetPostRequest;
+    TNotifyEvent OnViewerClear;
+
+    void Repaint() override;
+
+    // Visited URLs, newest first, at most VisitedMaxCount.
+    void AddVisited(const std::string& url);
+    // The top history's records of page changes. Without a top history a
+    // replaced page set is freed once no load is running any more.
+    void PushHistoryNewDocument(TcvFrameSet* oldSet, int position);
+    void PushHistorySameDocument(int position);
+    void PushHistoryChangedPage(const std::string& oldSource, const std::string& oldTitle,
+                                int oldPosition);
+    void CheckVisitedLinks();
+    // Raises OnViewerClear for viewer, once per viewer and page change.
+    void NotifyViewerClear(TQuellon* viewer);
+
+    // True while a page or frame load runs somewhere on the call stack.
+    bool InLoad() const { return loadNesting_ > 0; }
+    // Frees component once no load is running: until then it is only hidden
+    // and taken out of the control tree, since it may be on the call stack.
+    void DisposeLater(TComponent* component);
+
+    // Marks a load on the call stack for as long as it lives.
+    class LoadScope {
+      public:
+        explicit LoadScope(TCorvessa* browser);
+        ~LoadScope();
+        LoadScope(const LoadScope&) = delete;
+        LoadScope& operator=(const LoadScope&) = delete;
+
+      private:
+        TCorvessa* browser_;
+    };
+
+    TcvFrameSet* CurrentSet = nullptr;  // owned as a component
+    TFreeList PagePositions;
+    int PageHistoryIndex = 0;
+
+    // Counted for tests: loads that arrived during another and were queued.
+    int QueuedLoads = 0;
+
+  protected:
+    void WndProc(TMessage& message) override;
+
+  private:
+    struct PendingLoad {
+        std::string url, query;
+        bool isGet = true, reload = false;
+    };
+    void RunPageLoad(const std::string& url, const std::string& query, bool isGet, bool reload);
+    void SetPageBevel(TcvFrameSet* set, bool noBorder);
+    void FreeDisposed();
+    void RaiseProcessing(bool on);
+
+    TPellatineOptions ptOptions_;
+    TGetImageEvent onImageRequest_;
+    int loadNesting_ = 0;
+    std::vector<TComponent*> disposed_;  // owned: waiting for the loads to end
+    std::vector<PendingLoad> pendingLoads_;
+    bool loadPosted_ = false;
+    // The viewers told of their clearing during the page change that runs.
+    std::vector<TQuellon*> clearedViewers_;
+    bool pageChanging_ = false;
+};
+
+// Whether two URLs name the same document: scheme and host compare ignoring
+// case, the path (case-sensitive on this system) and the query exactly.
+bool SameDocumentURL(const std::string& a, const std::string& b);

@@ -1,0 +1,220 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/parse/attributes.h"
+#include "frames/frame_dimensions.h"
+#include "platform/controls.h"
+#include "platform/list.h"
+#include "platform/streams.h"
+#include "platform/string_list.h"
+#include "viewer/quellon.h"
+
+class TCorvessa;
+class TcvFrameSet;
+class TcvSubFrameSet;
+
+// The panels a page of the frame browser is made of: frames (one viewer, or
+// one nested frameset) and framesets (children along rows or columns). Every
+// panel belongs to its page set, the root of the tree.
+
+// Splits a URL at its first "#": Dest keeps the "#" (at most 255 characters).
+void SplitDest(const std::string& url, std::string& base, std::string& dest);
+
+class TcvFrameBase : public TCustomPanel {
+  public:
+    TcvFrameBase(TComponent* owner, TCorvessa* browser);
+
+    // Adds every frame of this subtree to the page set's PageFrames.
+    virtual void RebuildFrameList() = 0;
+    virtual void BorderMouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x,
+                                 int y) = 0;
+    virtual void BorderMouseMove(TObject* sender, TShiftState shift, int x, int y) = 0;
+    virtual void BorderMouseUp(TObject* sender, TMouseButton button, TShiftState shift, int x,
+                               int y) = 0;
+    // Whether a NORESIZE frame lies here, and whether it touches the first or
+    // the last edge.
+    virtual bool IsNoResize(bool& firstEdge, bool& lastEdge) = 0;
+    // The first load of the subtree's documents.
+    virtual void LoadContent() = 0;
+    // After UnloadContent; position -1: each viewer returns to its saved position.
+    virtual void ReloadContent(int position) = 0;
+    // Empties the viewers, keeping what ReloadContent needs.
+    virtual void UnloadContent() = 0;
+    virtual void ComputeSizes(int x, int y, int width, int height) = 0;
+    // The page set no longer lists this subtree (it is about to go): every
+    // link to it from the page's lists is dropped.
+    virtual void DetachFromPage() = 0;
+
+    TCorvessa* Browser;              // borrowed: the browser outlives every page
+    TcvFrameSet* PageSet = nullptr;  // borrowed
+    std::string BaseURL;
+    bool IsUnloaded = false;
+    int DocCharset = 1;
+    TcvSubFrameSet* ParentSet = nullptr;  // borrowed; frames only
+
+  protected:
+    void InstallBorderHandlers();
+};
+
+class TcvFrame : public TcvFrameBase {
+  public:
+    // owner is both the component owner and the set that holds the frame.
+    TcvFrame(TcvSubFrameSet* owner, const TAttributeList* attributes, TcvFrameSet* pageSet);
+    ~TcvFrame() override;
+
+    // Loads a URL into this frame (link clicks, form submissions, history).
+    // Refused while the browser is inside another load: the frame or its
+    // viewer may still be on the call stack.
+    void LoadURL(const std::string& url, const std::string& dest, const std::string& query,
+                 bool addToHistory, bool isGet, bool force);
+    // The viewer's OnExpandName: an image name as a full URL.
+    void ExpandName(TObject* sender, const std::string& src, std::string& result);
+
+    void RebuildFrameList() override;
+    void BorderMouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x,
+                         int y) override;
+    void BorderMouseMove(TObject* sender, TShiftState shift, int x, int y) override;
+    void BorderMouseUp(TObject* sender, TMouseButton button, TShiftState shift, int x,
+                       int y) override;
+    bool IsNoResize(bool& firstEdge, bool& lastEdge) override;
+    void LoadContent() override;
+    void ReloadContent(int position) override;
+    void UnloadContent() override;
+    void ComputeSizes(int x, int y, int width, int height) override;
+    void DetachFromPage() override;
+    void Repaint() override;
+
+    // The frame's own history: one URL per entry, newest first.
+    void InitHistory(const std::string& url, int position);
+    void AddHistory(const std::string& url, int newPosition, int oldPosition);
+
+    bool HideScrollBars = false;
+    int MarginY = 5;
+    int MarginX = 10;
+    TStringList FrameHistory;  // objects: the kept nested set of an entry, borrowed
+    TFreeList FramePositions;  // owned PositionObj records, parallel to FrameHistory
+    int FrameHistoryIndex = 0;
+    std::string PendingRefreshURL;
+    TQuellon* ContentViewer = nullptr;  // owned by the frame
+    int SavedPosition = 0;
+    TcvSubFrameSet* NestedSet = nullptr;  // owned by the frame
+    std::string SourceURL;
+    std::string Anchor;
+    TMemoryStream* DocStream = nullptr;  // borrowed: the host's
+    ThtmlFileType DocKind = HTMLtype;
+    std::string NameAttr;
+    bool HasName = false;
+    bool FixedSize = false;
+
+  private:
+    void CreateViewer();
+    void LoadErrorDocument(bool cut);
+    void MakeNestedSet();
+    void ParseIntoNestedSet();
+    // Frees the viewer now, leaving the page's lists and the busy list first.
+    void DropViewer(TQuellon* viewer);
+    void RequestDocument(bool isGet, const std::string& url, const std::string& query, bool reload,
+                         std::string* newURL);
+    void SetOuterBevel();
+};
+
+class TcvSubFrameSet : public TcvFrameBase {
+  public:
+    TcvSubFrameSet(TComponent* owner, TcvFrameSet* pageSet, TCorvessa* browser);
+    ~TcvSubFrameSet() override;
+
+    void SetAttributes(const TAttributeList& attributes);
+    TcvFrame* AddFrame(const TAttributeList* attributes, const std::string& fileName);
+    virtual void ClearFrames();
+    virtual void FinishFrameSet();
+    void PlaceChildren();
+    void RegisterFrameNames();
+    void UnregisterFrameNames();
+
+    void RebuildFrameList() override;
+    void BorderMouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x,
+                         int y) override;
+    void BorderMouseMove(TObject* sender, TShiftState shift, int x, int y) override;
+    void BorderMouseUp(TObject* sender, TMouseButton button, TShiftState shift, int x,
+                       int y) override;
+    bool IsNoResize(bool& firstEdge, bool& lastEdge) override;
+    void LoadContent() override;
+    void ReloadContent(int position) override;
+    void UnloadContent() override;
+    void ComputeSizes(int x, int y, int width, int height) override;
+    void DetachFromPage() override;
+
+    // A child set made by the frameset reader joins the set's children.
+    void AdoptChild(TcvFrameBase* child);
+
+    std::string DocBase;
+    std::string DocBaseTarget;
+    int BevelInset = 0;
+    int BorderSize = 0;
+    int MetaRefreshDelay = 0;
+    std::string MetaRefreshURL;
+    TRect DragBar{};  // in the set's client coordinates
+    bool SplitRows = false;
+    // Owned: freed by ClearFrames and with the set. Children past the
+    // twentieth are kept (the reader fills them) but stay hidden and unloaded.
+    std::vector<TcvFrameBase*> Children;
+    int SizeSpecs[MaxFrameSpecs + 1] = {};     // 1-based
+    int NominalSizes[MaxFrameSpecs + 1] = {};  // 1-based
+    int LinePos[MaxFrameSpecs + 1] = {};       // LinePos[k]: where child k ends
+    bool LineFixed[MaxFrameSpecs + 1] = {};
+    int SpecCount = 0;
+    int NominalTotal = 0;
+    int DragLine = 0;
+
+  protected:
+    friend class TcvFrameSet;
+    bool NearOuterEdge(int x, int y) const;
+    void TrackDrag(TObject* sender, int x, int y);
+    // The bar at the tracked position, confined to the band between the
+    // dragged line's neighbours.
+    void GetDragBar(TRect& rect);
+    void ShowDragBar();
+    void HideDragBar();
+    int ClampToDragBand(int pos) const;
+    // The children that take part in the layout (at most MaxFrameSpecs).
+    int LaidOutCount() const;
+    void FreeChildren();
+
+    int trackedPos_ = 0;              // along the split, in inset coordinates
+    TPanel* dragBarPanel_ = nullptr;  // owned: the bar drawn inside the set
+};
+
+class TcvFrameSet : public TcvSubFrameSet {
+  public:
+    explicit TcvFrameSet(TCorvessa* browser);
+    ~TcvFrameSet() override;
+
+    void LoadFromStream(TMemoryStream* stream, ThtmlFileType kind, const std::string& url,
+                        const std::string& dest);
+    // The only viewer of a one-viewer page, else the one focused last.
+    TQuellon* GetActiveViewer();
+    void ViewerEnter(TObject* sender);
+    void FrameSetResize();
+
+    void RebuildFrameList() override;
+    void BorderMouseMove(TObject* sender, TShiftState shift, int x, int y) override;
+    void ClearFrames() override;
+    void FinishFrameSet() override;
+    void Repaint() override;
+
+    std::string PageTitle;
+    std::string PageURL;
+    TStringList FrameNameIndex;          // objects: borrowed TcvFrame
+    std::vector<TQuellon*> PageViewers;  // borrowed: the frames own them
+    std::vector<TcvFrame*> PageFrames;   // borrowed
+    TcvSubFrameSet* DraggingSet = nullptr;
+    int LastInnerWidth = 0;
+    int LastInnerHeight = 0;
+    int LoadDepth = 0;
+    TQuellon* FocusedViewer = nullptr;
+
+  protected:
+    void Resize() override;
+};

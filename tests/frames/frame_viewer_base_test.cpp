@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include "frame_host.h"
+
+namespace {
+
+class ViewerBase : public BrowserTest {
+  protected:
+    void SetUp() override {
+        BrowserTest::SetUp();
+        host.Serve("proto://h/two.htm",
+                   "<FRAMESET COLS=\"*,*\"><FRAME SRC=\"a.htm\"><FRAME "
+                   "SRC=\"b.htm\"></FRAMESET>");
+        host.Serve("proto://h/a.htm", Page("A", "<P>Some text in frame a"));
+        host.Serve("proto://h/b.htm", Page("B", "<P>Some text in frame b"));
+        browser->LoadURL("proto://h/two.htm");
+        ASSERT_EQ(browser->GetViewerCount(), 2);
+        a = browser->GetViewers(0);
+        b = browser->GetViewers(1);
+    }
+    void TearDown() override {
+        browser->OnProcessing = nullptr;
+        BrowserTest::TearDown();
+    }
+    TQuellon* a = nullptr;
+    TQuellon* b = nullptr;
+};
+
+TEST_F(ViewerBase, EverySettingReachesEveryViewer) {
+    browser->SetDefFontSize(17);
+    browser->SetDefFontColor(0x123456);
+    browser->SetDefHotSpotColor(0x00AA00);
+    browser->SetDefVisitedLinkColor(0x0000AA);
+    browser->SetDefOverLinkColor(0xAA0000);
+    browser->SetDefBackground(0x00FFFF);
+    browser->SetNoSelect(true);
+    browser->SetImageCacheCount(9);
+    browser->SetViewImages(false);
+    browser->SetDefPreFontName("Courier");
+    browser->SetPrintMarginLeft(1.5);
+    browser->SetViewerCursor(crHandPoint);
+    browser->SetCharSet(0);
+    for (TQuellon* v : {a, b}) {
+        EXPECT_EQ(v->DefFontSize(), 17);
+        EXPECT_EQ(v->DefFontColor(), 0x123456);
+        EXPECT_EQ(v->DefHotSpotColor(), 0x00AA00);
+        EXPECT_EQ(v->DefVisitedLinkColor(), 0x0000AA);
+        EXPECT_EQ(v->DefOverLinkColor(), 0xAA0000);
+        EXPECT_EQ(v->DefBackground(), 0x00FFFF);
+        EXPECT_TRUE(v->NoSelect());
+        EXPECT_EQ(v->ImageCacheCount(), 9);
+        EXPECT_FALSE(v->ViewImages());
+        EXPECT_EQ(v->DefPreFontName(), "Courier");
+        EXPECT_EQ(v->PrintMarginLeft, 1.5);
+        EXPECT_EQ(v->Cursor(), crHandPoint);
+        EXPECT_EQ(v->CharSet(), 0);
+    }
+    EXPECT_EQ(browser->Color(), 0x00FFFF);
+    // Viewers made later start with the browser's settings.
+    host.Serve("proto://h/c.htm", Page("C", "<P>c"));
+    browser->LoadURL("proto://h/c.htm");
+    EXPECT_EQ(browser->GetViewers(0)->DefFontSize(), 17);
+    EXPECT_EQ(browser->GetViewers(0)->Cursor(), crHandPoint);
+}
+
+TEST_F(ViewerBase, AFontNameThatDiffersOnlyInCaseChangesNothing) {
+    a->SetDefFontName("Other");
+    browser->SetDefFontName("times new roman");
+    EXPECT_EQ(browser->DefFontName(), "Times New Roman");
+    EXPECT_EQ(a->DefFontName(), "Other");
+}
+
+TEST_F(ViewerBase, EventsAreSetOnEveryViewer) {
+    int scripts = 0;
+    browser->SetOnScript([&](TObject*, const std::string&, std::unique_ptr<char[]>) { ++scripts; });
+    browser->SetOnMeta([](TObject*, const std::string&, const std::string&, const std::string&) {});
+    for (TQuellon* v : {a, b}) {
+        EXPECT_TRUE(static_cast<bool>(v->OnScript()));
+        EXPECT_TRUE(static_cast<bool>(v->OnMeta));
+    }
+}
+
+TEST_F(ViewerBase, TheBusyStateCombinesTheBrowserAndItsViewers) {
+    std::vector<bool> events;
+    browser->OnProcessing = [&](TObject*, bool on) { events.push_back(on); };
+    browser->ViewerProcessing(a, true);
+    browser->ViewerProcessing(a, true);  // held once
+    browser->ViewerProcessing(b, true);  // already busy: no event
+    EXPECT_EQ(browser->BusyViewers.size(), 2u);
+    EXPECT_TRUE(browser->GetProcessing());
+    // Settings that wait for an idle browser are lost, not deferred.
+    browser->SetViewImages(false);
+    browser->SetImageCacheCount(3);
+    EXPECT_TRUE(browser->ViewImages());
+    EXPECT_TRUE(a->ViewImages());
+    EXPECT_EQ(browser->ImageCacheCount(), 5);
+    browser->ViewerProcessing(a, false);
+    EXPECT_EQ(events, (std::vector<bool>{true}));
+    browser->ViewerProcessing(b, false);
+    EXPECT_EQ(events, (std::vector<bool>{true, false}));
+    // With the browser busy, the last viewer going idle reports nothing.
+    browser->SetProcessing(true, false);
+    browser->ViewerProcessing(a, true);
+    browser->ViewerProcessing(a, false);
+    EXPECT_EQ(events, (std::vector<bool>{true, false, true}));
+    browser->SetProcessing(false, false);
+}
+
+TEST_F(ViewerBase, AViewerFreedWhileBusyLeavesTheBusyList) {
+    browser->ViewerProcessing(a, true);
+    ASSERT_TRUE(browser->GetProcessing());
+    // The frame of a gets a frameset document in place of its viewer.
+    host.Serve("proto://h/inner.htm",
+               "<FRAMESET ROWS=\"*,*\"><FRAME SRC=\"b.htm\"><FRAME "
+               "SRC=\"b.htm\"></FRAMESET>");
+    Frames()[0]->LoadURL("proto://h/inner.htm", "", "", true, true, false);
+    EXPECT_EQ(Frames()[0]->ContentViewer, nullptr);
+    EXPECT_TRUE(browser->BusyViewers.empty());
+    EXPECT_FALSE(browser->GetProcessing());
+}
+
+TEST_F(ViewerBase, CommandsGoToTheActiveViewer) {
+    // Two viewers, neither focused: the commands have nowhere to go.
+    EXPECT_EQ(browser->GetActiveViewer(), nullptr);
+    EXPECT_FALSE(browser->Find("text", false));
+    EXPECT_EQ(browser->SelLength(), 0);
+    EXPECT_EQ(browser->SelStart(), 0);
+    browser->SetSelLength(5);
+    EXPECT_NO_THROW(browser->CopyToClipboard());
+    EXPECT_NO_THROW(browser->SelectAll());
+    EXPECT_NO_THROW(browser->Print(1, 9999));
+
+    browser->CurrentSet->ViewerEnter(b);
+    browser->SetSelStart(2);
+    browser->SetSelLength(4);
+    EXPECT_EQ(b->Document->SelBegin, 2);
+    EXPECT_EQ(b->Document->SelEnd, 6);
+    EXPECT_EQ(a->Document->SelEnd - a->Document->SelBegin, 0);
+    EXPECT_EQ(browser->SelStart(), 2);
+    EXPECT_EQ(browser->SelLength(), 4);
+}
+
+TEST_F(ViewerBase, ASelectionTooLongForTheClipboardBufferRaises) {
+    browser->CurrentSet->ViewerEnter(b);
+    struct Case {
+        int begin, length;
+        bool raises;
+    };
+    for (const Case c : {Case{0, 31999, false}, Case{32000, -31999, false}, Case{0, 32000, true},
+                         Case{32000, -32000, true}}) {
+        b->Document->SelBegin = c.begin;
+        b->Document->SelEnd = c.begin;
+        browser->SetSelLength(c.length);
+        ASSERT_EQ(std::abs(browser->SelLength()), std::abs(c.length));
+        if (c.raises) {
+            try {
+                browser->CopyToClipboard();
+                ADD_FAILURE() << c.length << ": no exception";
+            } catch (const EBufferTooSmall& e) {
+                EXPECT_EQ(e.Message, "Selected text exceeds buffer size");
+            }
+        } else {
+            EXPECT_NO_THROW(browser->CopyToClipboard()) << c.length;
+        }
+    }
+}
+
+TEST_F(ViewerBase, VisitedMaxCountKeepsTheNewestAndZeroEmptiesTheList) {
+    browser->Visited.Clear();
+    for (int i = 0; i < 30; ++i) browser->AddVisited("proto://h/" + std::to_string(i));
+    browser->SetVisitedMaxCount(10);
+    ASSERT_EQ(browser->Visited.Count(), 10);
+    EXPECT_EQ(browser->Visited[0], "proto://h/29");
+    EXPECT_EQ(browser->Visited[9], "proto://h/20");
+    browser->SetVisitedMaxCount(-5);
+    EXPECT_EQ(browser->VisitedMaxCount(), 0);
+    EXPECT_EQ(browser->Visited.Count(), 0);
+}
+
+TEST_F(ViewerBase, HistoryMaxCountIgnoresNegativeAndUnchangedValues) {
+    browser->SetHistoryMaxCount(-1);
+    EXPECT_EQ(browser->HistoryMaxCount(), 0);
+    browser->SetHistoryMaxCount(7);
+    EXPECT_EQ(browser->HistoryMaxCount(), 7);
+    EXPECT_EQ(a->HistoryMaxCount(), 7);
+    EXPECT_EQ(b->HistoryMaxCount(), 7);
+}
+
+TEST_F(ViewerBase, InsertImageCountsAViewersFailureAsDone) {
+    TMemoryStream junk;
+    junk.Write("not an image", 12);
+    EXPECT_TRUE(browser->InsertImage(a, "nothing.gif", &junk));
+}
+
+}  // namespace

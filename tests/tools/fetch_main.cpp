@@ -1,0 +1,67 @@
+// fetch URL [OUTFILE]: runs one URL through the connections the way the
+// program fetches a document, prints the status, the reason, the content kind
+// and the number of bytes, and writes the bytes to OUTFILE when one is given.
+// Exits with 1 when the fetch failed, 2 on wrong use.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "fetch/url_connection.h"
+#include "fetch/zip_connection.h"
+#include "frames/url_helpers.h"
+#include "platform/exceptions.h"
+
+namespace {
+
+const char* KindName(ThtmlFileType kind) {
+    switch (kind) {
+        case HTMLtype:
+            return "HTMLtype";
+        case TEXTtype:
+            return "TEXTtype";
+        case ImgType:
+            return "ImgType";
+    }
+    return "unknown";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "usage: fetch URL [OUTFILE]\n");
+        return 2;
+    }
+    const std::string url = argv[1];
+    std::unique_ptr<TURLConnection> connection = TURLConnection::GetConnection(url);
+    if (!connection) {
+        std::printf("error: Unsupported protocol: %s\n", ExtractProtocol(url).c_str());
+        return 1;
+    }
+    // The program's settings for every fetch: no proxy host, its port 80.
+    connection->ProxyPort = "80";
+    bool failed = false;
+    try {
+        connection->Get(url);
+    } catch (const EZipFileError& e) {
+        std::printf("error: %s (%s)\n", e.Message.c_str(), e.Reason.c_str());
+        failed = true;
+    } catch (const Exception& e) {
+        std::printf("error: %s\n", e.Message.c_str());
+        failed = true;
+    }
+    TMemoryStream* stream = connection->OutputStream();
+    const int64_t size = stream ? stream->Size() : 0;
+    std::printf("status %d\nreason %s\ncontent type %s\nbytes %lld\n", connection->GetStatusCode(),
+                connection->GetReasonPhrase().c_str(), KindName(connection->GetDocKind()),
+                static_cast<long long>(size));
+    if (argc == 3 && stream) {
+        try {
+            stream->SaveToFile(argv[2]);
+        } catch (const Exception& e) {
+            std::fprintf(stderr, "fetch: %s\n", e.Message.c_str());
+            return 1;
+        }
+    }
+    return failed ? 1 : 0;
+}
