@@ -26,13 +26,17 @@ TCell::~TCell() {
 void TCell::AddSection(std::unique_ptr<TSectionBase> section) {
     if (!section) return;
     TSectionBase* block = section.get();
-    Add(section.release());
+    Add(std::move(section));
     if (auto* text = dynamic_cast<TSection*>(block)) text->FinishText();
     block->SetOwner(Owner);
 }
 
 TSectionBase* TCell::Section(int index) const {
     return static_cast<TSectionBase*>(Items(index));
+}
+
+std::unique_ptr<TSectionBase> TCell::TakeSection(int index) {
+    return std::unique_ptr<TSectionBase>(static_cast<TSectionBase*>(Take(index).release()));
 }
 
 void TCell::RefreshFonts() {
@@ -62,8 +66,7 @@ int TCell::Layout(TCanvas* canvas, int y, int width, int& maxWidth, int& cursor)
             // same Y. The document shows the message after the layout, so no
             // message loop runs while blocks are half laid out.
             cursor = cursorBefore;
-            std::unique_ptr<TSectionBase> failed(block);
-            TList::Delete(i);
+            std::unique_ptr<TSectionBase> failed = TakeSection(i);
             if (Owner) Owner->DropFailedBlock(std::move(failed), e.Message);
             continue;
         }

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "engine/attributes.h"
-#include "engine/html_symbols.h"
-#include "engine/string_utils.h"
+#include "engine/parse/attributes.h"
+#include "engine/parse/html_symbols.h"
+#include "engine/parse/string_utils.h"
 #include "engine/url_target.h"
 #include "platform/sysutils.h"
 

@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "engine/attributes.h"
 #include "engine/cell.h"
 #include "engine/drawing_functions.h"
 #include "engine/font_runs.h"
-#include "engine/html_symbols.h"
+#include "engine/parse/attributes.h"
+#include "engine/parse/html_symbols.h"
+#include "engine/parse/string_utils.h"
 #include "engine/section_list.h"
-#include "engine/string_utils.h"
 #include "images/dib_conversion.h"
 #include "images/display_setup.h"
 #include "images/gif_image.h"
@@ -287,7 +287,7 @@ void TImageObj::FetchAndSize(TSectionList* document, TCanvas& canvas, const TFon
     // way shows the placeholder meanwhile, a missing one the error picture.
     if (show && !image_) {
         bool pending = false;
-        TFetchedImage fetched;
+        FetchedImage fetched;
         std::string key;
         if (!Source.empty()) {
             if (!document->OnBitmapRequest && !document->OnImageRequest) {
@@ -577,7 +577,7 @@ bool TImageObj::InsertImage(const std::string& name, bool& reformat) {
     if (!image_ || image_ != DefImage() || !Document) return false;
     // The cache already holds it; a name it does not know leaves the placeholder.
     auto transparency = static_cast<TTransparency>(Transparent);
-    TFetchedImage fetched = Document->FetchImage(name, transparency);
+    FetchedImage fetched = Document->FetchImage(name, transparency);
     if (!fetched.Image) return true;
     Transparent = transparency;
     image_ = nullptr;

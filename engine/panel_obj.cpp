@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "engine/attributes.h"
 #include "engine/drawing_functions.h"
-#include "engine/html_symbols.h"
+#include "engine/parse/attributes.h"
+#include "engine/parse/html_symbols.h"
 #include "engine/section_list.h"
 #include "platform/canvas.h"
 

@@ -1,9 +1,9 @@
 #include "engine/simple_blocks.h"
 
-#include "engine/attributes.h"
 #include "engine/drawing_functions.h"
-#include "engine/html_vocabulary.h"
 #include "engine/indent_manager_floats.h"
+#include "engine/parse/attributes.h"
+#include "engine/parse/html_vocabulary.h"
 #include "engine/section_list.h"
 #include "engine/selection_buffer.h"
 #include "platform/canvas.h"

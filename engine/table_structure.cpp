@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/attributes.h"
-#include "engine/html_vocabulary.h"
+#include "engine/parse/attributes.h"
+#include "engine/parse/html_vocabulary.h"
+#include "engine/parse/string_utils.h"
 #include "engine/section_list.h"
-#include "engine/string_utils.h"
 #include "platform/sysutils.h"
 
 namespace {

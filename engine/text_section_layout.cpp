@@ -3,6 +3,7 @@
 // records, alignment, CLEAR, floats and the block's width range.
 
 #include <algorithm>
+#include <memory>
 
 #include "engine/drawing_functions.h"
 #include "engine/indent_manager_floats.h"
@@ -345,12 +346,12 @@ int TSection::Layout(TCanvas* canvas, int y, IndentManager& indents, int& maxWid
         if (Lines.Count() == 0) {
             const int h = ClearSpace(indents, pass.y);
             if (h > 0) {
-                auto* spacer = new LineRec;
+                auto spacer = std::make_unique<LineRec>();
                 spacer->LineHt = h;
                 spacer->LineImgHt = h;
                 spacer->Start = pass.p;
                 spacer->LineIndent = indents.LeftEdgeAt(pass.y);
-                Lines.Add(spacer);
+                Lines.Add(std::move(spacer));
                 SectionHeight += h;
                 pass.y += h;
             }
@@ -404,7 +405,8 @@ int TSection::Layout(TCanvas* canvas, int y, IndentManager& indents, int& maxWid
 }
 
 void TSection::FinishLine(LayoutPass& pass, int n) {
-    auto* line = new LineRec;
+    auto owned = std::make_unique<LineRec>();
+    LineRec* line = owned.get();
     const int p = pass.p;
     IndentManager& indents = pass.indents;
     // The text height from the runs the line touches.
@@ -476,7 +478,7 @@ void TSection::FinishLine(LayoutPass& pass, int n) {
     // The room the objects asked for above and below.
     line->SpaceBefore = before;
     line->SpaceAfter = after;
-    Lines.Add(line);
+    Lines.Add(std::move(owned));
     pass.p += n;
     // The line's height moves the next one down.
     const int h = before + t + after;

@@ -1,7 +1,8 @@
 #include <algorithm>
+#include <memory>
 
+#include "engine/parse/string_utils.h"
 #include "engine/parse_entry.h"
-#include "engine/string_utils.h"
 #include "frames/corvessa.h"
 #include "frames/frame_tree.h"
 #include "frames/url_helpers.h"
@@ -573,10 +574,10 @@ void TcvFrame::LoadURL(const std::string& url, const std::string& dest, const st
 void TcvFrame::InitHistory(const std::string& url, int position) {
     FrameHistory.Clear();
     FramePositions.Clear();
-    auto* p = new PositionObj;
+    auto p = std::make_unique<PositionObj>();
     p->Pos = position;
     FrameHistory.AddObject(url, nullptr);
-    FramePositions.Add(p);
+    FramePositions.Add(std::move(p));
     FrameHistoryIndex = 0;
     if (PageSet) PageSet->RebuildFrameList();
 }
@@ -584,10 +585,10 @@ void TcvFrame::InitHistory(const std::string& url, int position) {
 void TcvFrame::AddHistory(const std::string& url, int newPosition, int oldPosition) {
     if (FramePositions.Count() > FrameHistoryIndex)
         static_cast<PositionObj*>(FramePositions.Items(FrameHistoryIndex))->Pos = oldPosition;
-    auto* p = new PositionObj;
+    auto p = std::make_unique<PositionObj>();
     p->Pos = newPosition;
     FrameHistory.InsertObject(0, url, nullptr);
-    FramePositions.Insert(0, p);
+    FramePositions.Insert(0, std::move(p));
     FrameHistoryIndex = 0;
     if (PageSet) PageSet->RebuildFrameList();
     if (Browser->OnHistoryChange) Browser->OnHistoryChange(Browser);

@@ -172,7 +172,7 @@ void TGIFImage::Clear() {
 
 bool TGIFImage::ReadGIF() {
     ClearFrames();
-    TGIFData data;
+    ParsedGIF data;
     const bool isGif = ParseGIF(reinterpret_cast<const uint8_t*>(GIFData.Memory()),
                                 static_cast<size_t>(GIFData.Size()), ScanOnly, data);
     if (!isGif) return false;

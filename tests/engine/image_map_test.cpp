@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/attributes.h"
-#include "engine/html_symbols.h"
+#include "engine/parse/attributes.h"
+#include "engine/parse/html_symbols.h"
 #include "engine/url_target.h"
 
 namespace {
@@ -19,7 +19,7 @@ struct Attr {
 
 std::unique_ptr<TAttributeList> Area(const std::vector<Attr>& attrs) {
     auto list = std::make_unique<TAttributeList>();
-    for (const Attr& a : attrs) list->Add(new TAttribute(a.symbol, 0, a.text));
+    for (const Attr& a : attrs) list->Add(std::make_unique<TAttribute>(a.symbol, 0, a.text));
     return list;
 }
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/attributes.h"
 #include "engine/layout_dump.h"
+#include "engine/parse/attributes.h"
 #include "engine/parse_entry.h"
 #include "engine/section_list.h"
 #include "platform/canvas.h"
