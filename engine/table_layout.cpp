@@ -13,21 +13,13 @@
 #include <vector>
 
 #include "engine/indent_manager_floats.h"
+#include "engine/pixel_limits.h"
 #include "engine/process_error.h"
 #include "engine/section_list.h"
 #include "engine/table_structure.h"
 #include "platform/sysutils.h"
 
 namespace {
-
-// Pixel sizes from attributes are held below this ceiling, so that the sums
-// over 201 columns or a few thousand rows stay inside 32 bits. Real pages
-// never come near it.
-constexpr int MaxPixels = 4'000'000;
-
-int ClampPixels(int v) {
-    return std::clamp(v, -MaxPixels, MaxPixels);
-}
 
 const char* const TooManyColumns = "Table has too many Columns";
 
