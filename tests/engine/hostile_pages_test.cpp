@@ -121,7 +121,29 @@ void PrintTo(const PageCase& c, std::ostream* out) {
     *out << c.page;
 }
 
+std::string Repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+// Enough objects at the ceiling that their sizes add up beyond 32 bits.
+constexpr int ManyObjects = 600;
+
 const PageCase PageCases[] = {
+    {"ManyHugeImagesBelowEachOther",
+     "<p>a" + Repeated("<img src=x width=2147483647 height=2147483647><br>", ManyObjects) +
+         "b<p>c"},
+    {"ManyHugeImagesInOneLine",
+     "<p>a<nobr>" + Repeated("<img src=x width=2147483647 height=20>", ManyObjects) +
+         "</nobr>b<p>c"},
+    {"ManyHugePanels",
+     "<p>a" + Repeated("<panel width=2147483647 height=2147483647>", ManyObjects) + "b<p>c"},
+    {"ManyHugeRows",
+     "<p>a<table>" + Repeated("<tr><td height=2147483647>x", ManyObjects) + "</table>b<p>c"},
+    {"ManyHugeFloats",
+     "<p>a" + Repeated("<img src=x align=left width=20 height=2147483647>", ManyObjects) +
+         "b<br clear=all>b<p>c"},
     {"HugeImage", "<p>a<img src=x width=2147483647 height=2147483647>b<p>c"},
     {"HugeImageFromABigPicture", "<p>a<img src=x width=2147483647 height=2147483647>b<p>c", 3000,
      2000},
