@@ -14,10 +14,14 @@ constexpr int ClampPixels(int v) {
     return std::clamp(v, -MaxPixels, MaxPixels);
 }
 
-// A sum of pixel distances held at the ends of int instead of wrapping: a
-// page of thousands of objects at the ceiling reaches them, and what lies
-// beyond is never shown.
+// Positions and heights on a page end at this depth, far beyond any real
+// page: past it lines take no more room, and adding any two such figures
+// stays inside 32 bits.
+constexpr int MaxPageExtent = 1'000'000'000;
+
+// A sum of pixel distances held at the page's greatest depth either way
+// instead of wrapping: a page of hundreds of objects at the ceiling reaches
+// it, and what lies beyond is never shown.
 constexpr int AddPixels(int64_t a, int64_t b) {
-    return static_cast<int>(std::clamp<int64_t>(a + b, std::numeric_limits<int>::min(),
-                                                std::numeric_limits<int>::max()));
+    return static_cast<int>(std::clamp<int64_t>(a + b, -MaxPageExtent, MaxPageExtent));
 }

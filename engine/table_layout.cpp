@@ -663,11 +663,15 @@ int ThtmlTable::Layout(TCanvas* canvas, int y, IndentManager& indents, int& maxW
     // 11. The rows, each cell as high as the rows it spans.
     const int n = Rows.Count();
     std::vector<int> below(static_cast<size_t>(n) + 1, 0);  // below[i]: sum of h[0 .. i-1]
-    for (int i = 0; i < n; ++i) below[i + 1] = below[i] + h[i];
+    for (int i = 0; i < n; ++i) {
+        // Past the page's greatest depth a row takes no more room.
+        h[i] = std::min(h[i], MaxPageExtent - below[i]);
+        below[i + 1] = below[i] + h[i];
+    }
     for (int i = 0; i < n; ++i) {
         TCellList& row = *Row(i);
         row.RowHeight = h[i];
-        height += h[i];
+        height = AddPixels(height, h[i]);
         row.RowSpanHeight = 0;
         for (int c = 0; c < row.Count(); ++c) {
             TCellObj& cell = *row.CellObj(c);
@@ -676,7 +680,7 @@ int ThtmlTable::Layout(TCanvas* canvas, int y, IndentManager& indents, int& maxW
             row.RowSpanHeight = std::max(row.RowSpanHeight, cell.CellHeight);
         }
         row.PlaceCells(canvas, y, CellPadding, CellSpacing, cursor);
-        y += h[i];
+        y = AddPixels(y, h[i]);
     }
     // 12.
     height += CellSpacing;

@@ -7,6 +7,7 @@
 
 #include "engine/drawing_functions.h"
 #include "engine/indent_manager_floats.h"
+#include "engine/pixel_limits.h"
 #include "engine/section_list.h"
 #include "engine/text_section.h"
 #include "platform/canvas.h"
@@ -233,7 +234,7 @@ void TSection::DrawTextRuns(PaintPass& pass, LineRec& line) {
                     image->Draw(*pass.canvas, floatX, floatTop, by, run);
                 } else {
                     image->Draw(*pass.canvas, xx, topY, by, run);
-                    xx += obj->ObjWidth;
+                    xx = AddPixels(xx, obj->ObjWidth);
                     first = false;
                 }
             } else if (auto* panel = dynamic_cast<TPanelObj*>(obj)) {
@@ -251,7 +252,7 @@ void TSection::DrawTextRuns(PaintPass& pass, LineRec& line) {
                         py = pass.y - yOffset - run->TextHeight / 2 - obj->ObjHeight / 2;
                     else
                         py = pass.y - yOffset - obj->ObjHeight - line.Descent;
-                    xx += obj->ObjWidth;
+                    xx = AddPixels(xx, obj->ObjWidth);
                     first = false;
                 }
                 if (document.Printing) {
@@ -268,7 +269,7 @@ void TSection::DrawTextRuns(PaintPass& pass, LineRec& line) {
             // c. The control is moved into place with the forms work.
             if (control->HasControl) {
                 control->Drawn = true;
-                xx += control->ControlWidth;
+                xx = AddPixels(xx, control->ControlWidth);
                 first = false;
             }
             ++p;
@@ -314,7 +315,7 @@ void TSection::DrawTextRuns(PaintPass& pass, LineRec& line) {
             DeleteObject(brush);
         }
         // f.
-        xx += PieceWidth(pass.dc, *run, p, c);
+        xx = AddPixels(xx, PieceWidth(pass.dc, *run, p, c));
         p += c;
         first = false;
     }

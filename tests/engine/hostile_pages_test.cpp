@@ -118,7 +118,7 @@ struct PageCase {
 };
 
 void PrintTo(const PageCase& c, std::ostream* out) {
-    *out << c.page;
+    *out << c.page.substr(0, 100);
 }
 
 std::string Repeated(const std::string& text, int times) {
