@@ -59,12 +59,15 @@ std::vector<DumpItem> Items(const std::string& dump) {
 // What the host answers for every picture.
 enum class Picture { Bitmap, TransparentGif };
 
-// A 2 x 2 GIF with one transparent pixel.
+// A 2 x 2 GIF of two frames with a transparent pixel: it stays a GIF and
+// composes over the page through its buffer.
 std::vector<uint8_t> TransparentGif() {
     GifBuilder gif;
     gif.Header(2, 2, 2, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF})
-        .Control(1, 0, 3)
+        .Control(1, 10, 3)
         .Image(0, 0, 2, 2, {0, 1, 2, 3})
+        .Control(1, 10, 3)
+        .Image(0, 0, 2, 2, {3, 2, 1, 0})
         .Trailer();
     return gif.bytes;
 }
@@ -95,14 +98,19 @@ class HostilePages : public ImageFixture {
         return doc.Layout(&canvas, 0, kWidth, maxWidth, cursor);
     }
     // Paints the page's top into a bitmap of the window's size; answers the
-    // largest bitmap any drawing made meanwhile, in pixels.
-    int64_t Paint() {
+    // largest bitmap any drawing made meanwhile, in pixels, and how many
+    // pixels of the window show the picture's red.
+    int64_t Paint(int& red) {
         TBitmap window(kWidth, kHeight);
         window.Canvas().Brush().SetColor(clWhite);
         window.Canvas().FillRect(Rect(0, 0, kWidth, kHeight));
         ResetLargestBitmapMade();
         doc.Draw(&window.Canvas(), Rect(0, 0, kWidth, kHeight), kWidth, 0, 0);
-        return LargestBitmapMade();
+        const int64_t largest = LargestBitmapMade();
+        red = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) red += window.Pixel(x, y) == clRed;
+        return largest;
     }
 
   private:
@@ -115,6 +123,8 @@ struct PageCase {
     int pictureWidth = 1;
     int pictureHeight = 1;
     Picture picture = Picture::Bitmap;
+    // The picture fills most of the window.
+    bool shown = false;
 };
 
 void PrintTo(const PageCase& c, std::ostream* out) {
@@ -147,15 +157,17 @@ const PageCase PageCases[] = {
     {"HugeImage", "<p>a<img src=x width=2147483647 height=2147483647>b<p>c"},
     {"HugeImageFromABigPicture", "<p>a<img src=x width=2147483647 height=2147483647>b<p>c", 3000,
      2000},
-    {"StretchedPicture", "<p>a<img src=x width=30000 height=30000>b<p>c", 50, 50},
-    {"OnePixelShownHuge", "<p>a<img src=x width=60000 height=60000>b<p>c"},
+    {"StretchedPicture", "<p>a<img src=x width=30000 height=30000>b<p>c", 50, 50, Picture::Bitmap,
+     true},
+    {"OnePixelShownHuge", "<p>a<img src=x width=60000 height=60000>b<p>c", 1, 1, Picture::Bitmap,
+     true},
     {"NegativeSizes", "<p>a<img src=x width=-2147483648 height=-2147483648>b<p>c"},
     {"HugeSpaces", "<p>a<img src=x width=10 height=10 hspace=2147483647 vspace=2147483647>b<p>c"},
     {"HugeTransparentImage", "<p>a<img src=x transp width=2147483647 height=2147483647>b<p>c"},
     {"HugeGif", "<p>a<img src=x width=2147483647 height=2147483647>b<p>c", 1, 1,
      Picture::TransparentGif},
-    {"GifShownHuge", "<p>a<img src=x width=60000 height=60000>b<p>c", 1, 1,
-     Picture::TransparentGif},
+    {"GifShownHuge", "<p>a<img src=x width=60000 height=60000>b<p>c", 1, 1, Picture::TransparentGif,
+     true},
     {"HugeLinkedImage",
      "<p><a href=y>a<img src=x border=2147483647 width=2147483647 height=2147483647>b</a><p>c"},
     {"HugePercentImage", "<p>a<img src=x width=100% height=2147483647>b<p>c"},
@@ -175,6 +187,17 @@ const PageCase PageCases[] = {
      "<table><tr><td><img src=x width=2147483647 height=2147483647>x</td><td><img src=x "
      "width=2147483647 height=2147483647></table><p>c"},
     {"HugeRule", "<p>a<hr width=2147483647 size=2147483647>b<p>c"},
+    {"HugeSpans",
+     "<p>a<table><tr><td colspan=2147483647 rowspan=2147483647 height=2147483647>x<td>y<tr><td "
+     "height=-2147483648>z</table>b<p>c"},
+    {"NestedHugeTables",
+     "<p>a<table width=2147483647><tr><td><table width=2147483647 cellspacing=40 "
+     "cellpadding=50><tr><td width=2147483647>x<td width=2147483647>y</table></table>b<p>c"},
+    {"ManyHugeColumns",
+     "<p>a<table><tr>" + Repeated("<td width=2147483647>x", 200) + "</table>b<p>c"},
+    {"HugePercents",
+     "<p>a<table width=2147483647%><tr><td width=2147483647%>x<td width=100%>y</table><img "
+     "src=x width=2147483647% height=2147483647%>b<p>c"},
     {"HugeMapCircle",
      "<map name=m><area href=a shape=circle coords=\"5,5,10000000\"></map><p>a<img src=x "
      "usemap=#m width=100 height=100>b<p>c"},
@@ -213,7 +236,11 @@ TEST_P(HostilePageCases, LayOutSanelyAndPaintWithinTheWindow) {
     EXPECT_GE(cY, objectBottom) << LayoutDump(doc);
     EXPECT_LE(cY, height);
     // Painting the window's worth of page makes nothing larger than the window.
-    EXPECT_LE(Paint(), int64_t{kWidth} * kHeight);
+    int red = 0;
+    EXPECT_LE(Paint(red), int64_t{kWidth} * kHeight);
+    // A picture shown far larger than the window still fills what the window shows of it.
+    if (c.shown) EXPECT_GT(red, kWidth * kHeight / 4);
+    if (c.picture == Picture::TransparentGif) EXPECT_FALSE(doc.GIFs.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(, HostilePageCases, ::testing::ValuesIn(PageCases),
