@@ -239,8 +239,12 @@ TEST_P(HostilePageCases, LayOutSanelyAndPaintWithinTheWindow) {
     int red = 0;
     EXPECT_LE(Paint(red), int64_t{kWidth} * kHeight);
     // A picture shown far larger than the window still fills what the window shows of it.
-    if (c.shown) EXPECT_GT(red, kWidth * kHeight / 4);
-    if (c.picture == Picture::TransparentGif) EXPECT_FALSE(doc.GIFs.empty());
+    if (c.shown) {
+        EXPECT_GT(red, kWidth * kHeight / 4);
+    }
+    if (c.picture == Picture::TransparentGif) {
+        EXPECT_FALSE(doc.GIFs.empty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(, HostilePageCases, ::testing::ValuesIn(PageCases),
