@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "engine/pixel_limits.h"
 #include "engine/process_error.h"
 #include "engine/section_base.h"
 #include "engine/section_list.h"
@@ -60,7 +61,15 @@ int TCell::Layout(TCanvas* canvas, int y, int width, int& maxWidth, int& cursor)
         const int cursorBefore = cursor;
         int w = 0;
         try {
-            h += block->Layout(canvas, y + h, *Indents, w, cursor);
+            const int at = AddPixels(y, h);
+            int height = block->Layout(canvas, at, *Indents, w, cursor);
+            // Past the page's greatest depth a block takes no more room, so
+            // that every sum of block heights stays in range.
+            if (height > MaxPageExtent - at) {
+                height = std::max(0, MaxPageExtent - at);
+                block->SectionHeight = height;
+            }
+            h = AddPixels(h, height);
         } catch (const EProcessError& e) {
             // Only this block is lost; the next one takes its place at the
             // same Y. The document shows the message after the layout, so no
@@ -104,12 +113,12 @@ TSectionBase* TCell::SectionAtY(int y, int& top, int& index) const {
     for (int i = 0; i < Count(); ++i) {
         TSectionBase* block = Section(i);
         // A block of height 0 ends where it starts and is never found.
-        if (y < t + block->SectionHeight) {
+        if (y < AddPixels(t, block->SectionHeight)) {
             top = t;
             index = i;
             return block;
         }
-        t += block->SectionHeight;
+        t = AddPixels(t, block->SectionHeight);
     }
     return nullptr;
 }
@@ -123,10 +132,10 @@ bool TCell::FindLinkAt(TCanvas* canvas, int x, int y, std::unique_ptr<TUrlTarget
         TSectionBase* block = Section(i);
         // Painting may reach below the block (floats): the band is the drawn
         // one, while the next block still starts below the block's height.
-        if (t <= y && y < t + block->DrawHeight &&
+        if (t <= y && y < AddPixels(t, block->DrawHeight) &&
             block->FindLinkAt(canvas, x, y - t, urlTarget, formControl))
             return true;
-        t += block->SectionHeight;
+        t = AddPixels(t, block->SectionHeight);
     }
     return false;
 }
@@ -136,9 +145,10 @@ bool TCell::FindObjectAt(int x, int y, TObject*& obj, int& ix, int& iy) {
     int t = 0;
     for (int i = 0; i < Count(); ++i) {
         TSectionBase* block = Section(i);
-        if (t <= y && y < t + block->DrawHeight && block->FindObjectAt(x, y - t, obj, ix, iy))
+        if (t <= y && y < AddPixels(t, block->DrawHeight) &&
+            block->FindObjectAt(x, y - t, obj, ix, iy))
             return true;
-        t += block->SectionHeight;
+        t = AddPixels(t, block->SectionHeight);
     }
     return false;
 }

@@ -12,6 +12,7 @@
 #include "engine/parse/attributes.h"
 #include "engine/parse/html_symbols.h"
 #include "engine/parse/string_utils.h"
+#include "engine/pixel_limits.h"
 #include "engine/section_list.h"
 #include "images/dib_conversion.h"
 #include "images/display_setup.h"
@@ -135,15 +136,15 @@ TImageObj::TImageObj(int pos, const TAttributeList* attributes) {
                     }
                 } else {
                     // A negative width means nothing; the picture's own counts.
-                    WidthAttr = std::max(0, a->Value);
+                    WidthAttr = std::max(0, ClampPixels(a->Value));
                     WidthIsPercent = false;
                 }
                 break;
             case AttrHeight:
-                HeightAttr = a->Value < 0 ? 0 : std::max(1, a->Value);
+                HeightAttr = a->Value < 0 ? 0 : std::max(1, ClampPixels(a->Value));
                 break;
             case AttrHSpace:
-                HSpace = std::min(MaxHSpace, std::abs(a->Value));
+                HSpace = std::min(MaxHSpace, std::abs(ClampPixels(a->Value)));
                 break;
             case AttrTransp:
                 Transparent = 1;
@@ -379,6 +380,10 @@ void TImageObj::FetchAndSize(TSectionList* document, TCanvas& canvas, const TFon
             ImageHeight = std::max(ImageHeight, std::max(MinPlaceholderBox, a));
         }
     }
+    // A size worked out from the picture's proportions stays under the
+    // ceiling the attributes are held to.
+    ImageWidth = std::clamp(ImageWidth, 0, MaxPixels);
+    ImageHeight = std::clamp(ImageHeight, 0, MaxPixels);
     // A link's border adds a pixel on every side.
     ObjHeight = ImageHeight;
     ObjWidth = ImageWidth;

@@ -4,6 +4,7 @@
 #include "engine/indent_manager_floats.h"
 #include "engine/parse/attributes.h"
 #include "engine/parse/html_vocabulary.h"
+#include "engine/pixel_limits.h"
 #include "engine/section_list.h"
 #include "engine/selection_buffer.h"
 #include "platform/canvas.h"
@@ -112,7 +113,7 @@ THorzLine::THorzLine(TSectionList* owner, const TAttributeList& attributes) : TS
                     if (a->Value <= 100) Width = a->Value;
                     Percent = true;
                 } else {
-                    Width = a->Value;
+                    Width = ClampPixels(a->Value);
                 }
                 break;
             case AttrSize:

@@ -13,21 +13,13 @@
 #include <vector>
 
 #include "engine/indent_manager_floats.h"
+#include "engine/pixel_limits.h"
 #include "engine/process_error.h"
 #include "engine/section_list.h"
 #include "engine/table_structure.h"
 #include "platform/sysutils.h"
 
 namespace {
-
-// Pixel sizes from attributes are held below this ceiling, so that the sums
-// over 201 columns or a few thousand rows stay inside 32 bits. Real pages
-// never come near it.
-constexpr int MaxPixels = 4'000'000;
-
-int ClampPixels(int v) {
-    return std::clamp(v, -MaxPixels, MaxPixels);
-}
 
 const char* const TooManyColumns = "Table has too many Columns";
 
@@ -700,12 +692,17 @@ void ThtmlTable::ChooseColumnWidths(TCanvas* canvas, int avail) {
 int ThtmlTable::PlaceRows(TCanvas* canvas, int y, const std::vector<int>& heights, int& cursor) {
     const int n = Rows.Count();
     std::vector<int> below(static_cast<size_t>(n) + 1, 0);  // below[i]: sum of heights[0 .. i-1]
-    for (int i = 0; i < n; ++i) below[i + 1] = below[i] + heights[i];
+    std::vector<int> h = heights;
+    for (int i = 0; i < n; ++i) {
+        // Past the page's greatest depth a row takes no more room.
+        h[i] = std::min(h[i], MaxPageExtent - below[i]);
+        below[i + 1] = below[i] + h[i];
+    }
     int height = 0;
     for (int i = 0; i < n; ++i) {
         TCellList& row = *Row(i);
-        row.RowHeight = heights[i];
-        height += heights[i];
+        row.RowHeight = h[i];
+        height = AddPixels(height, h[i]);
         row.RowSpanHeight = 0;
         for (int c = 0; c < row.Count(); ++c) {
             TCellObj& cell = *row.CellObj(c);
@@ -714,7 +711,7 @@ int ThtmlTable::PlaceRows(TCanvas* canvas, int y, const std::vector<int>& height
             row.RowSpanHeight = std::max(row.RowSpanHeight, cell.CellHeight);
         }
         row.PlaceCells(canvas, y, CellPadding, CellSpacing, cursor);
-        y += heights[i];
+        y = AddPixels(y, h[i]);
     }
     return height + CellSpacing;
 }
