@@ -173,8 +173,9 @@ void TAsyncSocket::DnsLookup(const std::string& HostName) {
 }
 
 void TAsyncSocket::CancelDnsLookup() {
+    // The lookup is left to finish and its answer dropped by its serial:
+    // aborting it would leave Qt's callback object behind, never freed.
     ++impl_->lookup;
-    if (impl_->lookupId >= 0) QHostInfo::abortHostLookup(impl_->lookupId);
     impl_->lookupId = -1;
 }
 

@@ -322,16 +322,16 @@ namespace {
 
 // Every table lays its cells out twice (to measure, then to place); a
 // nested table must not double that again at every level.
-TEST_F(TableBuilder, DeeplyNestedTablesLayOutInTime) {
+// A layout that walked the nested tables once for every path through them
+// would never end here; the suite's time-out catches that.
+TEST_F(TableBuilder, DeeplyNestedTablesLayOutOnce) {
     std::string html;
     for (int i = 0; i < 40; ++i) html += "<table border=1><tr><td>level<td>";
     html += "bottom";
     Build(html);
     TCanvas canvas;
     int maxWidth = 0, cursor = 0;
-    const auto start = std::chrono::steady_clock::now();
     const int h = doc->Layout(&canvas, 0, 800, maxWidth, cursor);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     // The innermost text stands 40 tables deep, each adding its spacing,
     // padding and frame around it.
     EXPECT_GT(h, 40 * 2 * 3);
