@@ -1,7 +1,6 @@
 // The builder's readers for tables, image maps and scripts: HTML in,
 // structure out, with the repairs of unbalanced table markup.
 
-#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <iterator>
