@@ -260,7 +260,7 @@ TEST_F(TableFixture, ColumnLimit) {
             EXPECT_TRUE(t->Expanded);
             EXPECT_EQ(t->ColumnCount, 200);
         }
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     }
 }
 

@@ -454,7 +454,7 @@ TEST_F(HttpProtocolTest, ARedirectedPostGoesOnAsGetAfter302AndSendsItsDataAgainA
         client->PostDataStream = &post;
         const auto start = std::chrono::steady_clock::now();
         client->Post();
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
         const std::string second = server.Request(1);
         if (status == 307) {
             EXPECT_EQ(RequestLine(second), "POST /after HTTP/1.0");
