@@ -43,13 +43,15 @@ std::string Bmp20K() {
     return b;
 }
 
-// The access log is written a little later than the answers go out.
+// The server writes its access log in batches, some time after the answers
+// went out: the count is taken once it has not changed for three seconds.
 int SettledRequestCount(const LighttpdServer& web) {
     int count = web.RequestsLogged();
-    for (int i = 0; i < 40; ++i) {
+    int still = 0;
+    for (int i = 0; i < 100 && still < 30; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         const int now = web.RequestsLogged();
-        if (now == count && i >= 12) break;
+        still = now == count ? still + 1 : 0;
         count = now;
     }
     return count;
