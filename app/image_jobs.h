@@ -13,9 +13,9 @@
 // One web image a viewer asked for. It belongs to exactly one place at a
 // time: the window's pending list, a running job, or the finished list.
 struct ImageRec {
-    TQuellon* Viewer = nullptr;  // the viewer that asked; not owned
-    std::string ID;              // the image's name as the viewer asked for it
-    std::string URL;             // the URL fetched
+    TQuellon* Viewer = nullptr;             // the viewer that asked; not owned
+    std::string ID;                         // the image's name as the viewer asked for it
+    std::string URL;                        // the URL fetched
     std::unique_ptr<TMemoryStream> Stream;  // the fetched bytes, once the download starts
 };
 

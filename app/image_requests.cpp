@@ -70,8 +70,8 @@ void TBrovaneHTTPFormAugust1999::StartImageJobs() {
     while (!PendingImages.empty() && ImageJobs.size() < MaxImageJobs) {
         std::unique_ptr<ImageRec> rec = std::move(PendingImages.front());
         PendingImages.erase(PendingImages.begin());
-        auto job = std::make_unique<TImageHTTP>(nullptr, std::move(rec), ImageSizeCap,
-                                                ImageTimeoutMs);
+        auto job =
+            std::make_unique<TImageHTTP>(nullptr, std::move(rec), ImageSizeCap, ImageTimeoutMs);
         TImageHTTP* j = job.get();
         if (!j->Connection) {
             // No connection for the URL: counted as done, the placeholder stays.
@@ -155,7 +155,8 @@ void TBrovaneHTTPFormAugust1999::ViewerClear(TObject* Sender) {
     std::erase_if(PendingImages, [viewer](const auto& r) { return r->Viewer == viewer; });
     // A running job goes with its download; none of them is in its own
     // completion event here (that event never clears a viewer).
-    std::erase_if(ImageJobs, [viewer](const auto& j) { return j->Rec && j->Rec->Viewer == viewer; });
+    std::erase_if(ImageJobs,
+                  [viewer](const auto& j) { return j->Rec && j->Rec->Viewer == viewer; });
     std::erase_if(FinishedImages, [viewer](const auto& r) { return r->Viewer == viewer; });
 }
 

@@ -90,9 +90,8 @@ void BM_PageOf25WebImages(benchmark::State& state) {
         // A query of its own each round: no image comes from the viewers' cache.
         std::string page = "<html><body>";
         for (int i = 0; i < ImageCount; ++i)
-            page += "<img src=\"" + web.URL("/img" + std::to_string(i) + ".bmp?r=" +
-                                            std::to_string(round)) +
-                    "\">";
+            page += "<img src=\"" +
+                    web.URL("/img" + std::to_string(i) + ".bmp?r=" + std::to_string(round)) + "\">";
         page += "</body></html>";
         const std::filesystem::path file = folder / ("page" + std::to_string(round++) + ".htm");
         std::ofstream(file, std::ios::binary) << page;

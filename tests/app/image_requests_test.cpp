@@ -163,8 +163,8 @@ TEST_F(ImageRequests, ClosingTheWindowWhileImagesDownloadFreesThem) {
 TEST_F(ImageRequests, AnErrorPageATooLargeAnswerAndAStalledOneAreNotInserted) {
     server.SetReply("/img0.gif",
                     "HTTP/1.0 404 Not Found\r\nContent-Type: text/html\r\n\r\n<h1>Not found</h1>");
-    server.SetReply("/img1.gif", "HTTP/1.0 200 OK\r\nContent-Type: image/gif\r\n\r\n" +
-                                     std::string(4096, 'x'));
+    server.SetReply("/img1.gif",
+                    "HTTP/1.0 200 OK\r\nContent-Type: image/gif\r\n\r\n" + std::string(4096, 'x'));
     form->ImageSizeCap = 1024;
     form->ImageTimeoutMs = 400;
     Open(WritePage(4));

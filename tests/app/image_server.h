@@ -124,8 +124,9 @@ class ImageServer {
             got.append(buf, static_cast<size_t>(n));
         }
         const size_t sp = got.find(' ');
-        const std::string path =
-            sp == std::string::npos ? std::string() : got.substr(sp + 1, got.find(' ', sp + 1) - sp - 1);
+        const std::string path = sp == std::string::npos
+                                     ? std::string()
+                                     : got.substr(sp + 1, got.find(' ', sp + 1) - sp - 1);
         bool closed = false;
         while (!stop_ && !Released(path)) {
             if (PeerClosed(fd)) {

@@ -23,8 +23,7 @@ class Navigation : public AppTest {
         form->GetButtonClick(form->URLComboBox);
     }
     // The browser's history as given, then the menu made from it.
-    void ShowHistory(const std::vector<std::pair<std::string, std::string>>& entries,
-                     int index) {
+    void ShowHistory(const std::vector<std::pair<std::string, std::string>>& entries, int index) {
         form->Corvessa->PageHistory.Clear();
         form->Corvessa->PageTitles.Clear();
         for (const auto& [url, title] : entries) {
@@ -57,16 +56,15 @@ const std::string url100 = "http://h/" + std::string(91, 'b');
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HistoryCaptions,
-    ::testing::Values(
-        CaptionCase{"UrlOnly", url30, "", url30},
-        CaptionCase{"UrlAndTitle", url30, "T", url30 + "--T"},
-        CaptionCase{"LongTitleIsCut", url30, std::string(70, 't'),
-                    (url30 + "--" + std::string(70, 't')).substr(0, 80)},
-        // The URL fills the 80 characters: "--" and the title are cut off.
-        CaptionCase{"LongUrlHidesTheTitle", url100, "T", url100.substr(0, 80)},
-        // "&" would mark an access key: it is doubled to show as written.
-        CaptionCase{"AmpersandsShowAsWritten", "http://h/a?x=1&y=2", "Salt & Pepper",
-                    "http://h/a?x=1&&y=2--Salt && Pepper"}),
+    ::testing::Values(CaptionCase{"UrlOnly", url30, "", url30},
+                      CaptionCase{"UrlAndTitle", url30, "T", url30 + "--T"},
+                      CaptionCase{"LongTitleIsCut", url30, std::string(70, 't'),
+                                  (url30 + "--" + std::string(70, 't')).substr(0, 80)},
+                      // The URL fills the 80 characters: "--" and the title are cut off.
+                      CaptionCase{"LongUrlHidesTheTitle", url100, "T", url100.substr(0, 80)},
+                      // "&" would mark an access key: it is doubled to show as written.
+                      CaptionCase{"AmpersandsShowAsWritten", "http://h/a?x=1&y=2", "Salt & Pepper",
+                                  "http://h/a?x=1&&y=2--Salt && Pepper"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Navigation, TheMenuShowsAtMost15EntriesAndChecksTheCurrentOne) {
@@ -184,8 +182,8 @@ TEST_F(Navigation, AHungDocumentFetchIsStoppedByEscape) {
     TMemoryStream* stream = nullptr;
     try {
         form->HandleGetPostRequest(form->Corvessa, true,
-                                   "http://127.0.0.1:" + server.PortText() + "/hang.htm", "",
-                                   false, newURL, docType, stream);
+                                   "http://127.0.0.1:" + server.PortText() + "/hang.htm", "", false,
+                                   newURL, docType, stream);
         ADD_FAILURE() << "no exception";
     } catch (const ESpecialException& e) {
         EXPECT_EQ(e.Message, "Abort on user request");
