@@ -785,7 +785,8 @@ void THttpClient::ProcessHeaderField(const std::string& line) {
     if (colon == std::string::npos) return;
     const std::string name = Lower(line.substr(0, colon));
     const std::string value = colon + 2 <= line.size() ? line.substr(colon + 2) : std::string();
-    if (name == "location") {
+    // An error response is read as a page: a location in it leads nowhere.
+    if (name == "location" && StatusCode < 400) {
         locationPending_ = true;
         HandleLocation(value);
     } else if (name == "content-length") {
