@@ -42,6 +42,7 @@ void TBrovaneHTTPFormAugust1999::GetButtonClick(TObject*) {
     } finish{this};
     Corvessa->LoadURL(NormalizeURL(text));
     Reloading = false;
+    StartImageJobs();
     if (PaintLogWanted()) WatchFirstPaint(text);
 }
 
@@ -82,7 +83,7 @@ void TBrovaneHTTPFormAugust1999::EnterIdleState() {
 
 void TBrovaneHTTPFormAugust1999::CheckIdle() {
     if (Corvessa->GetProcessing()) return;
-    if (!DocConnection || DocConnection->GetState() < 2) {
+    if ((!DocConnection || DocConnection->GetState() < 2) && ImageJobs.empty()) {
         EnterIdleState();
         Status2->SetCaption("DONE");
         if (PaintLogWanted()) std::fprintf(stderr, "lexikon: status DONE\n");
@@ -105,7 +106,21 @@ void TBrovaneHTTPFormAugust1999::Processing(TObject*, bool ProcessingOn) {
 void TBrovaneHTTPFormAugust1999::CancelButtonClick(TObject*) {
     AbortRequested = true;
     if (DocConnection) DocConnection->Abort();
+    // Fetches that wait further out (a request made inside another's wait)
+    // are stopped too: each of them may be the one that hangs.
+    for (auto& c : retiredConnections_)
+        if (c) c->Abort();
+    FreeImageWork();
     CheckIdle();
+}
+
+bool TBrovaneHTTPFormAugust1999::StopKey(char& Key) {
+    // The tool panel with its Stop button is hidden: Escape is the user's
+    // one way to end a fetch that does not finish.
+    if (Key != 27 || !CancelButton->Enabled()) return false;
+    Key = 0;
+    CancelButtonClick(CancelButton);
+    return true;
 }
 
 void TBrovaneHTTPFormAugust1999::Status2Resize(TObject*) {

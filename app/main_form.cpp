@@ -7,6 +7,7 @@
 #include "platform/ansi.h"
 #include "platform/application.h"
 #include "platform/files.h"
+#include "platform/messages.h"
 #include "platform/screen.h"
 
 namespace {
@@ -197,7 +198,9 @@ void TBrovaneHTTPFormAugust1999::BuildWindow() {
     OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
     OnCloseQuery = [this](TObject* s, bool& c) { FormCloseQuery(s, c); };
     OnDestroy = [this](TObject* s) { FormDestroy(s); };
-    OnKeyPress = [this](TObject* s, char& k) { FormKeyPress(s, k); };
+    OnKeyPress = [this](TObject* s, char& k) {
+        if (!StopKey(k)) FormKeyPress(s, k);
+    };
 }
 
 void TBrovaneHTTPFormAugust1999::FormCreate(TObject*) {
@@ -239,6 +242,8 @@ void TBrovaneHTTPFormAugust1999::FormCreate(TObject*) {
     } catch (const Exception&) {
     }
     ProxyPort = "80";
+    BindImageRequests();
+    BindNavigation();
     Application->OnException = [this](TObject* s, Exception& e) { ApplicationException(s, e); };
 }
 
@@ -294,10 +299,20 @@ void TBrovaneHTTPFormAugust1999::FormCloseQuery(TObject*, bool& CanClose) {
 
 void TBrovaneHTTPFormAugust1999::FormClose(TObject*, TCloseAction&) {
     if (DocConnection) DocConnection->Abort();
+    FreeImageWork();
 }
 
 void TBrovaneHTTPFormAugust1999::FormDestroy(TObject*) {
     if (Application->OnException) Application->OnException = nullptr;
+    // Nothing of the image work may run while the components go.
+    Corvessa->OnViewerClear = nullptr;
+    Corvessa->SetOnImageRequest(nullptr);
+    Timer->OnTimer = nullptr;
+    FreeImageWork();
+    ReleaseRetiredJobs();
+    if (imageWindow_ != nullptr) DeallocateHWnd(imageWindow_);
+    imageWindow_ = nullptr;
+    ImageConnection.reset();
     DocConnection.reset();
     DocStream.reset();
 }

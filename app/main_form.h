@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/image_jobs.h"
 #include "app/string_columns.h"
 #include "fetch/cookie_list.h"
 #include "fetch/url_connection.h"
@@ -35,7 +36,9 @@ constexpr UINT WM_ABORTDOCUMENT = WM_USER + 126;
 // close, destroy, the exception handler); entry_list.cpp reads index.idx and
 // opens entries; document_requests.cpp answers the browser's document
 // requests; busy_state.cpp keeps the busy and idle states and loads the URL box;
-// new_window.cpp opens links meant for another window.
+// image_requests.cpp answers image requests; navigation.cpp holds back,
+// forward, reload and the history menu; new_window.cpp opens links meant for
+// another window.
 class TBrovaneHTTPFormAugust1999 : public TForm {
   public:
     // Builds the stored window and runs FormCreate. Arguments are the
@@ -109,6 +112,40 @@ class TBrovaneHTTPFormAugust1999 : public TForm {
     void CancelButtonClick(TObject* Sender);
     void Status2Resize(TObject* Sender);
 
+    // Images of the documents: local ones at once, web ones queued
+    // (image_requests.cpp).
+    void GetImageRequest(TObject* Sender, const std::string& SRC, TMemoryStream*& Stream);
+    void StartImageJobs();
+    void ImageJobDone(TObject* Sender, THttpRequest RqType, uint16_t Error);
+    void TimerTimer(TObject* Sender);
+    void ViewerClear(TObject* Sender);
+    void FreeImageWork();
+    std::vector<std::unique_ptr<ImageRec>> PendingImages;
+    std::vector<std::unique_ptr<TImageHTTP>> ImageJobs;
+    std::vector<std::unique_ptr<ImageRec>> FinishedImages;
+    // The connection of the latest local image: the viewer reads its stream
+    // during the request, and it never touches the document's connection.
+    std::unique_ptr<TURLConnection> ImageConnection;
+    int64_t ImageSizeCap = 16 * 1024 * 1024;
+    unsigned ImageTimeoutMs = 60000;
+    // Called after each image was handed to its viewer (tests and the
+    // benchmark watch it).
+    std::function<void(const ImageRec& Rec)> OnImageInserted;
+
+    // Back, forward, reload, the image switch, the URL box and the history
+    // menu (navigation.cpp).
+    void BackButtonClick(TObject* Sender);
+    void FwdButtonClick(TObject* Sender);
+    void ReloadClick(TObject* Sender);
+    void ShowImagesClick(TObject* Sender);
+    void SaveURLClick(TObject* Sender);
+    void URLComboBoxKeyPress(TObject* Sender, char& Key);
+    void URLComboBoxClick(TObject* Sender);
+    void HistoryChange(TObject* Sender);
+    void HistoryItemClick(TObject* Sender);
+    // Escape is Stop while the window is busy: answers whether it was used.
+    bool StopKey(char& Key);
+
     // A link for a window that does not exist: a new window shows it.
     void BlankWindowRequest(TObject* Sender, const std::string& Target, const std::string& URL);
     // Starts the program anew with these arguments (tests watch it).
@@ -153,6 +190,13 @@ class TBrovaneHTTPFormAugust1999 : public TForm {
 
   private:
     void BuildWindow();
+    void BindImageRequests();
+    void BindNavigation();
+    void ReleaseRetiredJobs();
+    // Jobs whose download ended: freed from the message loop, never inside
+    // their own connection's completion event.
+    std::vector<std::unique_ptr<TImageHTTP>> retiredJobs_;
+    HWND imageWindow_ = nullptr;
     // Gets or posts U through the connection into DocStream; failures become
     // the user's message or the frame's error page.
     void FetchDocument(TObject* Sender, TURLConnection* connection, bool IsGet,

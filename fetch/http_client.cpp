@@ -364,7 +364,6 @@ void THttpClient::StartRequest(THttpRequest RqType) {
     sendingPostData_ = false;
     locationPending_ = false;
     lineHandlerIsBody_ = false;
-    closedForError_ = false;
     redirections_ = 0;
     Location = URL;
     postStart_ = PostDataStream != nullptr ? PostDataStream->Position() : 0;
@@ -666,7 +665,7 @@ void THttpClient::HandleDataAvailable(uint16_t /*Error*/) {
     }
     const int n = socket_->Receive(lineBuffer_ + lineLength_, room);
     if (requestKind_ == rqNone || n <= 0) return;
-    if ((State != stAwaitingHeader && State != stAwaitingBody) || closedForError_) {
+    if (State != stAwaitingHeader && State != stAwaitingBody) {
         // A connection that is no longer wanted: what it sends is dropped.
         if (OnDataReceived) OnDataReceived(this, 0);
         return;
@@ -739,13 +738,9 @@ void THttpClient::ProcessHeaderLine() {
         ResponseHeaders.Add(line);
         ProcessHeaderField(line);
         if (gen != generation_ || State == stIdle) return;
+        // A status of 400 or more is read to its end like any other: its
+        // body is the server's own error page, which a frame shows.
         if (OnHeaderData) OnHeaderData(this);
-        if (gen != generation_ || State == stIdle) return;
-        if (StatusCode >= 400) {
-            closedForError_ = true;
-            lineLength_ = 0;
-            CloseConnection();
-        }
         return;
     }
 
@@ -790,7 +785,8 @@ void THttpClient::ProcessHeaderField(const std::string& line) {
     if (colon == std::string::npos) return;
     const std::string name = Lower(line.substr(0, colon));
     const std::string value = colon + 2 <= line.size() ? line.substr(colon + 2) : std::string();
-    if (name == "location") {
+    // An error response is read as a page: a location in it leads nowhere.
+    if (name == "location" && StatusCode < 400) {
         locationPending_ = true;
         HandleLocation(value);
     } else if (name == "content-length") {

@@ -18,8 +18,8 @@
 // driven by the socket's events and by three private messages to a window of
 // its own. StartGet runs a GET in the background and reports its end through
 // OnRequestDone; Get and Post wait for the end in the message loop and raise
-// EHttpException for a status of 400 or more (every local failure is 404 with
-// a text in ReasonPhrase). The server ends a response by closing the
+// EHttpException for a status of 400 or more once its body was read (every
+// local failure is 404 with a text in ReasonPhrase). The server ends a response by closing the
 // connection; redirections are followed by the client itself.
 
 enum THttpClientState : uint8_t {
@@ -222,9 +222,6 @@ class THttpClient : public TComponent {
     // that comes without a header and keeps its bytes as sent.
     std::string lastLineEnd_;
     std::string requestBuffer_;
-    // A status of 400 or more closed the connection: nothing more of the
-    // response is handled, however its bytes were split.
-    bool closedForError_ = false;
     int headerLineCount_ = 0;
     int bodyBlockCount_ = 0;
     int64_t headerBytes_ = 0;

@@ -357,6 +357,12 @@ void TCorvessa::PushHistoryNewDocument(TcvFrameSet* oldSet, int) {
 
 void TCorvessa::PushHistorySameDocument(int) {}
 
+void TCorvessa::GoBack() {}
+
+void TCorvessa::GoFwd() {}
+
+void TCorvessa::SetHistoryIndex(int) {}
+
 void TCorvessa::PushHistoryChangedPage(const std::string&, const std::string&, int) {}
 
 void TCorvessa::CheckVisitedLinks() {}

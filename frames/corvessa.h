@@ -55,6 +55,10 @@ class TCorvessa : public TptBase {
     const std::string& GetCurrentFile() const { return CurrentSet->PageURL; }
     bool FwdButtonEnabled() const { return false; }
     bool BackButtonEnabled() const { return false; }
+    // Steps through the page history; the steps come with the history itself.
+    void GoBack();
+    void GoFwd();
+    void SetHistoryIndex(int index);
 
     TPellatineOptions ptOptions() const { return ptOptions_; }
     void SetptOptions(TPellatineOptions value);

@@ -2,6 +2,7 @@
 
 #include "app/app_exceptions.h"
 #include "app_test_util.h"
+#include "fetch/http_test_util.h"
 #include "fetch/scripted_server.h"
 
 namespace {
@@ -58,9 +59,7 @@ TEST_F(HttpRequests, ARefusedContentTypeAbortsTheRunningFetch) {
     EXPECT_EQ(form->DocConnection, nullptr);
 }
 
-// (The client stops reading at an error status, so its body never comes
-// here; the page of a body is tested with a scripted connection.)
-TEST_F(HttpRequests, AFrameShowsTheStatusOfAFailure) {
+TEST_F(HttpRequests, AFrameShowsTheStatusOfAFailureWithoutABody) {
     ScriptedServer server({Reply("HTTP/1.0 404 Not Found\r\n\r\n")});
     ASSERT_TRUE(server.Ok());
     const std::string url = "http://127.0.0.1:" + server.PortText() + "/missing.htm";
@@ -110,6 +109,27 @@ TEST_F(HttpRequests, ACloseWhileAPageIsFetchedWaitsForTheFetchToUnwind) {
     EXPECT_TRUE(form->Showing());
     Application->ProcessMessages();
     EXPECT_FALSE(form->Showing());
+}
+
+// lighttpd's own page for a missing file is what the frame shows; the whole
+// window still hears of the failure.
+TEST_F(HttpRequests, AFrameShowsTheServersErrorPage) {
+    if (FindProgram("lighttpd").empty()) GTEST_SKIP() << "lighttpd is not installed";
+    LighttpdServer web;
+    ASSERT_TRUE(web.Running()) << "lighttpd did not start";
+    const std::string url = web.URL("/missing.html");
+    const std::string page = Request(url, false);
+    EXPECT_NE(page.find("404"), std::string::npos) << page;
+    EXPECT_NE(page.find("Not Found"), std::string::npos) << page;
+    EXPECT_EQ(page.find("Statuscode"), std::string::npos) << page;
+    EXPECT_EQ(form->Status1->Caption(), "Received " + std::to_string(page.size()) + " bytes");
+    EXPECT_TRUE(messages.empty());
+    try {
+        Request(url, true);
+        ADD_FAILURE() << "no exception";
+    } catch (const ESpecialException& e) {
+        EXPECT_EQ(e.Message, "Not Found");
+    }
 }
 
 }  // namespace

@@ -163,6 +163,8 @@ TEST_F(HttpClientTest, AStatusOf400OrMoreRaisesFromGetButNotFromStartGet) {
         EXPECT_EQ(e.Message, "Not Found");
         EXPECT_EQ(e.ErrorCode, 404);
     }
+    // The error page came in whole before Get raised.
+    EXPECT_EQ(Body(), "gone");
     ASSERT_TRUE(WaitUntil([&] { return done.count == 1; }));
     client->StartGet();
     ASSERT_TRUE(WaitUntil([&] { return done.count == 2; }));

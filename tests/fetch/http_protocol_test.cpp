@@ -221,9 +221,12 @@ INSTANTIATE_TEST_SUITE_P(
                      200, "OK", "", -1, "3\r\nabc\r\n0\r\n\r\n"},
         ResponseCase{"DocumentWithoutHeader", "<HtMl><body>no header</body></html>\r\nmore", 0, "",
                      "text/html", -1, "<HtMl><body>no header</body></html>\r\nmore"},
-        // A status of 400 or more closes at once: no body.
+        // A status of 400 or more is read to its end: the server's error page.
         ResponseCase{"NotFound", "HTTP/1.1 404 Not Found\r\nContent-Type: text/html\r\n\r\ngone",
-                     404, "Not Found", "", -1, ""},
+                     404, "Not Found", "text/html", -1, "gone"},
+        ResponseCase{"NotFoundWithALocationIsNoRedirection",
+                     "HTTP/1.0 404 Not Found\r\nLocation: /elsewhere\r\n\r\ngone", 404, "Not Found",
+                     "", -1, "gone"},
         // One blank after the colon is assumed: without it a character is lost.
         ResponseCase{"NoBlankAfterColon", "HTTP/1.0 200 OK\r\nContent-Type:text/plain\r\n\r\n", 200,
                      "OK", "ext/plain", -1, ""},

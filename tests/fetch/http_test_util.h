@@ -138,13 +138,14 @@ class LighttpdServer {
              << "$SERVER[\"socket\"] == \"127.0.0.2:" << p << "\" { }\n"
              << "$SERVER[\"socket\"] == \"127.0.0.3:" << p << "\" { }\n"
              << "server.errorlog = \"" << (dir_ / "error.log").string() << "\"\n"
-             << "server.modules = (\"mod_redirect\")\n"
+             << "server.modules = (\"mod_redirect\", \"mod_accesslog\")\n"
+             << "accesslog.filename = \"" << (dir_ / "access.log").string() << "\"\n"
              << "index-file.names = (\"index.html\")\n"
              << "url.redirect = (\"^/old\\.html$\" => \"/index.html\", \"^/dir/rel$\" => "
                 "\"page.html\", \"^/away$\" => \"http://127.0.0.2:"
              << p << "/index.html\")\n"
              << "mimetype.assign = (\".html\" => \"text/html\", \".gif\" => \"image/gif\", "
-                "\".txt\" => \"text/plain\")\n";
+                "\".txt\" => \"text/plain\", \".bmp\" => \"image/bmp\")\n";
         if (getuid() == 0) conf << "server.username = \"nobody\"\nserver.groupname = \"nogroup\"\n";
         conf.close();
         // The folder must be readable by the user the server drops to.
@@ -162,6 +163,19 @@ class LighttpdServer {
     int Port() const { return port_; }
     std::string URL(const std::string& path, const std::string& host = "127.0.0.1") const {
         return "http://" + host + ":" + std::to_string(port_) + path;
+    }
+    // Puts a file into the served folder (the server reads it on request).
+    void AddFile(const std::string& name, const std::string& bytes) const {
+        WriteFile(root_ / name, bytes);
+        std::filesystem::permissions(root_ / name, std::filesystem::perms::all);
+    }
+    // Requests answered so far: one line each in the access log (every
+    // request of the HTTP/1.0 client is a connection of its own).
+    int RequestsLogged() const {
+        std::ifstream in(dir_ / "access.log");
+        int lines = 0;
+        for (std::string line; std::getline(in, line);) ++lines;
+        return lines;
     }
     std::string FileBytes(const std::string& name) const {
         std::ifstream in(root_ / name, std::ios::binary);
