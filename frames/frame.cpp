@@ -187,6 +187,11 @@ TcvFrame::~TcvFrame() {
 }
 
 void TcvFrame::DetachFromPage() {
+    Browser->ForgetFrame(this);
+    StopMetaTimer();
+    // The nested sets kept by the history go with the frame.
+    for (int i = 0; i < FrameHistory.Count(); ++i)
+        if (TcvSubFrameSet* kept = EntrySet(i); kept && kept != NestedSet) kept->DetachFromPage();
     if (PageSet) {
         int index;
         if (HasName && PageSet->FrameNameIndex.Find(UpperCase(NameAttr), index) &&
@@ -289,6 +294,20 @@ void TcvFrame::CreateViewer() {
     v->SetOnPanelCreate(b->OnPanelCreate());
     v->SetOnPanelDestroy(b->OnPanelDestroy());
     TcvFrameSet* pageSet = PageSet;
+    v->OnHotSpotClick = [b](TObject* sender, const std::string& src, bool& handled) {
+        b->HotSpotClick(sender, src, handled);
+    };
+    v->OnHotSpotCovered = [b](TObject* sender, const std::string& src) {
+        b->HotSpotCovered(sender, src);
+    };
+    v->SetOnFormSubmit([b](TObject* sender, const std::string& action, const std::string& target,
+                           const std::string& encType, const std::string& method,
+                           std::unique_ptr<TStringList> results) {
+        b->FormSubmit(sender, action, target, encType, method, std::move(results));
+    });
+    v->OnMetaRefresh = [this](TObject* sender, int delay, const std::string& url) {
+        MetaRefreshEvent(sender, delay, url);
+    };
     v->OnEnter = [pageSet](TObject* sender) {
         if (pageSet) pageSet->ViewerEnter(sender);
     };
@@ -331,7 +350,7 @@ void TcvFrame::MakeNestedSet() {
 
 void TcvFrame::ParseIntoNestedSet() {
     ParseFrameSetDocument(Browser, NestedSet, skStream, "", nullptr, DocStream, nullptr, 0,
-                          TMetaType());
+                          NestedSet->MetaHandler());
     SetBevelOuter(bvNone);
     // Placed before they load, the frames lay out their documents once.
     const TRect r = NestedSet->ClientRect();
@@ -379,6 +398,7 @@ void TcvFrame::LoadContent() {
                 if (i < MaxFrameSpecs) NestedSet->Children[i]->LoadContent();
             bool first, last;
             NestedSet->IsNoResize(first, last);
+            if (NestedSet->MetaRefreshDelay > 0) NestedSet->StartRefreshTimer();
         } else {
             CreateViewer();
             ContentViewer->SetBase(pageSet->DocBase);
@@ -401,6 +421,7 @@ void TcvFrame::LoadContent() {
 }
 
 void TcvFrame::UnloadContent() {
+    StopMetaTimer();
     if (NestedSet) {
         NestedSet->UnloadContent();
     } else if (ContentViewer) {
@@ -441,6 +462,7 @@ void TcvFrame::LoadURL(const std::string& url, const std::string& dest, const st
     // the load that runs now; replacing them here would pull them away.
     if (Browser->InLoad() || !PageSet) return;
     TCorvessa::LoadScope scope(Browser);
+    StopMetaTimer();
     const std::string oldSource = SourceURL;
     const std::string oldBase = BaseURL;
     std::string s = url;
@@ -448,8 +470,9 @@ void TcvFrame::LoadURL(const std::string& url, const std::string& dest, const st
         s = oldSource;
     else
         BaseURL = GetURLBase(s);
-    const std::string requested = s;
-    const bool same = SameDocumentURL(s, oldSource);
+    // A GET form result is known by its query, in the history as well.
+    const std::string requested = WithQuery(s, query, isGet);
+    const bool same = SameDocumentURL(requested, oldSource);
     if (!same || force) {
         if (ContentViewer) Browser->NotifyViewerClear(ContentViewer);
         std::string newURL;
@@ -462,7 +485,11 @@ void TcvFrame::LoadURL(const std::string& url, const std::string& dest, const st
         if (!newURL.empty()) {
             s = newURL;
             BaseURL = GetURLBase(s);
+        } else {
+            s = requested;
         }
+    } else {
+        s = requested;
     }
     SourceURL = s;
     try {
@@ -514,7 +541,7 @@ void TcvFrame::LoadURL(const std::string& url, const std::string& dest, const st
             TcvSubFrameSet* oldSet = NestedSet;
             ContentViewer = nullptr;
             NestedSet = nullptr;
-            if (oldSet) oldSet->UnregisterFrameNames();
+            if (oldSet) oldSet->LeavePageLists();
             if (isFrameset) {
                 MakeNestedSet();
                 ParseIntoNestedSet();
@@ -523,6 +550,7 @@ void TcvFrame::LoadURL(const std::string& url, const std::string& dest, const st
                     if (i < MaxFrameSpecs) NestedSet->Children[i]->LoadContent();
                 bool first, last;
                 NestedSet->IsNoResize(first, last);
+                if (NestedSet->MetaRefreshDelay > 0) NestedSet->StartRefreshTimer();
                 AddHistory(oldViewer ? requested : s, 0, oldViewer ? oldViewer->GetPosition() : 0);
             } else {
                 CreateViewer();
@@ -553,11 +581,14 @@ void TcvFrame::LoadURL(const std::string& url, const std::string& dest, const st
                 Browser->DisposeLater(oldViewer);
             }
             if (oldSet) {
+                // Its history entry keeps it, to show it again on Back.
                 oldSet->UnloadContent();
                 oldSet->Hide();
-                // The frame history would keep it; without one it goes.
-                oldSet->DetachFromPage();
-                Browser->DisposeLater(oldSet);
+                oldSet->SetParent(nullptr);
+                if (FrameHistory.IndexOfObject(oldSet) < 0) {
+                    oldSet->DetachFromPage();
+                    Browser->DisposeLater(oldSet);
+                }
             }
             Invalidate();
         }
@@ -568,30 +599,7 @@ void TcvFrame::LoadURL(const std::string& url, const std::string& dest, const st
     }
 }
 
-// ---- TcvFrame: history, borders, sizes -------------------------------------------
-
-void TcvFrame::InitHistory(const std::string& url, int position) {
-    FrameHistory.Clear();
-    FramePositions.Clear();
-    auto* p = new PositionObj;
-    p->Pos = position;
-    FrameHistory.AddObject(url, nullptr);
-    FramePositions.Add(p);
-    FrameHistoryIndex = 0;
-    if (PageSet) PageSet->RebuildFrameList();
-}
-
-void TcvFrame::AddHistory(const std::string& url, int newPosition, int oldPosition) {
-    if (FramePositions.Count() > FrameHistoryIndex)
-        static_cast<PositionObj*>(FramePositions.Items(FrameHistoryIndex))->Pos = oldPosition;
-    auto* p = new PositionObj;
-    p->Pos = newPosition;
-    FrameHistory.InsertObject(0, url, nullptr);
-    FramePositions.Insert(0, p);
-    FrameHistoryIndex = 0;
-    if (PageSet) PageSet->RebuildFrameList();
-    if (Browser->OnHistoryChange) Browser->OnHistoryChange(Browser);
-}
+// ---- TcvFrame: borders, sizes -------------------------------------------
 
 void TcvFrame::BorderMouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x,
                                int y) {
