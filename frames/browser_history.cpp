@@ -58,8 +58,7 @@ void JoinPage(TcvSubFrameSet* set, TcvFrameSet* page) {
             page->FrameNameIndex.AddObject(UpperCase(frame->NameAttr), frame);
         if (TQuellon* v = frame->ContentViewer) {
             auto& viewers = page->PageViewers;
-            if (std::find(viewers.begin(), viewers.end(), v) == viewers.end())
-                viewers.push_back(v);
+            if (std::find(viewers.begin(), viewers.end(), v) == viewers.end()) viewers.push_back(v);
         }
     });
 }
@@ -219,8 +218,7 @@ void TcvFrameSet::DropNewerHistory() {
         for (int i = 0; i < frame->FrameHistory.Count(); ++i)
             dropped.erase(std::remove(dropped.begin(), dropped.end(), frame->EntrySet(i)),
                           dropped.end());
-        dropped.erase(std::remove(dropped.begin(), dropped.end(), frame->NestedSet),
-                      dropped.end());
+        dropped.erase(std::remove(dropped.begin(), dropped.end(), frame->NestedSet), dropped.end());
     }
     for (TcvSubFrameSet* set : dropped) FreeKeptSet(Browser, set);
 }

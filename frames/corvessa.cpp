@@ -213,7 +213,7 @@ void TCorvessa::WndProc(TMessage& message) {
             load.frame->LoadURL(load.url, load.dest, load.query, load.addToHistory, load.isGet,
                                 load.force);
         else
-            RunPageLoad(load.url, load.query, load.isGet, load.reload);
+            LoadURLInternal(load.url, load.query, load.isGet, load.reload);
     } catch (...) {
         if (Application) Application->HandleException(this);
     }

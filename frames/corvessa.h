@@ -142,7 +142,7 @@ class TCorvessa : public TptBase {
     };
 
     TcvFrameSet* CurrentSet = nullptr;  // owned as a component
-    std::vector<int> PagePositions;  // parallel to PageHistory
+    std::vector<int> PagePositions;     // parallel to PageHistory
     int PageHistoryIndex = 0;
 
     // Counted for tests: loads that arrived during another and were queued.

@@ -205,7 +205,7 @@ class TcvSubFrameSet : public TcvFrameBase {
     std::string MetaRefreshURL;
     std::string PendingRefreshURL;
     TTimer* MetaTimer = nullptr;  // owned as a component, made on first use
-    TRect DragBar{};  // in the set's client coordinates
+    TRect DragBar{};              // in the set's client coordinates
     bool SplitRows = false;
     // Owned: freed by ClearFrames and with the set. Children past the
     // twentieth are kept (the reader fills them) but stay hidden and unloaded.

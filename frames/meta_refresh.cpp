@@ -51,7 +51,8 @@ void TcvFrame::MetaRefreshEvent(TObject*, int delay, const std::string& url) {
         PendingRefreshURL = u;
     else
         PendingRefreshURL = CombineURL(BaseURL, u);
-    StartTimer(MetaTimer, this, [this](TObject* s) { RefreshTimerTimer(s); }, delay);
+    StartTimer(
+        MetaTimer, this, [this](TObject* s) { RefreshTimerTimer(s); }, delay);
 }
 
 void TcvFrame::RefreshTimerTimer(TObject*) {
@@ -81,8 +82,8 @@ TMetaType TcvSubFrameSet::MetaHandler() {
                   const std::string& content) { HandleMeta(sender, httpEq, name, content); };
 }
 
-void TcvSubFrameSet::HandleMeta(TObject* sender, const std::string& httpEq,
-                                const std::string& name, const std::string& content) {
+void TcvSubFrameSet::HandleMeta(TObject* sender, const std::string& httpEq, const std::string& name,
+                                const std::string& content) {
     if (Browser->OnMeta()) Browser->OnMeta()(sender, httpEq, name, content);
     if (!Browser->ptOptions().Contains(ptMetaRefresh)) return;
     if (SameText(httpEq, "content-type")) {
@@ -98,13 +99,15 @@ void TcvSubFrameSet::HandleMeta(TObject* sender, const std::string& httpEq,
     if (delay == 0) delay = 1;
     if (delay > MaxRefreshSeconds) delay = MaxRefreshSeconds;
     const size_t at = LowerCase(content).find("url=");
-    MetaRefreshURL = at == std::string::npos ? std::string() : CleanRefreshURL(content.substr(at + 4));
+    MetaRefreshURL =
+        at == std::string::npos ? std::string() : CleanRefreshURL(content.substr(at + 4));
     MetaRefreshDelay = delay;
 }
 
 void TcvSubFrameSet::StartRefreshTimer() {
     PendingRefreshURL = MetaRefreshURL;
-    StartTimer(MetaTimer, this, [this](TObject* s) { RefreshTimer(s); }, MetaRefreshDelay);
+    StartTimer(
+        MetaTimer, this, [this](TObject* s) { RefreshTimer(s); }, MetaRefreshDelay);
 }
 
 void TcvSubFrameSet::StopMetaTimer() {

@@ -5,8 +5,8 @@
 namespace {
 
 bool StaysAsItIs(unsigned char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-           c == '*' || c == '-' || c == '.' || c == '=' || c == '@' || c == '_';
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '*' ||
+           c == '-' || c == '.' || c == '=' || c == '@' || c == '_';
 }
 
 }  // namespace

@@ -31,7 +31,8 @@ class History : public BrowserTest {
     }
     std::vector<std::string> Entries() {
         std::vector<std::string> out;
-        for (int i = 0; i < browser->PageHistory.Count(); ++i) out.push_back(browser->PageHistory[i]);
+        for (int i = 0; i < browser->PageHistory.Count(); ++i)
+            out.push_back(browser->PageHistory[i]);
         return out;
     }
     TcvFrame* Named(const std::string& name) {
@@ -49,8 +50,8 @@ class History : public BrowserTest {
 TEST_F(History, BackTwiceThenANewPageDropsTheNewerEntriesAndTheirSets) {
     browser->SetHistoryMaxCount(15);
     for (const char* p : {"a", "b", "c"}) browser->LoadURL(std::string("proto://h/") + p + ".htm");
-    EXPECT_EQ(Entries(), (std::vector<std::string>{"proto://h/c.htm", "proto://h/b.htm",
-                                                   "proto://h/a.htm"}));
+    EXPECT_EQ(Entries(),
+              (std::vector<std::string>{"proto://h/c.htm", "proto://h/b.htm", "proto://h/a.htm"}));
     EXPECT_EQ(LiveSets(), 3);
     EXPECT_TRUE(browser->BackButtonEnabled());
     EXPECT_FALSE(browser->FwdButtonEnabled());
@@ -278,9 +279,9 @@ TEST_F(History, TheVisitedListKeepsTheNewestAndIgnoresCase) {
 }
 
 TEST_F(History, LinksToVisitedURLsAreMarked) {
-    host.Serve("proto://h/p.htm",
-               Page("p", "<A HREF=\"#top\">top</A> <A HREF=\"b.htm\">b</A> "
-                         "<A HREF=\"proto://h/c.htm\">c</A>"));
+    host.Serve("proto://h/p.htm", Page("p",
+                                       "<A HREF=\"#top\">top</A> <A HREF=\"b.htm\">b</A> "
+                                       "<A HREF=\"proto://h/c.htm\">c</A>"));
     browser->LoadURL("proto://h/p.htm");
     browser->Visited.Clear();
     browser->AddVisited("PROTO://H/P.HTM#TOP");

@@ -310,18 +310,9 @@ TEST(QueryEncoding, EveryCaseOfTheTable) {
         std::string in, out;
     };
     const Case cases[] = {
-        {"a b", "a+b"},
-        {"1&2", "1%262"},
-        {"\xFC", "%FC"},
-        {"x+y", "x%2By"},
-        {"50%", "50%25"},
-        {"*-.=@_", "*-.=@_"},
-        {"AZaz09", "AZaz09"},
-        {"\t\n", "%09%0A"},
-        {"/?#", "%2F%3F%23"},
-        {"~", "%7E"},
-        {"\x80\xFF", "%80%FF"},
-        {"", ""},
+        {"a b", "a+b"},       {"1&2", "1%262"},     {"\xFC", "%FC"},        {"x+y", "x%2By"},
+        {"50%", "50%25"},     {"*-.=@_", "*-.=@_"}, {"AZaz09", "AZaz09"},   {"\t\n", "%09%0A"},
+        {"/?#", "%2F%3F%23"}, {"~", "%7E"},         {"\x80\xFF", "%80%FF"}, {"", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(EncodeQueryText(c.in), c.out) << c.in;
 }

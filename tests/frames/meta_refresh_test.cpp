@@ -111,10 +111,9 @@ TEST_F(MetaRefresh, WithoutTheOptionNoTimerStartsButTheHostSeesEveryMeta) {
                "<FRAMESET COLS=\"*,*\"><FRAME NAME=\"left\" SRC=\"d/left.htm\">"
                "<FRAME SRC=\"right.htm\"></FRAMESET></HTML>");
     std::vector<std::string> metas;
-    browser->SetOnMeta([&](TObject*, const std::string& httpEq, const std::string& name,
-                           const std::string& content) {
-        metas.push_back(httpEq + "|" + name + "|" + content);
-    });
+    browser->SetOnMeta(
+        [&](TObject*, const std::string& httpEq, const std::string& name,
+            const std::string& content) { metas.push_back(httpEq + "|" + name + "|" + content); });
     const int charset = browser->CurrentSet->DocCharset;
     browser->LoadURL("proto://h/fs.htm");
     EXPECT_FALSE(Armed(browser->CurrentSet->MetaTimer));
