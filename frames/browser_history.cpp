@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <exception>
 
 #include "engine/font_runs.h"
 #include "frames/corvessa.h"
@@ -141,6 +142,7 @@ void TcvFrame::SetHistoryIndex(int index) {
     StopMetaTimer();
     TCorvessa* browser = Browser;
     TcvFrameSet* page = PageSet;
+    std::exception_ptr failure;
 
     // Leave the entry shown now.
     if (ContentViewer && FrameHistoryIndex < FrameHistory.Count())
@@ -189,9 +191,13 @@ void TcvFrame::SetHistoryIndex(int index) {
             SetOuterBevel();
         }
         // A new viewer has nothing to show yet, whatever the URL.
-        if (made || url != SourceURL) LoadURL(url, "", "", false, true, made);
-        // The load may have failed and left the frame as it was; the entry
-        // stays the one asked for.
+        try {
+            if (made || url != SourceURL) LoadURL(url, "", "", false, true, made);
+        } catch (...) {
+            // The frame has already left its entry: it stands at the one
+            // asked for, and the host hears of the failure.
+            failure = std::current_exception();
+        }
         SourceURL = url;
         RestorePosition(EntryPosition(index)->ReadingPos);
     }
@@ -199,6 +205,7 @@ void TcvFrame::SetHistoryIndex(int index) {
     page->RebuildFrameList();
     if (browser->OnHistoryChange) browser->OnHistoryChange(browser);
     browser->CheckVisitedLinks();
+    if (failure) std::rethrow_exception(failure);
 }
 
 void TcvFrameSet::DropNewerHistory() {

@@ -150,6 +150,18 @@ TEST_F(History, FrameNavigationsAreUndoneLatestFirstAndRedoneInTheirOrder) {
     EXPECT_EQ(browser->PageHistoryIndex, 1);
 }
 
+TEST_F(History, AFrameStepWhoseDocumentIsGoneStillMovesAndReportsTheFailure) {
+    browser->LoadURL("proto://h/lr.htm");
+    TcvFrame* left = Named("left");
+    Go(left, "l2");
+    host.Redirect("proto://h/l1.htm", "proto://h/gone.htm");
+    EXPECT_THROW(browser->GoBack(), EInOutError);
+    EXPECT_EQ(left->FrameHistoryIndex, 1);
+    EXPECT_EQ(left->SourceURL, "proto://h/l1.htm");
+    EXPECT_TRUE(browser->FwdButtonEnabled());
+    EXPECT_FALSE(browser->BackButtonEnabled());
+}
+
 TEST_F(History, ANewFrameNavigationDropsTheUndoneOnesOfEveryFrame) {
     browser->LoadURL("proto://h/lr.htm");
     TcvFrame* left = Named("left");
