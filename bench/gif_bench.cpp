@@ -34,7 +34,7 @@ int64_t TotalBytes() {
 void BM_GifOurs(benchmark::State& state) {
     for (auto _ : state) {
         for (const auto& file : Files()) {
-            TGIFData gif;
+            ParsedGIF gif;
             ParseGIF(file.data(), file.size(), false, gif);
             benchmark::DoNotOptimize(gif.Frames.data());
         }

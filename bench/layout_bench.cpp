@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/html_symbols.h"
+#include "engine/parse/html_symbols.h"
+#include "engine/parse/token_obj.h"
 #include "engine/section_list.h"
 #include "engine/text_section.h"
-#include "engine/token_obj.h"
 #include "engine/url_target.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/tokenizer.h"
+#include "engine/parse/tokenizer.h"
 
 namespace {
 

@@ -11,7 +11,7 @@ class ThtmlForm;
 // sub-/superscript state of new font runs, the no-break mode of NOBR and the
 // form new controls join. One per document, so that two parses never share
 // it and a test can start from a clean state.
-struct TBuildState {
+struct BuildState {
     // Bold, italic, underline, strike-out added to every new font run.
     TFontStyles CurrentStyle;
     // 0 normal, 1 subscript, 2 superscript: recorded in every new font run.
@@ -22,5 +22,5 @@ struct TBuildState {
     // document's form list owns it).
     ThtmlForm* CurrentForm = nullptr;
 
-    void Reset() { *this = TBuildState(); }
+    void Reset() { *this = BuildState(); }
 };

@@ -4,10 +4,10 @@
 
 #include "engine/document_builder.h"
 #include "engine/font_runs.h"
-#include "engine/html_vocabulary.h"
+#include "engine/parse/html_vocabulary.h"
+#include "engine/parse/string_utils.h"
 #include "engine/section_list.h"
 #include "engine/simple_blocks.h"
-#include "engine/string_utils.h"
 #include "engine/text_section.h"
 #include "platform/string_list.h"
 #include "platform/sysutils.h"

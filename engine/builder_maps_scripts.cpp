@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "engine/attributes.h"
 #include "engine/document_builder.h"
 #include "engine/image_map.h"
+#include "engine/parse/attributes.h"
 #include "engine/section_list.h"
 #include "platform/sysutils.h"
 
@@ -34,7 +34,7 @@ void TDocumentBuilder::ReadMap(const TSymbolSet& ends) {
     }
     // Only a complete map joins the document; otherwise it goes with the
     // unique pointer, also when reading raised.
-    if (r_.CurrentSymbol == TagMapEnd) document_->Maps.Add(map.release());
+    if (r_.CurrentSymbol == TagMapEnd) document_->Maps.Add(std::move(map));
 }
 
 namespace {

@@ -130,7 +130,7 @@ bool TDocumentBuilder::ParsePreTag(int level, TokenObj& piece) {
             section_->AddFormControl(TagInput, &r_.TagAttributes, cell_, r_.TagPosition);
             return true;
         case TagForm:
-            document_->BuildState.CurrentForm = new ThtmlForm(document_, &r_.TagAttributes);
+            document_->BuildState.CurrentForm = &ThtmlForm::AddTo(*document_, &r_.TagAttributes);
             return true;
         case TagFormEnd:
             document_->BuildState.CurrentForm = nullptr;

@@ -4,8 +4,8 @@
 // or the table's end, and text between the table's tags goes before the
 // table into the flow around it.
 
-#include "engine/attributes.h"
 #include "engine/document_builder.h"
+#include "engine/parse/attributes.h"
 #include "engine/section_list.h"
 #include "engine/table_structure.h"
 #include "platform/sysutils.h"
@@ -43,6 +43,18 @@ int VAlignFromAttributes(const TAttributeList& attributes, int defaultAlign) {
     return defaultAlign;
 }
 
+// The table being read: what its handlers share.
+struct TDocumentBuilder::TableRead {
+    std::unique_ptr<ThtmlTable> table;
+    std::unique_ptr<TCellList> row;
+    std::unique_ptr<TCellObj> open;  // the cell being filled
+    TCell* enclosing = nullptr;
+    int fontDepth = 0;
+    TFontStyles savedStyle;
+    int rowAlign = 0;
+    int rowVAlign = 1;
+};
+
 void TDocumentBuilder::ParseTable(int level) {
     if (nesting_ >= MaxNesting) {
         // Too deep: the tag is read past; its cells' content joins the cell
@@ -50,139 +62,58 @@ void TDocumentBuilder::ParseTable(int level) {
         r_.NextSymbol();
         return;
     }
-    TBuildState& state = document_->BuildState;
+    BuildState& state = document_->BuildState;
     // What the table restores at its end.
     EndLink();
-    const int fontDepth = FontStackDepth();
+    TableRead t;
+    t.fontDepth = FontStackDepth();
     CloseBlock();
-    TCell* const enclosing = cell_;
+    t.enclosing = cell_;
     const int savedJustification = justification_;
-    const TFontStyles savedStyle = state.CurrentStyle;
+    t.savedStyle = state.CurrentStyle;
     const bool savedNoBreak = r_.NoBreakMode;
     // The table object from the tag's attributes.
-    auto table =
-        std::make_unique<ThtmlTable>(document_, r_.TagAttributes, justification_, enclosing, level);
-    std::unique_ptr<TCellList> row;
-    std::unique_ptr<TCellObj> open;  // the cell being filled
-    int rowAlign = 0;
-    int rowVAlign = 1;
-
-    auto popFonts = [&] {
-        while (FontStackDepth() > fontDepth && FontStackDepth() > 1) PopFont();
-    };
-    auto noBreakOff = [&] {
-        r_.NoBreakMode = false;
-        state.NoBreakMode = false;
-    };
-    // Between cells the blocks read go to the flow around the table.
-    auto closeCell = [&] {
-        if (open) {
-            CloseBlock();
-            row->AddCell(std::move(open));
-        }
-        cell_ = enclosing;
-    };
+    t.table = std::make_unique<ThtmlTable>(document_, r_.TagAttributes, justification_, t.enclosing,
+                                           level);
     auto appendRow = [&] {
-        if (row) table->AddRow(std::move(row));
+        if (t.row) t.table->AddRow(std::move(t.row));
     };
     auto restore = [&] {
-        cell_ = enclosing;
-        state.CurrentStyle = savedStyle;
+        cell_ = t.enclosing;
+        state.CurrentStyle = t.savedStyle;
         r_.NoBreakMode = savedNoBreak;
         state.NoBreakMode = savedNoBreak;
         justification_ = savedJustification;
     };
 
     ++nesting_;
-    cell_ = enclosing;
+    cell_ = t.enclosing;
     try {
         r_.NextSymbol();
         // Rows and cells up to the table's end.
         while (r_.CurrentSymbol != TagTableEnd && r_.CurrentSymbol != SymEof) {
-            const THtmlSymbol sy = r_.CurrentSymbol;
-            switch (sy) {
+            switch (r_.CurrentSymbol) {
                 case SymText:
                     // Stray text: it stands before the table in the enclosing flow.
                     ParseBody(0, TableTerminators);
                     CloseBlock();
                     break;
                 case TagTD:
-                case TagTH: {
-                    EndLink();
-                    popFonts();
-                    state.CurrentStyle = savedStyle;
-                    noBreakOff();
-                    if (row) {
-                        closeCell();
-                    } else {
-                        // A cell before any TR opens a row.
-                        row = std::make_unique<TCellList>();
-                        rowAlign = 0;
-                        rowVAlign = 1;
-                    }
-                    if (sy == TagTH) {
-                        justification_ = rowAlign ? rowAlign : 2;
-                        state.CurrentStyle.Include(fsBold);
-                    } else {
-                        justification_ = rowAlign ? rowAlign : 1;
-                        state.CurrentStyle.Exclude(fsBold);
-                    }
-                    if (const int align = CellAlignFromAttributes(r_.TagAttributes))
-                        justification_ = align;
-                    open = std::make_unique<TCellObj>(
-                        document_, VAlignFromAttributes(r_.TagAttributes, rowVAlign),
-                        &r_.TagAttributes);
-                    cell_ = open->Cell.get();
-                    r_.SkipBlanks();
-                    r_.NextSymbol();
-                    // Set only now, so the cell's first symbol cannot clear it.
-                    r_.SkipParagraphSpace = true;
-                    ParseBody(0, TableTerminators);
+                case TagTH:
+                    ParseTableCell(t);
                     break;
-                }
                 case TagTDEnd:
                 case TagTHEnd:
-                    if (row) closeCell();
+                    if (t.row) CloseTableCell(t);
                     r_.NextSymbol();
                     break;
                 case TagTR:
-                    EndLink();
-                    if (row) {
-                        closeCell();
-                        appendRow();
-                    }
-                    row = std::make_unique<TCellList>();
-                    rowAlign = CellAlignFromAttributes(r_.TagAttributes);
-                    rowVAlign = VAlignFromAttributes(r_.TagAttributes, 1);
-                    row->ApplyRowAttributes(r_.TagAttributes);
-                    r_.NextSymbol();
-                    break;
                 case TagTREnd:
-                    EndLink();
-                    if (row) {
-                        closeCell();
-                        appendRow();
-                    }
-                    r_.NextSymbol();
+                    ParseTableRow(t);
                     break;
-                case TagCaption: {
-                    EndLink();
-                    popFonts();
-                    state.CurrentStyle = savedStyle;
-                    noBreakOff();
-                    if (row) closeCell();
-                    TAttribute* a = nullptr;
-                    if (r_.TagAttributes.Find(AttrAlign, a))
-                        table->CaptionOnTop = LowerCase(a->Text) != "bottom";
-                    cell_ = table->Caption->Cell.get();
-                    justification_ = 2;
-                    r_.NextSymbol();
-                    ParseBody(0, TableTerminators);
-                    CloseBlock();
-                    cell_ = enclosing;
-                    if (r_.CurrentSymbol == TagCaptionEnd) r_.NextSymbol();
+                case TagCaption:
+                    ParseTableCaption(t);
                     break;
-                }
                 default:
                     // A tag between the table's tags and outside any cell is dropped.
                     r_.NextSymbol();
@@ -194,19 +125,105 @@ void TDocumentBuilder::ParseTable(int level) {
         // built so far stays in the document, attached where it belongs.
         --nesting_;
         CloseBlock();
-        if (open) row->AddCell(std::move(open));
+        if (t.open) t.row->AddCell(std::move(t.open));
         appendRow();
         restore();
-        AppendToCell(std::move(table));
+        AppendToCell(std::move(t.table));
         throw;
     }
     --nesting_;
-    // The open cell and row are closed, the surroundings restored, and the table joins the cell.
+    // The table's end closes what is open and restores what the table changed.
     EndLink();
-    popFonts();
-    if (row) closeCell();
+    PopTableFonts(t);
+    if (t.row) CloseTableCell(t);
     appendRow();
     restore();
-    AppendToCell(std::move(table));
+    AppendToCell(std::move(t.table));
     r_.NextSymbol();
+}
+
+// The fonts a cell pushed and left open.
+void TDocumentBuilder::PopTableFonts(const TableRead& t) {
+    while (FontStackDepth() > t.fontDepth && FontStackDepth() > 1) PopFont();
+}
+
+// Closes the open cell into its row; between cells the blocks read go to the
+// flow around the table.
+void TDocumentBuilder::CloseTableCell(TableRead& t) {
+    if (t.open) {
+        CloseBlock();
+        t.row->AddCell(std::move(t.open));
+    }
+    cell_ = t.enclosing;
+}
+
+// TD or TH: a new cell, which closes the open one; a cell before any TR
+// opens a row. Its content is read up to the next table tag.
+void TDocumentBuilder::ParseTableCell(TableRead& t) {
+    BuildState& state = document_->BuildState;
+    const THtmlSymbol sy = r_.CurrentSymbol;
+    EndLink();
+    PopTableFonts(t);
+    state.CurrentStyle = t.savedStyle;
+    r_.NoBreakMode = false;
+    state.NoBreakMode = false;
+    if (t.row) {
+        CloseTableCell(t);
+    } else {
+        t.row = std::make_unique<TCellList>();
+        t.rowAlign = 0;
+        t.rowVAlign = 1;
+    }
+    if (sy == TagTH) {
+        justification_ = t.rowAlign ? t.rowAlign : 2;
+        state.CurrentStyle.Include(fsBold);
+    } else {
+        justification_ = t.rowAlign ? t.rowAlign : 1;
+        state.CurrentStyle.Exclude(fsBold);
+    }
+    if (const int align = CellAlignFromAttributes(r_.TagAttributes)) justification_ = align;
+    t.open = std::make_unique<TCellObj>(
+        document_, VAlignFromAttributes(r_.TagAttributes, t.rowVAlign), &r_.TagAttributes);
+    cell_ = t.open->Cell.get();
+    r_.SkipBlanks();
+    r_.NextSymbol();
+    // Set only now, so the cell's first symbol cannot clear it.
+    r_.SkipParagraphSpace = true;
+    ParseBody(0, TableTerminators);
+}
+
+// TR opens a row and /TR closes one; either ends the open row first.
+void TDocumentBuilder::ParseTableRow(TableRead& t) {
+    EndLink();
+    if (t.row) {
+        CloseTableCell(t);
+        t.table->AddRow(std::move(t.row));
+    }
+    if (r_.CurrentSymbol == TagTR) {
+        t.row = std::make_unique<TCellList>();
+        t.rowAlign = CellAlignFromAttributes(r_.TagAttributes);
+        t.rowVAlign = VAlignFromAttributes(r_.TagAttributes, 1);
+        t.row->ApplyRowAttributes(r_.TagAttributes);
+    }
+    r_.NextSymbol();
+}
+
+// CAPTION: its content goes to the table's caption cell, centred.
+void TDocumentBuilder::ParseTableCaption(TableRead& t) {
+    BuildState& state = document_->BuildState;
+    EndLink();
+    PopTableFonts(t);
+    state.CurrentStyle = t.savedStyle;
+    r_.NoBreakMode = false;
+    state.NoBreakMode = false;
+    if (t.row) CloseTableCell(t);
+    TAttribute* a = nullptr;
+    if (r_.TagAttributes.Find(AttrAlign, a)) t.table->CaptionOnTop = LowerCase(a->Text) != "bottom";
+    cell_ = t.table->Caption->Cell.get();
+    justification_ = 2;
+    r_.NextSymbol();
+    ParseBody(0, TableTerminators);
+    CloseBlock();
+    cell_ = t.enclosing;
+    if (r_.CurrentSymbol == TagCaptionEnd) r_.NextSymbol();
 }

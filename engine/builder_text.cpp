@@ -6,10 +6,10 @@
 #include "engine/document_builder.h"
 #include "engine/font_runs.h"
 #include "engine/form_controls.h"
-#include "engine/html_vocabulary.h"
+#include "engine/parse/html_vocabulary.h"
+#include "engine/parse/string_utils.h"
 #include "engine/section_list.h"
 #include "engine/simple_blocks.h"
-#include "engine/string_utils.h"
 #include "engine/text_section.h"
 #include "platform/string_list.h"
 #include "platform/sysutils.h"
@@ -300,7 +300,7 @@ void TDocumentBuilder::ParseBreak(int level) {
 }
 
 bool TDocumentBuilder::ApplyCharacterStyle(THtmlSymbol sy) {
-    TBuildState& state = document_->BuildState;
+    BuildState& state = document_->BuildState;
     switch (sy) {
         case TagB:
         case TagStrong:
@@ -342,7 +342,7 @@ bool TDocumentBuilder::ApplyCharacterStyle(THtmlSymbol sy) {
 }
 
 void TDocumentBuilder::ParseCharacterStyle(THtmlSymbol sy, int level) {
-    TBuildState& state = document_->BuildState;
+    BuildState& state = document_->BuildState;
     if (!ApplyCharacterStyle(sy)) {
         if (sy == TagSub || sy == TagSup) {
             OpenBlockIfNone(level);
@@ -366,21 +366,8 @@ void TDocumentBuilder::ParseInline(int level) {
             ParseBreak(level);
             return;
         case TagH:
-            if (FontStackDepth() < MaxFontDepth) {
-                CloseBlock();
-                fonts_.push_back(SetHeadingFont(r_.HeadingLevel, TopFont()));
-                AppendToCell(std::make_unique<THeadingSpace>(document_, r_.HeadingLevel));
-                OpenBlock(level, AlignFromAttributes());
-            }
-            r_.NextSymbol();
-            return;
         case TagHEnd:
-            if (FontStackDepth() > 1) {
-                CloseBlock();
-                AppendToCell(std::make_unique<THeadingSpace>(document_, r_.HeadingLevel));
-                PopFont();
-            }
-            r_.NextSymbol();
+            ParseHeading(sy, level);
             return;
         case TagB:
         case TagBEnd:
@@ -410,12 +397,6 @@ void TDocumentBuilder::ParseInline(int level) {
         case TagCode:
         case TagKbd:
         case TagSamp:
-            if (PushFont()) {
-                SetFixedPitchTop();
-                StartFontRunIfOpen();
-            }
-            r_.NextSymbol();
-            return;
         case TagTTEnd:
         case TagCodeEnd:
         case TagKbdEnd:
@@ -423,50 +404,24 @@ void TDocumentBuilder::ParseInline(int level) {
         case TagFontEnd:
         case TagBigEnd:
         case TagSmallEnd:
-            PopFont();
-            StartFontRunIfOpen();
-            r_.NextSymbol();
-            return;
         case TagFont:
         case TagBaseFont:
-            if (ParseFont(sy, false)) StartFontRunIfOpen();
-            r_.NextSymbol();
-            return;
         case TagBig:
         case TagSmall:
-            if (ParseBigSmall(sy, false)) StartFontRunIfOpen();
-            r_.NextSymbol();
+            ParseFontChange(sy);
             return;
-        case TagAddress: {
-            CloseBlock();
-            const bool pushed = PushFont();
-            if (pushed) TopFont().SetStyle(TopFont().Style() + TFontStyles{fsItalic});
-            addressFonts_.push_back(pushed);
-            OpenBlock(level, justification_);
-            r_.NextSymbol();
-            return;
-        }
+        case TagAddress:
         case TagAddressEnd:
-            CloseBlock();
-            // Only a font that this ADDRESS pushed is taken off.
-            if (!addressFonts_.empty()) {
-                if (addressFonts_.back()) PopFont();
-                addressFonts_.pop_back();
-            }
-            r_.NextSymbol();
+            ParseAddress(sy, level);
             return;
         case TagPre:
             ParsePre(level);
             return;
+        case SymText:
         case TagImg:
-            OpenBlockIfNone(level);
-            section_->AddImage(&r_.TagAttributes, cell_, r_.TagPosition);
-            r_.NextSymbol();
-            return;
         case TagPanel:
-            OpenBlockIfNone(level);
-            section_->AddPanel(&r_.TagAttributes, cell_, r_.TagPosition);
-            r_.NextSymbol();
+        case TagInput:
+            ParseTextObject(sy, level);
             return;
         case TagA:
             ParseAnchor(level);
@@ -475,24 +430,12 @@ void TDocumentBuilder::ParseInline(int level) {
             EndLink();
             r_.NextSymbol();
             return;
-        case SymText:
-            OpenBlockIfNone(level);
-            section_->AddTokenObj(r_.ParserToken);
-            r_.NextSymbol();
-            return;
-        case TagInput:
-            OpenBlockIfNone(level);
-            section_->AddFormControl(TagInput, &r_.TagAttributes, cell_, r_.TagPosition);
-            r_.NextSymbol();
-            return;
         case TagForm:
-            // The document's form list owns the form.
-            document_->BuildState.CurrentForm = new ThtmlForm(document_, &r_.TagAttributes);
-            r_.NextSymbol();
-            return;
         case TagFormEnd:
-            document_->BuildState.CurrentForm = nullptr;
-            r_.NextSymbol();
+        case TagSelect:
+        case TagTextArea:
+        case TagTextAreaEnd:
+            ParseFormTag(sy);
             return;
         case TagScript:
             ParseScript(document_->OnScript);
@@ -501,32 +444,138 @@ void TDocumentBuilder::ParseInline(int level) {
         case TagMap:
             ParseMap();
             return;
+        case TagPage:
+        case TagNoBr:
+        case TagNoBrEnd:
+        case TagWbr:
+            ParseBreakControl(sy);
+            return;
+        default:
+            r_.NextSymbol();
+            return;
+    }
+}
+
+// H1 to H6 and their ends: the heading's font and the space around it.
+void TDocumentBuilder::ParseHeading(THtmlSymbol sy, int level) {
+    if (sy == TagH) {
+        if (FontStackDepth() < MaxFontDepth) {
+            CloseBlock();
+            fonts_.push_back(SetHeadingFont(r_.HeadingLevel, TopFont()));
+            AppendToCell(std::make_unique<THeadingSpace>(document_, r_.HeadingLevel));
+            OpenBlock(level, AlignFromAttributes());
+        }
+    } else if (FontStackDepth() > 1) {
+        CloseBlock();
+        AppendToCell(std::make_unique<THeadingSpace>(document_, r_.HeadingLevel));
+        PopFont();
+    }
+    r_.NextSymbol();
+}
+
+// The tags that push or pop a font: the fixed-pitch tags, FONT, BASEFONT,
+// BIG and SMALL, and their ends.
+void TDocumentBuilder::ParseFontChange(THtmlSymbol sy) {
+    switch (sy) {
+        case TagTT:
+        case TagCode:
+        case TagKbd:
+        case TagSamp:
+            if (PushFont()) {
+                SetFixedPitchTop();
+                StartFontRunIfOpen();
+            }
+            break;
+        case TagFont:
+        case TagBaseFont:
+            if (ParseFont(sy, false)) StartFontRunIfOpen();
+            break;
+        case TagBig:
+        case TagSmall:
+            if (ParseBigSmall(sy, false)) StartFontRunIfOpen();
+            break;
+        default:
+            PopFont();
+            StartFontRunIfOpen();
+            break;
+    }
+    r_.NextSymbol();
+}
+
+// ADDRESS: a block of its own in italics.
+void TDocumentBuilder::ParseAddress(THtmlSymbol sy, int level) {
+    CloseBlock();
+    if (sy == TagAddress) {
+        const bool pushed = PushFont();
+        if (pushed) TopFont().SetStyle(TopFont().Style() + TFontStyles{fsItalic});
+        addressFonts_.push_back(pushed);
+        OpenBlock(level, justification_);
+    } else if (!addressFonts_.empty()) {
+        // Only a font that this ADDRESS pushed is taken off.
+        if (addressFonts_.back()) PopFont();
+        addressFonts_.pop_back();
+    }
+    r_.NextSymbol();
+}
+
+// What stands in the running text: characters, images, panels and INPUT
+// controls, each in the open block (a new one when none is open).
+void TDocumentBuilder::ParseTextObject(THtmlSymbol sy, int level) {
+    OpenBlockIfNone(level);
+    switch (sy) {
+        case SymText:
+            section_->AddTokenObj(r_.ParserToken);
+            break;
+        case TagImg:
+            section_->AddImage(&r_.TagAttributes, cell_, r_.TagPosition);
+            break;
+        case TagPanel:
+            section_->AddPanel(&r_.TagAttributes, cell_, r_.TagPosition);
+            break;
+        default:
+            section_->AddFormControl(TagInput, &r_.TagAttributes, cell_, r_.TagPosition);
+            break;
+    }
+    r_.NextSymbol();
+}
+
+// FORM and its end, and the form constructs that own their content.
+void TDocumentBuilder::ParseFormTag(THtmlSymbol sy) {
+    switch (sy) {
+        case TagForm:
+            // The document's form list owns the form.
+            document_->BuildState.CurrentForm = &ThtmlForm::AddTo(*document_, &r_.TagAttributes);
+            break;
+        case TagFormEnd:
+            document_->BuildState.CurrentForm = nullptr;
+            break;
         case TagSelect:
         case TagTextArea:
             // Select lists and text areas own their content; their readers
             // plug in here. Until then the tag is read past.
             SkipUnreadConstruct();
             return;
-        case TagTextAreaEnd:
-            r_.NextSymbol();
-            return;
+        default:
+            break;
+    }
+    r_.NextSymbol();
+}
+
+// Where lines and pages may break: PAGE, NOBR and its end, WBR.
+void TDocumentBuilder::ParseBreakControl(THtmlSymbol sy) {
+    switch (sy) {
         case TagPage:
             CloseBlock();
             AppendToCell(std::make_unique<TPage>(document_));
-            r_.NextSymbol();
-            return;
+            break;
         case TagNoBr:
         case TagNoBrEnd:
             r_.NoBreakMode = sy == TagNoBr;
             document_->BuildState.NoBreakMode = r_.NoBreakMode;
-            r_.NextSymbol();
-            return;
-        case TagWbr:
-            if (section_ && r_.NoBreakMode) section_->AddChar(' ', r_.TagPosition);
-            r_.NextSymbol();
-            return;
+            break;
         default:
-            r_.NextSymbol();
-            return;
+            if (section_ && r_.NoBreakMode) section_->AddChar(' ', r_.TagPosition);
+            break;
     }
+    r_.NextSymbol();
 }

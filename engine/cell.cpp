@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "engine/pixel_limits.h"
 #include "engine/process_error.h"
 #include "engine/section_base.h"
 #include "engine/section_list.h"
@@ -26,13 +27,17 @@ TCell::~TCell() {
 void TCell::AddSection(std::unique_ptr<TSectionBase> section) {
     if (!section) return;
     TSectionBase* block = section.get();
-    Add(section.release());
+    Add(std::move(section));
     if (auto* text = dynamic_cast<TSection*>(block)) text->FinishText();
     block->SetOwner(Owner);
 }
 
 TSectionBase* TCell::Section(int index) const {
     return static_cast<TSectionBase*>(Items(index));
+}
+
+std::unique_ptr<TSectionBase> TCell::TakeSection(int index) {
+    return std::unique_ptr<TSectionBase>(static_cast<TSectionBase*>(Take(index).release()));
 }
 
 void TCell::RefreshFonts() {
@@ -56,14 +61,21 @@ int TCell::Layout(TCanvas* canvas, int y, int width, int& maxWidth, int& cursor)
         const int cursorBefore = cursor;
         int w = 0;
         try {
-            h += block->Layout(canvas, y + h, *Indents, w, cursor);
+            const int at = AddPixels(y, h);
+            int height = block->Layout(canvas, at, *Indents, w, cursor);
+            // Past the page's greatest depth a block takes no more room, so
+            // that every sum of block heights stays in range.
+            if (height > MaxPageExtent - at) {
+                height = std::max(0, MaxPageExtent - at);
+                block->SectionHeight = height;
+            }
+            h = AddPixels(h, height);
         } catch (const EProcessError& e) {
             // Only this block is lost; the next one takes its place at the
             // same Y. The document shows the message after the layout, so no
             // message loop runs while blocks are half laid out.
             cursor = cursorBefore;
-            std::unique_ptr<TSectionBase> failed(block);
-            TList::Delete(i);
+            std::unique_ptr<TSectionBase> failed = TakeSection(i);
             if (Owner) Owner->DropFailedBlock(std::move(failed), e.Message);
             continue;
         }
@@ -101,12 +113,12 @@ TSectionBase* TCell::SectionAtY(int y, int& top, int& index) const {
     for (int i = 0; i < Count(); ++i) {
         TSectionBase* block = Section(i);
         // A block of height 0 ends where it starts and is never found.
-        if (y < t + block->SectionHeight) {
+        if (y < AddPixels(t, block->SectionHeight)) {
             top = t;
             index = i;
             return block;
         }
-        t += block->SectionHeight;
+        t = AddPixels(t, block->SectionHeight);
     }
     return nullptr;
 }
@@ -120,10 +132,10 @@ bool TCell::FindLinkAt(TCanvas* canvas, int x, int y, std::unique_ptr<TUrlTarget
         TSectionBase* block = Section(i);
         // Painting may reach below the block (floats): the band is the drawn
         // one, while the next block still starts below the block's height.
-        if (t <= y && y < t + block->DrawHeight &&
+        if (t <= y && y < AddPixels(t, block->DrawHeight) &&
             block->FindLinkAt(canvas, x, y - t, urlTarget, formControl))
             return true;
-        t += block->SectionHeight;
+        t = AddPixels(t, block->SectionHeight);
     }
     return false;
 }
@@ -133,9 +145,10 @@ bool TCell::FindObjectAt(int x, int y, TObject*& obj, int& ix, int& iy) {
     int t = 0;
     for (int i = 0; i < Count(); ++i) {
         TSectionBase* block = Section(i);
-        if (t <= y && y < t + block->DrawHeight && block->FindObjectAt(x, y - t, obj, ix, iy))
+        if (t <= y && y < AddPixels(t, block->DrawHeight) &&
+            block->FindObjectAt(x, y - t, obj, ix, iy))
             return true;
-        t += block->SectionHeight;
+        t = AddPixels(t, block->SectionHeight);
     }
     return false;
 }

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "engine/free_list.h"
 #include "engine/indent_manager_floats.h"
+#include "engine/parse/free_list.h"
 #include "platform/color.h"
 #include "platform/gdi.h"
 
@@ -17,9 +17,9 @@ class TUrlTarget;
 // A block that holds cells of its own (a table). Walks over a document that
 // must reach every nested block (the layout dump, the removal of a failed
 // block) go through this.
-class TCellContainer {
+class CellContainer {
   public:
-    virtual ~TCellContainer() = default;
+    virtual ~CellContainer() = default;
     virtual int CellCount() const = 0;
     virtual TCell* CellAt(int index) const = 0;
 };
@@ -40,6 +40,8 @@ class TCell : public TFreeList {
     // join the document (SetOwner). A null block is ignored.
     void AddSection(std::unique_ptr<TSectionBase> section);
     TSectionBase* Section(int index) const;
+    // Removes the block from the cell without freeing it.
+    [[nodiscard]] std::unique_ptr<TSectionBase> TakeSection(int index);
 
     // Every block refreshes its fonts after a change of the document's settings.
     void RefreshFonts();

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "engine/font_runs.h"
-#include "engine/html_symbols.h"
+#include "engine/parse/html_symbols.h"
+#include "engine/parse/tokenizer.h"
 #include "engine/text_section.h"
-#include "engine/tokenizer.h"
 #include "engine/url_target.h"
 
 class TCell;
@@ -152,6 +152,13 @@ class TDocumentBuilder {
     void ParseParagraph(int level);
     void ParseBreak(int level);
     void ParseCharacterStyle(THtmlSymbol sy, int level);
+    // One handler per group of tags the dispatcher hands on.
+    void ParseHeading(THtmlSymbol sy, int level);
+    void ParseFontChange(THtmlSymbol sy);
+    void ParseAddress(THtmlSymbol sy, int level);
+    void ParseTextObject(THtmlSymbol sy, int level);
+    void ParseFormTag(THtmlSymbol sy);
+    void ParseBreakControl(THtmlSymbol sy);
     // Changes CurrentStyle or CurrentScript for a style tag; false for other tags.
     bool ApplyCharacterStyle(THtmlSymbol sy);
     void ParseAnchor(int level);
@@ -167,6 +174,14 @@ class TDocumentBuilder {
     // A construct the later readers take over (tables, form content, maps,
     // scripts): until they exist, it is read past like an unknown tag.
     void SkipUnreadConstruct();
+
+    // The table reader's handlers (builder_tables.cpp).
+    struct TableRead;
+    void ParseTableCell(TableRead& t);
+    void ParseTableRow(TableRead& t);
+    void ParseTableCaption(TableRead& t);
+    void CloseTableCell(TableRead& t);
+    void PopTableFonts(const TableRead& t);
 
     // Preformatted text.
     void StartPreLine(int level, TokenObj& piece);

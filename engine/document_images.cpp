@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "engine/image_obj.h"
+#include "engine/parse/string_utils.h"
 #include "engine/section_list.h"
-#include "engine/string_utils.h"
 #include "images/display_setup.h"
 #include "images/gif_image.h"
 #include "images/image_kind.h"
@@ -65,7 +65,7 @@ std::unique_ptr<TObject> DecodeFile(const std::string& fileName, TTransparency& 
 // cache takes it. The caller takes shares of the entry's picture and mask
 // first: a picture the cache refuses then lives on in those shares alone and
 // is freed once, with the last of them.
-void CacheNewImage(TFetchedImage& fetched, std::unique_ptr<TObject> image,
+void CacheNewImage(FetchedImage& fetched, std::unique_ptr<TObject> image,
                    std::unique_ptr<TBitmap> mask, TTransparency transparency) {
     try {
         const TTransparency kind = mask ? transparency : trNone;
@@ -83,9 +83,9 @@ std::string ImageCacheKey(const std::string& name) {
     return TrimBlanks(UpperCase(name));
 }
 
-TFetchedImage TSectionList::FetchImage(const std::string& name, TTransparency& transparency) {
+FetchedImage TSectionList::FetchImage(const std::string& name, TTransparency& transparency) {
     // No name, no image.
-    TFetchedImage fetched;
+    FetchedImage fetched;
     if (name.empty()) return fetched;
     // A cached picture is shared; a bitmap gets the mask asked for, made once.
     fetched.Key = ImageCacheKey(name);
@@ -157,7 +157,7 @@ void TSectionList::InsertImage(const std::string& name, TMemoryStream* stream, b
         if (!stream || !stream->Memory() || stream->Size() <= 0) return;
         TTransparency transparency = trNone;
         std::unique_ptr<TBitmap> mask;
-        TFetchedImage decoded;
+        FetchedImage decoded;
         decoded.Key = key;
         std::unique_ptr<TObject> image = DecodeStream(*stream, transparency, mask);
         // Data that does not decode leaves the waiters waiting.
@@ -206,7 +206,7 @@ TBitmap* TSectionList::GetBackgroundBitmap() {
     }
     // An animated GIF gives no background.
     TTransparency transparency = trNone;
-    TFetchedImage fetched = FetchImage(BackgroundName, transparency);
+    FetchedImage fetched = FetchImage(BackgroundName, transparency);
     if (auto* bitmap = dynamic_cast<TBitmap*>(fetched.Image.get())) {
         backgroundRef_ = fetched.Image;
         backgroundMaskRef_ = fetched.Mask;

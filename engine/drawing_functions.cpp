@@ -1,7 +1,7 @@
 #include "engine/drawing_functions.h"
 
+#include "engine/parse/string_utils.h"
 #include "engine/section_list.h"
-#include "engine/string_utils.h"
 #include "platform/canvas.h"
 
 int TextExtentWidth(HDC dc, const char* text, int count) {

@@ -27,7 +27,7 @@ uint8_t ObjAlignFromText(const std::string& text) {
 }
 
 TImageObjList::TImageObjList(TSectionList* document, const TImageObjList& source) {
-    for (int i = 0; i < source.Count(); ++i) Add(source.Object(i)->CreateClone(document).release());
+    for (int i = 0; i < source.Count(); ++i) Add(source.Object(i)->CreateClone(document));
 }
 
 TFloatingObj* TImageObjList::ObjectAt(int pos) const {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "engine/floating_obj.h"
-#include "engine/free_list.h"
 #include "engine/image_obj.h"
 #include "engine/panel_obj.h"
+#include "engine/parse/free_list.h"
 
 class TMapItem;
 class TSectionList;

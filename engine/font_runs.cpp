@@ -110,7 +110,7 @@ TEXTMETRIC ScreenMetrics(TFont& font) {
 
 }  // namespace
 
-std::shared_ptr<TRunFace> TRunFaces::For(const TFont& font) {
+std::shared_ptr<TRunFace> RunFaces::For(const TFont& font) {
     for (const std::shared_ptr<TRunFace>& face : recent_)
         if (face && SameDescription(face->Font, font)) return face;
     std::shared_ptr<TRunFace> face = Find(font);
@@ -118,7 +118,7 @@ std::shared_ptr<TRunFace> TRunFaces::For(const TFont& font) {
     return face;
 }
 
-std::shared_ptr<TRunFace> TRunFaces::Find(const TFont& font) {
+std::shared_ptr<TRunFace> RunFaces::Find(const TFont& font) {
     size_t key = std::hash<std::string>()(font.Name());
     for (size_t v : {size_t(font.Height()), size_t(font.Style().Bits()), size_t(font.Charset()),
                      size_t(font.Pitch())})
@@ -161,7 +161,8 @@ HFONT TFontObj::MeasureHandle() {
 }
 
 TFontList::TFontList(TSection* section, const TFontList& source) {
-    for (int i = 0; i < source.Count(); ++i) Add(new TFontObj(section, *source.Run(i)));
+    for (int i = 0; i < source.Count(); ++i)
+        Add(std::make_unique<TFontObj>(section, *source.Run(i)));
 }
 
 void TFontList::RefreshFonts() {

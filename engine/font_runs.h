@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/free_list.h"
+#include "engine/parse/free_list.h"
 #include "engine/url_target.h"
 #include "platform/font.h"
 
@@ -48,7 +48,7 @@ struct TRunFace {
 // The document's run faces by description. A document has few distinct fonts
 // and very many runs, so reading the metrics and making a handle once per
 // description instead of once per run saves most of the work of both.
-class TRunFaces {
+class RunFaces {
   public:
     // The face for font's description, made (and its metrics read) on first use.
     std::shared_ptr<TRunFace> For(const TFont& font);

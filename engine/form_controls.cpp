@@ -1,11 +1,17 @@
 #include "engine/form_controls.h"
 
-#include "engine/attributes.h"
+#include "engine/parse/attributes.h"
 #include "engine/section_list.h"
+
+ThtmlForm& ThtmlForm::AddTo(TSectionList& document, const TAttributeList* attributes) {
+    std::unique_ptr<ThtmlForm> form(new ThtmlForm(&document, attributes));
+    ThtmlForm& added = *form;
+    document.Forms.Add(std::move(form));
+    return added;
+}
 
 ThtmlForm::ThtmlForm(TSectionList* document, const TAttributeList* attributes)
     : Document(document) {
-    Document->Forms.Add(this);
     if (!attributes) return;
     for (int i = 0; i < attributes->Count(); ++i) {
         const TAttribute* a = attributes->Items(i);
@@ -28,8 +34,8 @@ ThtmlForm::ThtmlForm(TSectionList* document, const TAttributeList* attributes)
     }
 }
 
-void ThtmlForm::AddControl(TFormControlObj* control) {
-    Controls.Add(control);
+void ThtmlForm::AddControl(std::unique_ptr<TFormControlObj> control) {
+    Controls.Add(std::move(control));
 }
 
 TFormControlObj* ThtmlForm::Control(int index) const {
@@ -38,13 +44,12 @@ TFormControlObj* ThtmlForm::Control(int index) const {
 
 TFormControlObj::TFormControlObj(TSectionList* document, int pos, const TAttributeList* attributes)
     : Pos(pos), Document(document) {
-    TBuildState& state = Document->BuildState;
+    BuildState& state = Document->BuildState;
     // Controls outside any FORM share one implicit form until the next FORM.
-    if (!state.CurrentForm) state.CurrentForm = new ThtmlForm(Document, nullptr);
+    if (!state.CurrentForm) state.CurrentForm = &ThtmlForm::AddTo(*Document, nullptr);
     Form = state.CurrentForm;
     if (Document->FormControls) Document->FormControls->Add(this);
     TAttribute* a = nullptr;
     if (attributes && attributes->Find(AttrValue, a)) Value = a->Text;
     if (attributes && attributes->Find(AttrName, a)) Name = a->Text;
-    Form->AddControl(this);
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <string>
+#include <utility>
 
-#include "engine/free_list.h"
+#include "engine/parse/free_list.h"
 #include "platform/list.h"
 
 class TAttributeList;
@@ -18,10 +20,13 @@ class TFormControlObj;
 // controls, sizing, printing, reset and submission come with the forms work.
 class ThtmlForm : public TObject {
   public:
-    // Joins the document's forms.
-    ThtmlForm(TSectionList* document, const TAttributeList* attributes);
+    // A new form of the FORM tag's attributes (none for the implicit form of
+    // controls outside any FORM), added to the document's forms. The
+    // document owns it; the reference is borrowed.
+    static ThtmlForm& AddTo(TSectionList& document, const TAttributeList* attributes);
 
-    void AddControl(TFormControlObj* control);
+    // The form owns its controls; MakeFormControl hands each one over.
+    void AddControl(std::unique_ptr<TFormControlObj> control);
     TFormControlObj* Control(int index) const;
 
     TSectionList* Document;
@@ -30,13 +35,17 @@ class ThtmlForm : public TObject {
     std::string Target;
     std::string EncType;
     TFreeList Controls;
+
+  private:
+    ThtmlForm(TSectionList* document, const TAttributeList* attributes);
 };
 
 // The base of every INPUT, SELECT and TEXTAREA object.
 class TFormControlObj : public TObject {
   public:
-    // Joins the builder's current form (a new implicit one outside any FORM)
-    // and the document's list of form controls.
+    // Takes the builder's current form (a new implicit one outside any FORM)
+    // and joins the document's list of form controls. Made through
+    // MakeFormControl, which hands the control to its form.
     TFormControlObj(TSectionList* document, int pos, const TAttributeList* attributes);
 
     // Document Y of the line holding the control, set by the text layout.
@@ -123,3 +132,15 @@ class TFormControlList : public TList {
         return static_cast<TFormControlObj*>(Items(index));
     }
 };
+
+// A new control of class Control at text position pos, handed to the form it
+// joins, which owns it; the reference is borrowed.
+template <class Control, class... Extra>
+Control& MakeFormControl(TSectionList* document, int pos, const TAttributeList* attributes,
+                         Extra&&... extra) {
+    auto control =
+        std::make_unique<Control>(document, pos, attributes, std::forward<Extra>(extra)...);
+    Control& made = *control;
+    made.Form->AddControl(std::move(control));
+    return made;
+}

@@ -2,10 +2,12 @@
 
 #include <vector>
 
-#include "engine/attributes.h"
-#include "engine/html_symbols.h"
-#include "engine/string_utils.h"
+#include "engine/parse/attributes.h"
+#include "engine/parse/html_symbols.h"
+#include "engine/parse/string_utils.h"
+#include "engine/pixel_limits.h"
 #include "engine/url_target.h"
+#include "platform/gdi_bitmap.h"
 #include "platform/sysutils.h"
 
 namespace {
@@ -14,6 +16,11 @@ enum class Shape { Rect, Circle, Poly };
 
 // The number text is held to 20 characters.
 constexpr size_t MaxNumberText = 20;
+
+// Hit tests ask for points on a picture, and no picture is larger than a
+// bitmap can be: an area's region is kept only inside that square, so an
+// area of any size costs no more than the largest picture it can lie on.
+constexpr TRect PictureArea{0, 0, MaxBitmapSide + 1, MaxBitmapSide + 1};
 
 }  // namespace
 
@@ -67,7 +74,7 @@ void TMapItem::AddArea(const TAttributeList& attributes) {
                 while (static_cast<int>(coords.size()) < MaxCoords) {
                     std::string number = ReadNextCoord(rest);
                     if (number.empty()) break;
-                    coords.push_back(StrToIntDef(number, 0));
+                    coords.push_back(ClampPixels(StrToIntDef(number, 0)));
                 }
                 break;
             }
@@ -87,19 +94,26 @@ void TMapItem::AddArea(const TAttributeList& attributes) {
     switch (shape) {
         case Shape::Rect:
             // Both given corners are inside.
-            if (n >= 4) region = CreateRectRgn(coords[0], coords[1], coords[2] + 1, coords[3] + 1);
+            if (n >= 4) {
+                region = CreateRectRgn(coords[0], coords[1], coords[2] + 1, coords[3] + 1);
+                HRGN within = CreateRectRgn(PictureArea.Left, PictureArea.Top, PictureArea.Right,
+                                            PictureArea.Bottom);
+                CombineRgn(region, region, within, RGN_AND);
+                DeleteObject(within);
+            }
             break;
         case Shape::Circle:
             if (n >= 3) {
                 int x = coords[0], y = coords[1], r = coords[2];
-                region = CreateEllipticRgn(x - r, y - r, x + r + 1, y + r + 1);
+                region = CreateEllipticRgn(x - r, y - r, x + r + 1, y + r + 1, PictureArea);
             }
             break;
         case Shape::Poly:
             if (n >= 6) {
                 std::vector<TPoint> points;
                 for (int i = 0; i + 1 < n; i += 2) points.push_back({coords[i], coords[i + 1]});
-                region = CreatePolygonRgn(points.data(), static_cast<int>(points.size()), WINDING);
+                region = CreatePolygonRgn(points.data(), static_cast<int>(points.size()), WINDING,
+                                          PictureArea);
             }
             break;
     }

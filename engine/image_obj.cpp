@@ -6,13 +6,14 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "engine/attributes.h"
 #include "engine/cell.h"
 #include "engine/drawing_functions.h"
 #include "engine/font_runs.h"
-#include "engine/html_symbols.h"
+#include "engine/parse/attributes.h"
+#include "engine/parse/html_symbols.h"
+#include "engine/parse/string_utils.h"
+#include "engine/pixel_limits.h"
 #include "engine/section_list.h"
-#include "engine/string_utils.h"
 #include "images/dib_conversion.h"
 #include "images/display_setup.h"
 #include "images/gif_image.h"
@@ -135,15 +136,15 @@ TImageObj::TImageObj(int pos, const TAttributeList* attributes) {
                     }
                 } else {
                     // A negative width means nothing; the picture's own counts.
-                    WidthAttr = std::max(0, a->Value);
+                    WidthAttr = std::max(0, ClampPixels(a->Value));
                     WidthIsPercent = false;
                 }
                 break;
             case AttrHeight:
-                HeightAttr = a->Value < 0 ? 0 : std::max(1, a->Value);
+                HeightAttr = a->Value < 0 ? 0 : std::max(1, ClampPixels(a->Value));
                 break;
             case AttrHSpace:
-                HSpace = std::min(MaxHSpace, std::abs(a->Value));
+                HSpace = std::min(MaxHSpace, std::abs(ClampPixels(a->Value)));
                 break;
             case AttrTransp:
                 Transparent = 1;
@@ -287,7 +288,7 @@ void TImageObj::FetchAndSize(TSectionList* document, TCanvas& canvas, const TFon
     // way shows the placeholder meanwhile, a missing one the error picture.
     if (show && !image_) {
         bool pending = false;
-        TFetchedImage fetched;
+        FetchedImage fetched;
         std::string key;
         if (!Source.empty()) {
             if (!document->OnBitmapRequest && !document->OnImageRequest) {
@@ -379,6 +380,10 @@ void TImageObj::FetchAndSize(TSectionList* document, TCanvas& canvas, const TFon
             ImageHeight = std::max(ImageHeight, std::max(MinPlaceholderBox, a));
         }
     }
+    // A size worked out from the picture's proportions stays under the
+    // ceiling the attributes are held to.
+    ImageWidth = std::clamp(ImageWidth, 0, MaxPixels);
+    ImageHeight = std::clamp(ImageHeight, 0, MaxPixels);
     // A link's border adds a pixel on every side.
     ObjHeight = ImageHeight;
     ObjWidth = ImageWidth;
@@ -577,7 +582,7 @@ bool TImageObj::InsertImage(const std::string& name, bool& reformat) {
     if (!image_ || image_ != DefImage() || !Document) return false;
     // The cache already holds it; a name it does not know leaves the placeholder.
     auto transparency = static_cast<TTransparency>(Transparent);
-    TFetchedImage fetched = Document->FetchImage(name, transparency);
+    FetchedImage fetched = Document->FetchImage(name, transparency);
     if (!fetched.Image) return true;
     Transparent = transparency;
     image_ = nullptr;

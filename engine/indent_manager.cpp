@@ -1,6 +1,7 @@
 #include "engine/indent_manager.h"
 
 #include <algorithm>
+#include <memory>
 
 void IndentManagerBasic::Clear() {
     LeftIndents.Clear();
@@ -17,17 +18,17 @@ void IndentManagerBasic::Reset(int leftEdge, int rightEdge) {
 
 void IndentManagerBasic::AddFloat(int y, int width, int height, int justify) {
     if (justify != 1 && justify != 3) return;
-    auto* rec = new IndentRec;
+    auto rec = std::make_unique<IndentRec>();
     rec->TopY = y;
     rec->BottomY = y + height;
     rec->LevelId = 0;
     if (justify == 1) {
         // The float sits after whatever already narrows the left side at Y.
         rec->X = LeftEdgeAt(y) - LeftEdge + width;
-        LeftIndents.Add(rec);
+        LeftIndents.Add(std::move(rec));
     } else {
         rec->X = RightEdgeAt(y) - RightEdge - width;
-        RightIndents.Add(rec);
+        RightIndents.Add(std::move(rec));
     }
 }
 
@@ -126,12 +127,12 @@ void IndentManagerBasic::SetListLevel(int y, int level) {
         // Each new level is already counted by LeftEdgeAt for the next one, so
         // level n starts one indent further in than level n - 1.
         for (int l = CurrentLevel + 1; l <= level; ++l) {
-            auto* rec = new IndentRec;
+            auto rec = std::make_unique<IndentRec>();
             rec->LevelId = l;
             rec->TopY = y;
             rec->BottomY = OpenBottom;
             rec->X = LeftEdgeAt(y) - LeftEdge + ListIndent;
-            LeftIndents.Add(rec);
+            LeftIndents.Add(std::move(rec));
         }
     } else if (level < CurrentLevel) {
         // A closed level keeps its band above Y and counts like a float from now on.

@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "engine/free_list.h"
+#include "engine/parse/free_list.h"
 
 // One band that narrows the text at one side over a range of Y values.
 class IndentRec : public TObject {

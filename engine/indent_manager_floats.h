@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "engine/floating_objects.h"
 #include "engine/indent_manager.h"
 
@@ -15,7 +17,7 @@ class IndentManager : public IndentManagerBasic {
     void AddImageFloat(int y, TFloatingObj* obj) {
         if (!obj || !obj->IsFloat()) return;
         const int w = obj->ObjWidth + obj->HSpace;
-        auto* rec = new IndentRec;
+        auto rec = std::make_unique<IndentRec>();
         rec->TopY = y;
         rec->BottomY = y + obj->ObjHeight;
         rec->LevelId = 0;
@@ -23,11 +25,11 @@ class IndentManager : public IndentManagerBasic {
             const int x0 = LeftEdgeAt(y) - LeftEdge;
             obj->Indent = x0;
             rec->X = x0 + w;
-            LeftIndents.Add(rec);
+            LeftIndents.Add(std::move(rec));
         } else {
             rec->X = RightEdgeAt(y) - RightEdge - w;
             obj->Indent = RightEdge + rec->X + obj->HSpace;
-            RightIndents.Add(rec);
+            RightIndents.Add(std::move(rec));
         }
     }
 };

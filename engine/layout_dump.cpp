@@ -62,7 +62,7 @@ std::string Kind(const TSectionBase& block) {
         return "heading-space " + std::to_string(space->Level);
     if (dynamic_cast<const THorzLine*>(&block)) return "rule";
     if (dynamic_cast<const TPage*>(&block)) return "page";
-    if (dynamic_cast<const TCellContainer*>(&block)) return "table";
+    if (dynamic_cast<const CellContainer*>(&block)) return "table";
     return "block";
 }
 
@@ -111,7 +111,7 @@ void DumpCell(const TCell& cell, const std::string& indent, std::string& out) {
                " h=" + std::to_string(block.SectionHeight) + "\n";
         if (auto* text = dynamic_cast<const TSection*>(&block))
             DumpText(*text, y, indent + "  ", out);
-        if (auto* container = dynamic_cast<const TCellContainer*>(&block)) {
+        if (auto* container = dynamic_cast<const CellContainer*>(&block)) {
             for (int c = 0; c < container->CellCount(); ++c) {
                 const TCell* inner = container->CellAt(c);
                 if (!inner) continue;

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "engine/attributes.h"
 #include "engine/drawing_functions.h"
-#include "engine/html_symbols.h"
+#include "engine/parse/attributes.h"
+#include "engine/parse/html_symbols.h"
+#include "engine/pixel_limits.h"
 #include "engine/section_list.h"
 #include "platform/canvas.h"
 
@@ -65,13 +66,13 @@ TPanelObj::TPanelObj(TSectionList* document, int pos, const TAttributeList* attr
                 ObjAlign = ObjAlignFromText(a->Text);
                 break;
             case AttrWidth:
-                Panel->SetWidth(a->Value);
+                Panel->SetWidth(ClampPixels(a->Value));
                 break;
             case AttrHeight:
-                Panel->SetHeight(a->Value);
+                Panel->SetHeight(ClampPixels(a->Value));
                 break;
             case AttrHSpace:
-                HSpace = std::min(MaxHSpace, std::abs(a->Value));
+                HSpace = std::min(MaxHSpace, std::abs(ClampPixels(a->Value)));
                 break;
             default:
                 break;

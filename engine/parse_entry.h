@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/document_builder.h"
-#include "engine/tokenizer.h"
+#include "engine/parse/tokenizer.h"
 #include "platform/controls.h"
 
 class TAttributeList;

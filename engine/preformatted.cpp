@@ -3,11 +3,12 @@
 #include "engine/preformatted.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "engine/indent_manager_floats.h"
+#include "engine/parse/token_obj.h"
 #include "engine/section_list.h"
 #include "engine/selection_buffer.h"
-#include "engine/token_obj.h"
 
 namespace {
 
@@ -60,12 +61,12 @@ int TPreFormated::Layout(TCanvas* canvas, int y, IndentManager& indents, int& ma
         // The line's list level starts here, as for a line with text.
         indents.SetListLevel(y, ListLevel);
         Lines.Clear();
-        auto* line = new LineRec;
+        auto line = std::make_unique<LineRec>();
         line->LineHt = h;
         line->LineImgHt = h;
         line->LineIndent = indents.LeftEdgeAt(y);
-        Lines.Add(line);
         LeftEdgeAtTop = line->LineIndent;
+        Lines.Add(std::move(line));
         SectionHeight = h;
         DrawHeight = h;
         maxWidth = 0;

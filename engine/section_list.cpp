@@ -32,7 +32,7 @@ void CollectReachable(TSectionBase* block, std::unordered_set<const void*>& out)
         for (int i = 0; i < text->Fonts.Count(); ++i) out.insert(text->Fonts.Run(i));
         for (int i = 0; i < text->Images.Count(); ++i) out.insert(text->Images.Object(i));
     }
-    if (auto* container = dynamic_cast<TCellContainer*>(block)) {
+    if (auto* container = dynamic_cast<CellContainer*>(block)) {
         for (int c = 0; c < container->CellCount(); ++c) {
             TCell* cell = container->CellAt(c);
             if (!cell) continue;

@@ -8,6 +8,7 @@
 #include "engine/build_state.h"
 #include "engine/cell.h"
 #include "engine/font_runs.h"
+#include "engine/table_layout_pass.h"
 #include "images/image_cache.h"
 #include "platform/color.h"
 #include "platform/font.h"
@@ -54,7 +55,7 @@ using TPanelDestroyEvent = std::function<void(TObject* sender, TPanel* panel)>;
 // What a fetch of an image by name delivers to its caller. The shares keep
 // the picture and mask alive while the caller draws them; a picture that the
 // cache would not take is held by them alone and freed with the last share.
-struct TFetchedImage {
+struct FetchedImage {
     // A TBitmap or, for an animated GIF, a TGIFImage; nil when none.
     std::shared_ptr<TObject> Image;
     std::shared_ptr<TBitmap> Mask;
@@ -116,7 +117,7 @@ class TSectionList : public TCell {
     // event (which may promise the image for later), else the file. New
     // images are cached. transparency is in and out: in, the kind asked for
     // (trCornerPixel for TRANSP); out, the kind of the mask delivered.
-    TFetchedImage FetchImage(const std::string& name, TTransparency& transparency);
+    FetchedImage FetchImage(const std::string& name, TTransparency& transparency);
     // Data for name that arrived after the layout: decoded, cached and
     // served to every object waiting for it; reformat tells that a waiter's
     // size was provisional and a new layout is needed.
@@ -212,9 +213,11 @@ class TSectionList : public TCell {
     TStrings* AnchorList = nullptr;
 
     // The builder's state that new blocks, runs and controls take over.
-    TBuildState BuildState;
+    ::BuildState BuildState;
     // The metrics and measuring handles of the runs' font descriptions.
-    TRunFaces RunFaces;
+    ::RunFaces RunFaces;
+    // The layout pass of the outermost table being laid out.
+    TableLayoutPass TablePass;
 
   private:
     struct CloneTag {};

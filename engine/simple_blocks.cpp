@@ -1,9 +1,10 @@
 #include "engine/simple_blocks.h"
 
-#include "engine/attributes.h"
 #include "engine/drawing_functions.h"
-#include "engine/html_vocabulary.h"
 #include "engine/indent_manager_floats.h"
+#include "engine/parse/attributes.h"
+#include "engine/parse/html_vocabulary.h"
+#include "engine/pixel_limits.h"
 #include "engine/section_list.h"
 #include "engine/selection_buffer.h"
 #include "platform/canvas.h"
@@ -112,7 +113,7 @@ THorzLine::THorzLine(TSectionList* owner, const TAttributeList& attributes) : TS
                     if (a->Value <= 100) Width = a->Value;
                     Percent = true;
                 } else {
-                    Width = a->Value;
+                    Width = ClampPixels(a->Value);
                 }
                 break;
             case AttrSize:

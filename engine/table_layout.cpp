@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/indent_manager_floats.h"
+#include "engine/pixel_limits.h"
 #include "engine/process_error.h"
 #include "engine/section_list.h"
 #include "engine/table_structure.h"
@@ -20,34 +21,22 @@
 
 namespace {
 
-// Pixel sizes from attributes are held below this ceiling, so that the sums
-// over 201 columns or a few thousand rows stay inside 32 bits. Real pages
-// never come near it.
-constexpr int MaxPixels = 4'000'000;
-
-int ClampPixels(int v) {
-    return std::clamp(v, -MaxPixels, MaxPixels);
-}
-
 const char* const TooManyColumns = "Table has too many Columns";
 
-// The layout pass of the outermost table being laid out: nested tables are
+// Counts the layout of the outermost table as a new pass: nested tables are
 // laid out within it, while nothing changes the content of their cells. A
 // cell's measured height holds for the rest of the pass at the same width.
-struct TableLayoutPass {
-    int Depth = 0;
-    unsigned Number = 0;
-};
-TableLayoutPass layoutPass;
-
 class LayoutPassScope {
   public:
-    LayoutPassScope() {
-        if (layoutPass.Depth++ == 0) ++layoutPass.Number;
+    explicit LayoutPassScope(TableLayoutPass& pass) : pass_(pass) {
+        if (pass_.Depth++ == 0) ++pass_.Number;
     }
-    ~LayoutPassScope() { --layoutPass.Depth; }
+    ~LayoutPassScope() { --pass_.Depth; }
     LayoutPassScope(const LayoutPassScope&) = delete;
     LayoutPassScope& operator=(const LayoutPassScope&) = delete;
+
+  private:
+    TableLayoutPass& pass_;
 };
 
 // The column spans present, ascending: a pass of a span no cell has changes
@@ -95,7 +84,7 @@ void ThtmlTable::ExpandSpans() {
                 throw EProcessError(TooManyColumns);
             const int rowSpan = cell.RowSpan;
             for (int k = 1; k < cell.ColSpan; ++k)
-                row.Insert(j + k, TCellObj::Placeholder(rowSpan).release());
+                row.Insert(j + k, TCellObj::Placeholder(rowSpan));
         }
         columns = std::max(columns, row.Count());
     }
@@ -112,8 +101,8 @@ void ThtmlTable::ExpandSpans() {
             x.RowSpan = std::min(x.RowSpan, n - i);
             for (int k = i + 1; k < i + x.RowSpan; ++k) {
                 TCellList& below = *Row(k);
-                while (below.Count() < c) below.Add(TCellObj::Placeholder(0).release());
-                below.Insert(c, TCellObj::Placeholder(0).release());
+                while (below.Count() < c) below.Add(TCellObj::Placeholder(0));
+                below.Insert(c, TCellObj::Placeholder(0));
             }
         }
     }
@@ -149,14 +138,65 @@ void ThtmlTable::CellContentRange(TCanvas* canvas, TCell& cell, int& min, int& m
         try {
             block->GetWidthRange(canvas, bmin, bmax);
         } catch (const EProcessError& e) {
-            std::unique_ptr<TSectionBase> failed(block);
-            cell.Delete(i);
+            std::unique_ptr<TSectionBase> failed = cell.TakeSection(i);
             if (Owner) Owner->DropFailedBlock(std::move(failed), e.Message);
             continue;
         }
         min = std::max(min, bmin);
         max = std::max(max, bmax);
         ++i;
+    }
+}
+
+// ---- The span walk and the spread ----------------------------------------------
+
+// Visits every cell with its content range (paddings and spacing included),
+// one column span at a time, narrowest first: a spanning cell then finds the
+// columns it covers already sized by the narrower cells in them.
+template <class Visit>
+void ThtmlTable::WalkCellsBySpan(TCanvas* canvas, Visit&& visit) {
+    const int pad = Pad();
+    for (int span : ColumnSpansPresent(Rows)) {
+        for (int r = 0; r < Rows.Count(); ++r) {
+            TCellList& row = *Row(r);
+            for (int c = 0; c < row.Count(); ++c) {
+                TCellObj& cell = *row.CellObj(c);
+                if (cell.ColSpan != span) continue;
+                int cmin = 0;
+                int cmax = 0;
+                CellContentRange(canvas, *cell.Cell, cmin, cmax);
+                visit(cell, c, span, cmin + pad, cmax + pad);
+            }
+        }
+    }
+}
+
+namespace {
+
+// The last column a cell starting at column c and spanning span columns covers.
+int LastColumn(int c, int span) {
+    return std::min(c + span, ThtmlTable::ColumnSlots) - 1;
+}
+
+// Grows the columns first .. last (minima or maxima alike) to the width a
+// spanning cell wants, each in proportion to what it has; columns that have
+// nothing yet share the width evenly.
+void SpreadToWidth(int* values, int first, int last, int span, int want) {
+    int sum = 0;
+    for (int k = first; k <= last; ++k) sum += values[k];
+    if (want <= sum) return;
+    for (int k = first; k <= last; ++k)
+        values[k] = sum > 0 ? MulDiv(want, values[k], sum) : want / span;
+}
+
+}  // namespace
+
+void ThtmlTable::SumColumnRanges(ColumnRanges& ranges) const {
+    ranges.TotalMin = 0;
+    ranges.TotalMax = 0;
+    for (int k = 0; k < ColumnCount; ++k) {
+        ranges.TotalMin += ranges.Min[k];
+        ranges.TotalMax += ranges.Max[k];
     }
 }
 
@@ -167,55 +207,33 @@ void ThtmlTable::GetColumnWidthsFixed(TCanvas* canvas, ColumnRanges& ranges) {
     int* mx = ranges.Max;
     std::fill_n(mn, ColumnSlots, 0);
     std::fill_n(mx, ColumnSlots, 0);
-    const int pad = Pad();
-    for (int span : ColumnSpansPresent(Rows)) {
-        for (int r = 0; r < Rows.Count(); ++r) {
-            TCellList& row = *Row(r);
-            for (int c = 0; c < row.Count(); ++c) {
-                TCellObj& cell = *row.CellObj(c);
-                if (cell.ColSpan != span) continue;
-                int cmin = 0;
-                int cmax = 0;
-                CellContentRange(canvas, *cell.Cell, cmin, cmax);
-                cmin += pad;
-                cmax += pad;
-                if (span == 1) {
-                    // A pixel width fixes the cell's maximum to its minimum.
-                    if (cell.WidthAttr > 0 && !cell.WidthIsPercent) {
-                        cmin = std::max(cmin, ClampPixels(cell.WidthAttr) + pad);
-                        cmax = cmin;
-                    }
-                    mn[c] = std::max(mn[c], cmin);
-                    mx[c] = std::max(mx[c], cmax);
-                    continue;
-                }
-                const int last = std::min(c + span, ColumnSlots) - 1;
-                int sumMin = 0;
-                int sumMax = 0;
-                for (int k = c; k <= last; ++k) {
-                    sumMin += mn[k];
-                    sumMax += mx[k];
-                }
-                if (sumMin < cmin)
-                    for (int k = c; k <= last; ++k)
-                        mn[k] += sumMin == 0 ? (cmin - sumMin) / span
-                                             : MulDiv(mn[k], cmin - sumMin, sumMin);
-                if (sumMax < cmax)
-                    for (int k = c; k <= last; ++k)
-                        mx[k] += sumMax == 0 ? (cmax - sumMax) / span
-                                             : MulDiv(mx[k], cmax - sumMax, sumMax);
+    WalkCellsBySpan(canvas, [&](const TCellObj& cell, int c, int span, int cmin, int cmax) {
+        if (span == 1) {
+            // A pixel width fixes the cell's maximum to its minimum.
+            if (cell.WidthAttr > 0 && !cell.WidthIsPercent) {
+                cmin = std::max(cmin, ClampPixels(cell.WidthAttr) + Pad());
+                cmax = cmin;
             }
+            mn[c] = std::max(mn[c], cmin);
+            mx[c] = std::max(mx[c], cmax);
+            return;
         }
-    }
-    ranges.TotalMin = 0;
-    ranges.TotalMax = 0;
-    for (int k = 0; k < ColumnCount; ++k) {
-        ranges.TotalMin += mn[k];
-        ranges.TotalMax += mx[k];
-    }
+        const int last = LastColumn(c, span);
+        SpreadToWidth(mn, c, last, span, cmin);
+        SpreadToWidth(mx, c, last, span, cmax);
+    });
+    SumColumnRanges(ranges);
 }
 
 // ---- Column ranges with percentages ---------------------------------------------
+
+// The cell's width in per mille of the table.
+int ThtmlTable::CellPerMille(const TCellObj& cell, int baseWidth) const {
+    if (cell.WidthAttr <= 0) return 0;
+    if (cell.WidthIsPercent) return cell.WidthAttr;
+    if (baseWidth > 0) return std::min(1000, MulDiv(ClampPixels(cell.WidthAttr), 1000, baseWidth));
+    return 0;
+}
 
 void ThtmlTable::GetColumnWidths(TCanvas* canvas, ColumnRanges& ranges, int baseWidth) {
     int* mn = ranges.Min;
@@ -224,103 +242,86 @@ void ThtmlTable::GetColumnWidths(TCanvas* canvas, ColumnRanges& ranges, int base
     std::fill_n(mn, ColumnSlots, 0);
     std::fill_n(mx, ColumnSlots, 0);
     std::fill_n(pc, ColumnSlots, 0);
-    const int pad = Pad();
-    for (int span : ColumnSpansPresent(Rows)) {
-        for (int r = 0; r < Rows.Count(); ++r) {
-            TCellList& row = *Row(r);
-            for (int c = 0; c < row.Count(); ++c) {
-                TCellObj& cell = *row.CellObj(c);
-                if (cell.ColSpan != span) continue;
-                // The cell's width in per mille of the table.
-                int p = 0;
-                if (cell.WidthAttr > 0) {
-                    if (cell.WidthIsPercent)
-                        p = cell.WidthAttr;
-                    else if (baseWidth > 0)
-                        p = std::min(1000, MulDiv(ClampPixels(cell.WidthAttr), 1000, baseWidth));
+    WalkCellsBySpan(canvas, [&](const TCellObj& cell, int c, int span, int cmin, int cmax) {
+        const int p = CellPerMille(cell, baseWidth);
+        if (span == 1) {
+            mx[c] = std::max(mx[c], cmax);
+            mn[c] = std::max(mn[c], cmin);
+            pc[c] = std::max(pc[c], p);
+            return;
+        }
+        const int last = LastColumn(c, span);
+        int pSum = 0;
+        int z = 0;
+        for (int k = c; k <= last; ++k) {
+            if (pc[k] > 0)
+                pSum += pc[k];
+            else
+                ++z;
+        }
+        if (p > 0 || pSum > 0) {
+            SpreadWithPercentages(ranges, c, last, cmin, cmax, p, pSum, z);
+        } else {
+            // No percentages involved: spread in proportion.
+            SpreadToWidth(mn, c, last, span, cmin);
+            SpreadToWidth(mx, c, last, span, cmax);
+        }
+    });
+    SumColumnRanges(ranges);
+}
+
+// A spanning cell over columns with percentages, or with one of its own:
+// its percentage goes to its columns, then its minimum and maximum go to
+// the columns without a percentage, or by percentage when all have one.
+void ThtmlTable::SpreadWithPercentages(ColumnRanges& ranges, int c, int last, int cmin, int cmax,
+                                       int p, int pSum, int z) {
+    int* mn = ranges.Min;
+    int* mx = ranges.Max;
+    int* pc = ColumnPercents;
+    int sumMax = 0;
+    int sumMin = 0;
+    for (int k = c; k <= last; ++k) {
+        sumMax += mx[k];
+        sumMin += mn[k];
+    }
+    const int minExcess = cmin - sumMin;
+    const int maxExcess = cmax - sumMax;
+    // The spanning cell's percentage goes to its columns.
+    const int e = z > 0 ? std::max(0, (p - pSum) / z) : 0;
+    if (z == 0 && p > pSum) {
+        if (pSum > 0)
+            for (int k = c; k <= last; ++k) pc[k] = MulDiv(pc[k], p, pSum);
+    } else if (e > 0) {
+        for (int k = c; k <= last; ++k)
+            if (pc[k] == 0) pc[k] = e;
+    }
+    // The larger of the cell's percentage and its columns' together.
+    const int pt = std::max(pSum, p);
+    // The minimum.
+    if (minExcess > 0) {
+        if (z > 0) {
+            int s = 0, count = 0;
+            for (int k = c; k <= last; ++k)
+                if (pc[k] == 0) {
+                    s += mx[k];
+                    ++count;
                 }
-                int cmin = 0;
-                int cmax = 0;
-                CellContentRange(canvas, *cell.Cell, cmin, cmax);
-                cmin += pad;
-                cmax += pad;
-                if (span == 1) {
-                    mx[c] = std::max(mx[c], cmax);
-                    mn[c] = std::max(mn[c], cmin);
-                    pc[c] = std::max(pc[c], p);
-                    continue;
-                }
-                const int last = std::min(c + span, ColumnSlots) - 1;
-                int sumMax = 0, sumMin = 0, pSum = 0, z = 0;
-                for (int k = c; k <= last; ++k) {
-                    sumMax += mx[k];
-                    sumMin += mn[k];
-                    if (pc[k] > 0)
-                        pSum += pc[k];
-                    else
-                        ++z;
-                }
-                const int minExcess = cmin - sumMin;
-                const int maxExcess = cmax - sumMax;
-                if (p > 0 || pSum > 0) {
-                    // The spanning cell's percentage goes to its columns.
-                    const int e = z > 0 ? std::max(0, (p - pSum) / z) : 0;
-                    if (z == 0 && p > pSum) {
-                        if (pSum > 0)
-                            for (int k = c; k <= last; ++k) pc[k] = MulDiv(pc[k], p, pSum);
-                    } else if (e > 0) {
-                        for (int k = c; k <= last; ++k)
-                            if (pc[k] == 0) pc[k] = e;
-                    }
-                    // The larger of the cell's percentage and its columns' together.
-                    const int pt = std::max(pSum, p);
-                    // The minimum.
-                    if (minExcess > 0) {
-                        if (z > 0) {
-                            int s = 0, count = 0;
-                            for (int k = c; k <= last; ++k)
-                                if (pc[k] == 0) {
-                                    s += mx[k];
-                                    ++count;
-                                }
-                            // Every zero column may have been given a percent
-                            // just now: then nobody takes the excess.
-                            for (int k = c; k <= last; ++k)
-                                if (pc[k] == 0)
-                                    mn[k] +=
-                                        s > 0 ? MulDiv(minExcess, mx[k], s) : minExcess / count;
-                        } else if (pt > 0) {
-                            for (int k = c; k <= last; ++k)
-                                mn[k] = std::max(mn[k], MulDiv(cmin, pc[k], pt));
-                        }
-                    }
-                    // The maximum.
-                    if (maxExcess > 0) {
-                        if (z > 0) {
-                            for (int k = c; k <= last; ++k)
-                                if (pc[k] == 0) mx[k] += maxExcess / z;
-                        } else if (pt > 0) {
-                            for (int k = c; k <= last; ++k)
-                                mx[k] = std::max(mx[k], MulDiv(cmax, pc[k], pt));
-                        }
-                    }
-                } else {
-                    // No percentages involved: spread in proportion.
-                    if (minExcess > 0)
-                        for (int k = c; k <= last; ++k)
-                            mn[k] = sumMin > 0 ? MulDiv(cmin, mn[k], sumMin) : cmin / span;
-                    if (maxExcess > 0)
-                        for (int k = c; k <= last; ++k)
-                            mx[k] = sumMax > 0 ? MulDiv(cmax, mx[k], sumMax) : cmax / span;
-                }
-            }
+            // Every zero column may have been given a percent just now: then
+            // nobody takes the excess.
+            for (int k = c; k <= last; ++k)
+                if (pc[k] == 0) mn[k] += s > 0 ? MulDiv(minExcess, mx[k], s) : minExcess / count;
+        } else if (pt > 0) {
+            for (int k = c; k <= last; ++k) mn[k] = std::max(mn[k], MulDiv(cmin, pc[k], pt));
         }
     }
-    ranges.TotalMax = 0;
-    ranges.TotalMin = 0;
-    for (int k = 0; k < ColumnCount; ++k) {
-        ranges.TotalMax += mx[k];
-        ranges.TotalMin += mn[k];
+    // The maximum.
+    if (maxExcess > 0) {
+        if (z > 0) {
+            for (int k = c; k <= last; ++k)
+                if (pc[k] == 0) mx[k] += maxExcess / z;
+        } else if (pt > 0) {
+            for (int k = c; k <= last; ++k) mx[k] = std::max(mx[k], MulDiv(cmax, pc[k], pt));
+        }
     }
 }
 
@@ -525,10 +526,14 @@ void ThtmlTable::WidthsForGivenWidth(const ColumnRanges& ranges, int width) {
     }
 }
 
+TableLayoutPass& ThtmlTable::Pass() {
+    return Owner ? Owner->TablePass : ownPass_;
+}
+
 // ---- Row heights and cell placement ----------------------------------------------
 
 int TCellList::FindRowHeight(TCanvas* canvas, const int* columnWidths, int span, int cellPadding,
-                             int cellSpacing, bool& more) {
+                             int cellSpacing, unsigned pass, bool& more) {
     more = false;
     int result = 0;
     const int pad = 2 * cellPadding + cellSpacing;
@@ -540,12 +545,12 @@ int TCellList::FindRowHeight(TCanvas* canvas, const int* columnWidths, int span,
             cell.CellWidth += columnWidths[k];
         if (cell.RowSpan == span) {
             const int width = std::max(0, cell.CellWidth - pad);
-            if (cell.MeasuredPass != layoutPass.Number || cell.MeasuredWidth != width) {
+            if (cell.MeasuredPass != pass || cell.MeasuredWidth != width) {
                 int scratchWidth = 0;
                 int scratchCursor = 0;
                 cell.ContentHeight =
                     cell.Cell->Layout(canvas, 0, width, scratchWidth, scratchCursor);
-                cell.MeasuredPass = layoutPass.Number;
+                cell.MeasuredPass = pass;
                 cell.MeasuredWidth = width;
             }
             result = std::max(
@@ -557,18 +562,18 @@ int TCellList::FindRowHeight(TCanvas* canvas, const int* columnWidths, int span,
     return result;
 }
 
-void ThtmlTable::FindRowHeights(TCanvas* canvas, std::unique_ptr<int[]>& heights) {
+std::vector<int> ThtmlTable::FindRowHeights(TCanvas* canvas) {
     const int n = Rows.Count();
-    heights = std::make_unique<int[]>(static_cast<size_t>(std::max(n, 1)));
-    int* h = heights.get();
+    std::vector<int> h(static_cast<size_t>(n), 0);
     const int extra = 2 * CellPadding + CellSpacing;
     // The rows holding cells of each larger row span: a span pass touches
     // only those, so a table's layout stays linear in its cells.
     std::map<int, std::vector<int>> spanRows;
     for (int i = 0; i < n; ++i) {
         bool more = false;
-        h[i] =
-            Row(i)->FindRowHeight(canvas, ColumnWidths, 1, CellPadding, CellSpacing, more) + extra;
+        h[i] = Row(i)->FindRowHeight(canvas, ColumnWidths, 1, CellPadding, CellSpacing,
+                                     PassNumber(), more) +
+               extra;
         if (!more) continue;
         const TCellList& row = *Row(i);
         for (int c = 0; c < row.Count(); ++c) {
@@ -583,9 +588,9 @@ void ThtmlTable::FindRowHeights(TCanvas* canvas, std::unique_ptr<int[]>& heights
         for (int i : rows) {
             if (i + span > n) continue;
             bool more = false;
-            const int v =
-                Row(i)->FindRowHeight(canvas, ColumnWidths, span, CellPadding, CellSpacing, more) +
-                extra;
+            const int v = Row(i)->FindRowHeight(canvas, ColumnWidths, span, CellPadding,
+                                                CellSpacing, PassNumber(), more) +
+                          extra;
             int s = 0;
             for (int k = i; k < i + span; ++k) s += h[k];
             if (v > s) {
@@ -596,6 +601,7 @@ void ThtmlTable::FindRowHeights(TCanvas* canvas, std::unique_ptr<int[]>& heights
             }
         }
     }
+    return h;
 }
 
 void TCellList::PlaceCells(TCanvas* canvas, int y, int cellPadding, int cellSpacing, int& cursor) {
@@ -621,19 +627,46 @@ void TCellList::PlaceCells(TCanvas* canvas, int y, int cellPadding, int cellSpac
     }
 }
 
+// Lays the table out as a table of contents: the columns first, then the rows
+// with their cells, then the caption and the table's place beside the text.
 int ThtmlTable::Layout(TCanvas* canvas, int y, IndentManager& indents, int& maxWidth, int& cursor) {
-    const LayoutPassScope pass;
-    // The table's top and first cursor index.
+    const LayoutPassScope pass(Pass());
     YPosition = y;
     FirstCursor = cursor;
     indents.SetListLevel(y, ListLevel);
     const int avail = indents.RightEdgeAt(y) - indents.LeftEdgeAt(y);
+    ExpandSpans();
+    ChooseColumnWidths(canvas, avail);
+    const std::vector<int> heights = FindRowHeights(canvas);
+    int height = 0;
+    if (CaptionOnTop) {
+        height = PlaceCaption(canvas, y, cursor);
+        y += height;
+    }
+    height += PlaceRows(canvas, y, heights, cursor);
+    GridHeight = height - (CaptionOnTop ? CaptionHeight : 0);
+    if (!CaptionOnTop) height += PlaceCaption(canvas, YPosition + GridHeight, cursor);
+    PlaceBox(indents, avail);
+    CursorCount = cursor - FirstCursor;
+    maxWidth = BoxWidth;
+    // A floating table lets the following blocks flow beside it.
+    if (Floating) {
+        indents.AddFloat(YPosition, BoxWidth + HSpace + 1, height, Alignment);
+        DrawHeight = height;
+        SectionHeight = 0;
+        return 0;
+    }
+    DrawHeight = SectionHeight = height;
+    return height;
+}
+
+// The column widths for the room available, the grid's width and the box
+// the caption widens.
+void ThtmlTable::ChooseColumnWidths(TCanvas* canvas, int avail) {
     // The target width.
     int w = avail;
     if (HasWidth()) w = WidthIsPercent ? MulDiv(avail, WidthAttr, 1000) : ClampPixels(WidthAttr);
     w = std::max(w - CellSpacing, 20);
-    ExpandSpans();
-    // Column widths.
     ColumnRanges ranges;
     if (HasFixedWidthCells && !HasWidth()) {
         GetColumnWidthsFixed(canvas, ranges);
@@ -647,31 +680,29 @@ int ThtmlTable::Layout(TCanvas* canvas, int y, IndentManager& indents, int& maxW
         else
             FitColumnsToPercentages(ranges, w);
     }
-    // The grid's width from its columns; the box is as wide as the wider of grid and caption.
     TableWidth = CellSpacing;
     for (int k = 0; k < ColumnCount; ++k) TableWidth += ColumnWidths[k];
     int captionMax = 0;
     CellContentRange(canvas, *Caption->Cell, CaptionMinWidth, captionMax);
     BoxWidth = std::max(TableWidth, CaptionMinWidth);
-    // Row heights.
-    std::unique_ptr<int[]> h;
-    FindRowHeights(canvas, h);
-    // A caption on top.
-    int height = 0;
-    int scratchWidth = 0;
-    if (CaptionOnTop) {
-        CaptionHeight = Caption->Cell->Layout(canvas, y, BoxWidth, scratchWidth, cursor);
-        height = CaptionHeight;
-        y += CaptionHeight;
-    }
-    // The rows, each cell as high as the rows it spans.
+}
+
+// The rows from document Y down, each cell as high as the rows it spans;
+// answers the grid's height with the spacing below the last row.
+int ThtmlTable::PlaceRows(TCanvas* canvas, int y, const std::vector<int>& heights, int& cursor) {
     const int n = Rows.Count();
-    std::vector<int> below(static_cast<size_t>(n) + 1, 0);  // below[i]: sum of h[0 .. i-1]
-    for (int i = 0; i < n; ++i) below[i + 1] = below[i] + h[i];
+    std::vector<int> below(static_cast<size_t>(n) + 1, 0);  // below[i]: sum of heights[0 .. i-1]
+    std::vector<int> h = heights;
+    for (int i = 0; i < n; ++i) {
+        // Past the page's greatest depth a row takes no more room.
+        h[i] = std::min(h[i], MaxPageExtent - below[i]);
+        below[i + 1] = below[i] + h[i];
+    }
+    int height = 0;
     for (int i = 0; i < n; ++i) {
         TCellList& row = *Row(i);
         row.RowHeight = h[i];
-        height += h[i];
+        height = AddPixels(height, h[i]);
         row.RowSpanHeight = 0;
         for (int c = 0; c < row.Count(); ++c) {
             TCellObj& cell = *row.CellObj(c);
@@ -680,18 +711,21 @@ int ThtmlTable::Layout(TCanvas* canvas, int y, IndentManager& indents, int& maxW
             row.RowSpanHeight = std::max(row.RowSpanHeight, cell.CellHeight);
         }
         row.PlaceCells(canvas, y, CellPadding, CellSpacing, cursor);
-        y += h[i];
+        y = AddPixels(y, h[i]);
     }
-    // The spacing below the last row closes the grid.
-    height += CellSpacing;
-    GridHeight = height - (CaptionOnTop ? CaptionHeight : 0);
-    // A caption at the bottom.
-    if (!CaptionOnTop) {
-        CaptionHeight =
-            Caption->Cell->Layout(canvas, YPosition + GridHeight, BoxWidth, scratchWidth, cursor);
-        height += CaptionHeight;
-    }
-    // Horizontal position; the grid is centred under a wider caption.
+    return height + CellSpacing;
+}
+
+// The caption laid out at document Y over the box's width; answers its height.
+int ThtmlTable::PlaceCaption(TCanvas* canvas, int y, int& cursor) {
+    int scratchWidth = 0;
+    CaptionHeight = Caption->Cell->Layout(canvas, y, BoxWidth, scratchWidth, cursor);
+    return CaptionHeight;
+}
+
+// The box's horizontal place by the table's alignment; the grid is centred
+// under a wider caption.
+void ThtmlTable::PlaceBox(IndentManager& indents, int avail) {
     BoxLeft = 0;
     if (BoxWidth < avail) {
         if (Alignment == 2)
@@ -701,16 +735,4 @@ int ThtmlTable::Layout(TCanvas* canvas, int y, IndentManager& indents, int& maxW
     }
     BoxLeft += indents.LeftEdgeAt(YPosition);
     TableLeft = BoxLeft + (BoxWidth - TableWidth) / 2;
-    // The cursor indices the table holds.
-    CursorCount = cursor - FirstCursor;
-    maxWidth = BoxWidth;
-    // A floating table lets the following blocks flow beside it.
-    if (Floating) {
-        indents.AddFloat(YPosition, BoxWidth + HSpace + 1, height, Alignment);
-        DrawHeight = height;
-        SectionHeight = 0;
-        return 0;
-    }
-    DrawHeight = SectionHeight = height;
-    return height;
 }

@@ -7,10 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/attributes.h"
-#include "engine/html_vocabulary.h"
+#include "engine/parse/attributes.h"
+#include "engine/parse/html_vocabulary.h"
+#include "engine/parse/string_utils.h"
+#include "engine/pixel_limits.h"
 #include "engine/section_list.h"
-#include "engine/string_utils.h"
 #include "platform/sysutils.h"
 
 namespace {
@@ -49,11 +50,11 @@ TCellObj::TCellObj(TSectionList* document, int verticalAlign, const TAttributeLi
                         WidthIsPercent = true;
                     }
                 } else if (a.Value > 0) {
-                    WidthAttr = a.Value;
+                    WidthAttr = ClampPixels(a.Value);
                 }
                 break;
             case AttrHeight:
-                HeightAttr = a.Value;
+                HeightAttr = ClampPixels(a.Value);
                 break;
             default:
                 break;
@@ -163,7 +164,7 @@ void ThtmlTable::ReadAttributes(const TAttributeList& attributes) {
                     WidthIsPercent = true;
                     if (a.Value >= 1 && a.Value <= 100) WidthAttr = a.Value * 10;
                 } else {
-                    WidthAttr = a.Value;
+                    WidthAttr = ClampPixels(a.Value);
                 }
                 break;
             case AttrBorderColor:

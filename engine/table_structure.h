@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "engine/cell.h"
-#include "engine/free_list.h"
+#include "engine/parse/free_list.h"
 #include "engine/section_base.h"
+#include "engine/table_layout_pass.h"
 #include "platform/color.h"
 
 class TAttributeList;
@@ -67,7 +68,7 @@ class TCellList : public TFreeList {
     TCellList(TSectionList* document, const TCellList& source);
 
     TCellObj* CellObj(int index) const { return static_cast<TCellObj*>(Items(index)); }
-    void AddCell(std::unique_ptr<TCellObj> cell) { Add(cell.release()); }
+    void AddCell(std::unique_ptr<TCellObj> cell) { Add(std::move(cell)); }
 
     // Only BGCOLOR of a TR has an effect.
     void ApplyRowAttributes(const TAttributeList& attributes);
@@ -77,8 +78,10 @@ class TCellList : public TFreeList {
 
     // Layout: the height wanted by the cells of this row that span `span`
     // rows; `more` tells whether a cell spans further.
+    // A cell measured in the same table layout pass at the same width keeps
+    // its height.
     int FindRowHeight(TCanvas* canvas, const int* columnWidths, int span, int cellPadding,
-                      int cellSpacing, bool& more);
+                      int cellSpacing, unsigned pass, bool& more);
     void PlaceCells(TCanvas* canvas, int y, int cellPadding, int cellSpacing, int& cursor);
     // Painting: one row whose top is at document Y and whose grid starts at X.
     int DrawRow(TCanvas* canvas, TSectionList& document, const TRect& clipRect,
@@ -95,7 +98,7 @@ class TCellList : public TFreeList {
 // own, and a caption. The grid is made rectangular once (ExpandSpans); every
 // layout then measures the cells, fits the columns into the room given and
 // stacks the rows.
-class ThtmlTable : public TSectionBase, public TCellContainer {
+class ThtmlTable : public TSectionBase, public CellContainer {
   public:
     static constexpr int MaxColumns = 200;
     static constexpr int ColumnSlots = MaxColumns + 1;
@@ -108,7 +111,7 @@ class ThtmlTable : public TSectionBase, public TCellContainer {
 
     TCellList* Row(int index) const { return static_cast<TCellList*>(Rows.Items(index)); }
     void AddRow(std::unique_ptr<TCellList> row) {
-        Rows.Add(row.release());
+        Rows.Add(std::move(row));
         walkCellsStale_ = true;
     }
 
@@ -187,6 +190,11 @@ class ThtmlTable : public TSectionBase, public TCellContainer {
     // The real cells in walk order, rebuilt after the rows change.
     mutable std::vector<TCell*> walkCells_;
     mutable bool walkCellsStale_ = true;
+    // The pass counter of a table laid out outside any document; in a
+    // document its TablePass counts.
+    TableLayoutPass ownPass_;
+    TableLayoutPass& Pass();
+    unsigned PassNumber() { return Pass().Number; }
 
     void ReadAttributes(const TAttributeList& attributes);
 
@@ -197,13 +205,24 @@ class ThtmlTable : public TSectionBase, public TCellContainer {
         int TotalMin = 0;
         int TotalMax = 0;
     };
+    template <class Visit>
+    void WalkCellsBySpan(TCanvas* canvas, Visit&& visit);
+    void SumColumnRanges(ColumnRanges& ranges) const;
+    int CellPerMille(const TCellObj& cell, int baseWidth) const;
     void GetColumnWidthsFixed(TCanvas* canvas, ColumnRanges& ranges);
     void GetColumnWidths(TCanvas* canvas, ColumnRanges& ranges, int baseWidth);
+    void SpreadWithPercentages(ColumnRanges& ranges, int c, int last, int cmin, int cmax, int p,
+                               int pSum, int z);
     void FitColumnsFixed(const ColumnRanges& ranges, int width);
     void FitColumnsToPercentages(ColumnRanges& ranges, int width);
     void SpreadBetweenMinAndMax(const ColumnRanges& ranges, int width);
     void WidthsForGivenWidth(const ColumnRanges& ranges, int width);
-    void FindRowHeights(TCanvas* canvas, std::unique_ptr<int[]>& heights);
+    std::vector<int> FindRowHeights(TCanvas* canvas);
+    // The named steps of Layout.
+    void ChooseColumnWidths(TCanvas* canvas, int avail);
+    int PlaceRows(TCanvas* canvas, int y, const std::vector<int>& heights, int& cursor);
+    int PlaceCaption(TCanvas* canvas, int y, int& cursor);
+    void PlaceBox(IndentManager& indents, int avail);
     // A cell's content range, with the blocks that fail removed from the
     // cell alone.
     void CellContentRange(TCanvas* canvas, TCell& cell, int& min, int& max);

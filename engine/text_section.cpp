@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/attributes.h"
+#include "engine/parse/attributes.h"
+#include "engine/parse/token_obj.h"
 #include "engine/section_list.h"
-#include "engine/token_obj.h"
 #include "platform/sysutils.h"
 
 using namespace TextCodes;
@@ -75,13 +75,13 @@ TSection::TSection(TSectionList* document, int level, const TMyFont& font,
     : TSectionBase(document) {
     document->BuildState.CurrentScript = 0;
     const TFontStyles style = document->BuildState.CurrentStyle;
-    auto* run = new TFontObj(this, 0, font, [style](TMyFont& f) { f.SetStyle(f.Style() + style); });
+    TFontObj* run = Fonts.Run(Fonts.Add(std::make_unique<TFontObj>(
+        this, 0, font, [style](TMyFont& f) { f.SetStyle(f.Style() + style); })));
     FirstFont->Assign(*run->TheFont);
     if (urlTarget && !urlTarget->Url.empty()) {
         run->UrlTarget.Assign(urlTarget->Url, urlTarget->Target);
         if (document->LinkList) document->LinkList->Add(run);
     }
-    Fonts.Add(run);
     ListLevel = level;
     Indent = level * IndentManagerBasic::ListIndent;
     Justify = static_cast<uint8_t>(justify);
@@ -235,7 +235,7 @@ void TSection::AddPlaceholderIfEmpty(int sourcePos) {
 
 void TSection::StartFontRun(const TMyFont& font) {
     TSectionList* document = Owner;
-    const TBuildState& state = document->BuildState;
+    const BuildState& state = document->BuildState;
     const bool script = state.CurrentScript == 1 || state.CurrentScript == 2;
     TFontObj* last = Fonts.Run(Fonts.Count() - 1);
     TFontObj* run = last;
@@ -247,15 +247,14 @@ void TSection::StartFontRun(const TMyFont& font) {
             run->TheFont->SetRelativeSize(document, MulDiv(run->TheFont->RelativeSize, 3, 4));
     } else {
         // The font is complete before the run reads its metrics, once.
-        run = new TFontObj(this, Length(), font, [&](TMyFont& f) {
-            f.SetStyle(f.Style() + state.CurrentStyle);
-            if (script) f.SetRelativeSize(document, MulDiv(f.RelativeSize, 3, 4));
-        });
-        // A link continues across font changes.
-        run->UrlTarget.Assign(last->UrlTarget.Url, last->UrlTarget.Target);
         // A block with a second run mostly gets several more.
         if (Fonts.Count() == 1) Fonts.SetCapacity(8);
-        Fonts.Add(run);
+        run = Fonts.Run(Fonts.Add(std::make_unique<TFontObj>(this, Length(), font, [&](TMyFont& f) {
+            f.SetStyle(f.Style() + state.CurrentStyle);
+            if (script) f.SetRelativeSize(document, MulDiv(f.RelativeSize, 3, 4));
+        })));
+        // A link continues across font changes.
+        run->UrlTarget.Assign(last->UrlTarget.Url, last->UrlTarget.Target);
     }
     run->SScript = state.CurrentScript;
 }
@@ -279,15 +278,16 @@ void TSection::AddObjectChar(char normal, char noBreak, int sourcePos) {
 }
 
 TImageObj* TSection::AddImage(const TAttributeList* attributes, TCell* cell, int sourcePos) {
-    auto* image = new TImageObj(Length(), attributes);
+    auto owned = std::make_unique<TImageObj>(Length(), attributes);
+    TImageObj* image = owned.get();
     image->Cell = cell;
-    Images.Add(image);
+    Images.Add(std::move(owned));
     AddObjectChar(ObjectChar, NoBreakObjectChar, sourcePos);
     return image;
 }
 
 void TSection::AddPanel(const TAttributeList* attributes, TCell* cell, int sourcePos) {
-    Images.Add(new TPanelObj(Owner, Length(), attributes, cell));
+    Images.Add(std::make_unique<TPanelObj>(Owner, Length(), attributes, cell));
     AddObjectChar(ObjectChar, NoBreakObjectChar, sourcePos);
 }
 
@@ -301,26 +301,26 @@ TFormControlObj* TSection::AddFormControl(THtmlSymbol sy, const TAttributeList* 
     if (sy == TagInput) {
         if (attributes && attributes->Find(AttrType, a)) type = LowerCase(a->Text.substr(0, 20));
         if (type == "submit" || type == "reset" || type == "button")
-            control = new TButtonFormControlObj(document, pos, attributes, type);
+            control = &MakeFormControl<TButtonFormControlObj>(document, pos, attributes, type);
         else if (type == "radio")
-            control = new TRadioButtonFormControlObj(document, pos, attributes, cell);
+            control = &MakeFormControl<TRadioButtonFormControlObj>(document, pos, attributes, cell);
         else if (type == "checkbox")
-            control = new TCheckBoxFormControlObj(document, pos, attributes);
+            control = &MakeFormControl<TCheckBoxFormControlObj>(document, pos, attributes);
         else if (type == "hidden")
-            control = new THiddenFormControlObj(document, pos, attributes);
+            control = &MakeFormControl<THiddenFormControlObj>(document, pos, attributes);
         else if (type == "image")
-            control = new TImageFormControlObj(document, pos, attributes);
+            control = &MakeFormControl<TImageFormControlObj>(document, pos, attributes);
         else
-            control = new TEditFormControlObj(document, pos, attributes, type);
+            control = &MakeFormControl<TEditFormControlObj>(document, pos, attributes, type);
     } else if (sy == TagSelect) {
         const bool multiple = attributes && attributes->Find(AttrMultiple, a);
         const bool tall = attributes && attributes->Find(AttrSize, a) && a->Value > 1;
         if (multiple || tall)
-            control = new TListBoxFormControlObj(document, pos, attributes);
+            control = &MakeFormControl<TListBoxFormControlObj>(document, pos, attributes);
         else
-            control = new TComboFormControlObj(document, pos, attributes);
+            control = &MakeFormControl<TComboFormControlObj>(document, pos, attributes);
     } else {
-        control = new TTextAreaFormControlObj(document, pos, attributes);
+        control = &MakeFormControl<TTextAreaFormControlObj>(document, pos, attributes);
     }
     if (type == "image") {
         // The image is what is drawn and clicked.

@@ -7,7 +7,7 @@
 #include "engine/floating_objects.h"
 #include "engine/font_runs.h"
 #include "engine/form_controls.h"
-#include "engine/html_symbols.h"
+#include "engine/parse/html_symbols.h"
 #include "engine/section_base.h"
 #include "platform/gdi.h"
 

@@ -3,9 +3,11 @@
 // records, alignment, CLEAR, floats and the block's width range.
 
 #include <algorithm>
+#include <memory>
 
 #include "engine/drawing_functions.h"
 #include "engine/indent_manager_floats.h"
+#include "engine/pixel_limits.h"
 #include "engine/section_list.h"
 #include "engine/text_section.h"
 #include "platform/canvas.h"
@@ -120,17 +122,17 @@ int TSection::TextWidth(TCanvas* canvas, int start, int count, bool stripTrailin
     const int end = start + count;
     while (p < end) {
         if (TFloatingObj* obj = ObjectAt(p)) {
-            if (!obj->IsFloat()) sum += obj->ObjWidth;
+            if (!obj->IsFloat()) sum = AddPixels(sum, obj->ObjWidth);
             ++p;
         } else if (TFormControlObj* control = ControlAt(p)) {
-            sum += control->ControlWidth;
+            sum = AddPixels(sum, control->ControlWidth);
             ++p;
         } else {
             int index;
             TFontObj* run = Fonts.RunAt(p, index);
             fonts.Select(*run);
             const int n = std::min(CharsToNextBoundary(p), end - p);
-            sum += PieceWidth(dc, *run, p, n);
+            sum = AddPixels(sum, PieceWidth(dc, *run, p, n));
             p += n;
         }
     }
@@ -343,16 +345,17 @@ int TSection::Layout(TCanvas* canvas, int y, IndentManager& indents, int& maxWid
         if (n <= 0) break;
         // A pending CLEAR moves the first line below the floats.
         if (Lines.Count() == 0) {
-            const int h = ClearSpace(indents, pass.y);
+            const int h =
+                std::min(ClearSpace(indents, pass.y), std::max(0, MaxPageExtent - pass.y));
             if (h > 0) {
-                auto* spacer = new LineRec;
+                auto spacer = std::make_unique<LineRec>();
                 spacer->LineHt = h;
                 spacer->LineImgHt = h;
                 spacer->Start = pass.p;
                 spacer->LineIndent = indents.LeftEdgeAt(pass.y);
-                Lines.Add(spacer);
-                SectionHeight += h;
-                pass.y += h;
+                Lines.Add(std::move(spacer));
+                SectionHeight = AddPixels(SectionHeight, h);
+                pass.y = AddPixels(pass.y, h);
             }
         }
         // The room at this height; preformatted text never wraps.
@@ -404,7 +407,8 @@ int TSection::Layout(TCanvas* canvas, int y, IndentManager& indents, int& maxWid
 }
 
 void TSection::FinishLine(LayoutPass& pass, int n) {
-    auto* line = new LineRec;
+    auto owned = std::make_unique<LineRec>();
+    LineRec* line = owned.get();
     const int p = pass.p;
     IndentManager& indents = pass.indents;
     // The text height from the runs the line touches.
@@ -460,6 +464,13 @@ void TSection::FinishLine(LayoutPass& pass, int n) {
             control->YPosition = pass.y;
         }
     }
+    // Past the page's greatest depth the line takes no more room, so that
+    // the sums of line heights stay in range wherever they are taken.
+    int room = std::max(0, MaxPageExtent - pass.y);
+    line->LineHt = std::min(line->LineHt, room);
+    room -= line->LineHt;
+    before = std::min(before, room);
+    after = std::min(after, room - before);
     // The line's characters.
     line->Start = p;
     line->Ln = n;
@@ -476,12 +487,12 @@ void TSection::FinishLine(LayoutPass& pass, int n) {
     // The room the objects asked for above and below.
     line->SpaceBefore = before;
     line->SpaceAfter = after;
-    Lines.Add(line);
+    Lines.Add(std::move(owned));
     pass.p += n;
     // The line's height moves the next one down.
-    const int h = before + t + after;
-    SectionHeight += h;
-    pass.y += h;
+    const int h = before + line->LineHt + after;
+    SectionHeight = AddPixels(SectionHeight, h);
+    pass.y = AddPixels(pass.y, h);
     // Floats met inside the line go below it. The fitting walk may have
     // met floats past the break (a NOBR stretch after the last blank); they
     // belong to a later line, which meets them again, and registering them
@@ -490,7 +501,7 @@ void TSection::FinishLine(LayoutPass& pass, int n) {
     for (TFloatingObj* obj : pass.floats) {
         if (obj->Pos >= p + n) continue;
         indents.AddImageFloat(pass.y, obj);
-        line->LineImgHt = std::max(line->LineImgHt, h + obj->ObjHeight);
+        line->LineImgHt = std::max(line->LineImgHt, AddPixels(h, obj->ObjHeight));
     }
     pass.floats.clear();
     pass.maxImgHt = 0;
@@ -514,12 +525,12 @@ void TSection::GetWidthRange(TCanvas* canvas, int& min, int& max) {
             image->FetchAndSize(Owner, *canvas, Fonts.RunAt(obj->Pos, index), 0);
         }
         if (obj->IsFloat())
-            floatTotal += obj->ObjWidth + obj->HSpace;
+            floatTotal = AddPixels(floatTotal, obj->ObjWidth + obj->HSpace);
         else
             min = std::max(min, obj->ObjWidth);
     }
     // The widest: all the text on one line.
-    max = floatTotal + TextWidth(canvas, 0, len, false) + Indent;
+    max = AddPixels(AddPixels(floatTotal, TextWidth(canvas, 0, len, false)), Indent);
     // The narrowest: the widest word (or inline object).
     int i = 0;
     while (i < len && Buff[i] == ' ') ++i;
@@ -531,5 +542,5 @@ void TSection::GetWidthRange(TCanvas* canvas, int& min, int& max) {
         while (i < len && (Buff[i] == ' ' || Buff[i] == ObjectChar)) ++i;
     }
     // Beside the floats and the indent.
-    min += floatTotal + Indent;
+    min = AddPixels(min, AddPixels(floatTotal, Indent));
 }

@@ -7,6 +7,7 @@
 
 #include "engine/drawing_functions.h"
 #include "engine/indent_manager_floats.h"
+#include "engine/pixel_limits.h"
 #include "engine/section_list.h"
 #include "engine/text_section.h"
 #include "platform/canvas.h"
@@ -234,7 +235,7 @@ void TSection::DrawTextRuns(PaintPass& pass, LineRec& line) {
                     image->Draw(*pass.canvas, floatX, floatTop, by, run);
                 } else {
                     image->Draw(*pass.canvas, xx, topY, by, run);
-                    xx += obj->ObjWidth;
+                    xx = AddPixels(xx, obj->ObjWidth);
                     first = false;
                 }
             } else if (auto* panel = dynamic_cast<TPanelObj*>(obj)) {
@@ -252,7 +253,7 @@ void TSection::DrawTextRuns(PaintPass& pass, LineRec& line) {
                         py = pass.y - yOffset - run->TextHeight / 2 - obj->ObjHeight / 2;
                     else
                         py = pass.y - yOffset - obj->ObjHeight - line.Descent;
-                    xx += obj->ObjWidth;
+                    xx = AddPixels(xx, obj->ObjWidth);
                     first = false;
                 }
                 if (document.Printing) {
@@ -269,7 +270,7 @@ void TSection::DrawTextRuns(PaintPass& pass, LineRec& line) {
             // The control is moved into place with the forms work.
             if (control->HasControl) {
                 control->Drawn = true;
-                xx += control->ControlWidth;
+                xx = AddPixels(xx, control->ControlWidth);
                 first = false;
             }
             ++p;
@@ -316,7 +317,7 @@ void TSection::DrawTextRuns(PaintPass& pass, LineRec& line) {
             DeleteObject(brush);
         }
         // The next piece follows this one.
-        xx += PieceWidth(pass.dc, *run, p, c);
+        xx = AddPixels(xx, PieceWidth(pass.dc, *run, p, c));
         p += c;
         first = false;
     }

@@ -3,7 +3,7 @@
 #include <string>
 
 // TrimBlanks came from here first; files that include this header for it keep building.
-#include "engine/string_utils.h"
+#include "engine/parse/string_utils.h"
 
 // Turns a URL-like name into a local POSIX file name: %XX escapes decoded,
 // a "file:///" or "file://" prefix dropped, "|" read as ":" (a drive written

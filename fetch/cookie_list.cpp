@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/string_utils.h"
+#include "engine/parse/string_utils.h"
 #include "frames/url_helpers.h"
 #include "platform/files.h"
 #include "platform/sysutils.h"

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <exception>
+#include <memory>
 
 #include "engine/font_runs.h"
 #include "frames/corvessa.h"
@@ -12,8 +13,8 @@ namespace {
 // and pages are numbered in the order they are made.
 int HistoryPositionID = 10;
 
-TcvFrame::PositionObj* NewPosition(int readingPos) {
-    auto* p = new TcvFrame::PositionObj;
+std::unique_ptr<TcvFrame::PositionObj> NewPosition(int readingPos) {
+    auto p = std::make_unique<TcvFrame::PositionObj>();
     p->ReadingPos = readingPos;
     p->SeqNo = HistoryPositionID++;
     return p;
@@ -86,7 +87,6 @@ void FreeKeptSet(TCorvessa* browser, TcvSubFrameSet* set) {
 // ---- Frame history ------------------------------------------------------------------
 
 void TcvFrame::DeleteHistoryEntry(int index) {
-    delete FramePositions.Items(index);
     FramePositions.Delete(index);
     FrameHistory.Delete(index);
 }

@@ -1,7 +1,8 @@
 #include <algorithm>
+#include <memory>
 
+#include "engine/parse/string_utils.h"
 #include "engine/parse_entry.h"
-#include "engine/string_utils.h"
 #include "frames/corvessa.h"
 #include "frames/frame_tree.h"
 #include "frames/url_helpers.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/attributes.h"
+#include "engine/parse/attributes.h"
 #include "frames/frame_dimensions.h"
 #include "platform/controls.h"
 #include "platform/list.h"

@@ -1,7 +1,7 @@
 #include <climits>
 
-#include "engine/html_vocabulary.h"
-#include "engine/string_utils.h"
+#include "engine/parse/html_vocabulary.h"
+#include "engine/parse/string_utils.h"
 #include "frames/corvessa.h"
 #include "frames/url_helpers.h"
 #include "platform/sysutils.h"

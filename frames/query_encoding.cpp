@@ -1,6 +1,6 @@
 #include "frames/query_encoding.h"
 
-#include "engine/string_utils.h"
+#include "engine/parse/string_utils.h"
 
 namespace {
 

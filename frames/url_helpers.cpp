@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "engine/string_utils.h"
+#include "engine/parse/string_utils.h"
 
 namespace {
 

@@ -259,7 +259,7 @@ void CheckArea(int64_t width, int64_t height, int64_t cap) {
     if (width * height > cap) throw EGIFCorrupt("GIF image too large");
 }
 
-void ReadImage(ByteReader& in, TGIFData& gif, const uint8_t graphicControl[6], bool scanOnly,
+void ReadImage(ByteReader& in, ParsedGIF& gif, const uint8_t graphicControl[6], bool scanOnly,
                int64_t& totalPixels, TGIFFrameData& frame) {
     frame.Left = in.Word();
     frame.Top = in.Word();
@@ -306,8 +306,8 @@ void ReadImage(ByteReader& in, TGIFData& gif, const uint8_t graphicControl[6], b
 
 }  // namespace
 
-bool ParseGIF(const uint8_t* data, size_t size, bool scanOnly, TGIFData& gif) {
-    gif = TGIFData{};
+bool ParseGIF(const uint8_t* data, size_t size, bool scanOnly, ParsedGIF& gif) {
+    gif = ParsedGIF{};
     if (!data || size < 3 || std::memcmp(data, "GIF", 3) != 0) return false;
     ByteReader in(data, size);
     in.Skip(6);

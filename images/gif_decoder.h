@@ -59,7 +59,7 @@ struct TGIFFrameData {
     std::vector<uint8_t> Mask;
 };
 
-struct TGIFData {
+struct ParsedGIF {
     int ScreenWidth = 0, ScreenHeight = 0;
     // The logical screen enlarged to hold every frame.
     int Width = 0, Height = 0;
@@ -74,7 +74,7 @@ struct TGIFData {
 // Parses a whole file. False when the data does not begin with "GIF"; any
 // other failure raises (EGIFCorrupt). With scanOnly, the blocks are walked and
 // the frames counted without decoding pixels.
-bool ParseGIF(const uint8_t* data, size_t size, bool scanOnly, TGIFData& result);
+bool ParseGIF(const uint8_t* data, size_t size, bool scanOnly, ParsedGIF& result);
 
 // The rows of an interlaced image of the given height in the order the data
 // fills them (passes from rows 0, 4, 2, 1 with steps 8, 8, 4, 2).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "images/display_setup.h"
 #include "images/dither.h"
@@ -172,7 +173,7 @@ void TGIFImage::Clear() {
 
 bool TGIFImage::ReadGIF() {
     ClearFrames();
-    TGIFData data;
+    ParsedGIF data;
     const bool isGif = ParseGIF(reinterpret_cast<const uint8_t*>(GIFData.Memory()),
                                 static_cast<size_t>(GIFData.Size()), ScanOnly, data);
     if (!isGif) return false;
@@ -433,9 +434,26 @@ void TGIFImage::Draw(TCanvas& canvas, const TGIFPageBackground& background, int 
     HDC maskDC = mask_->DC();
     if (current->Disposal <= 1) {
         // Frames pile up: compose over the page in the buffer, which keeps
-        // the result for the frames that follow.
-        if (BackgroundPending || !buffer_ || buffer_->Width() != w || buffer_->Height() != h) {
-            PaintBackground(background, x, y, w, h);
+        // the result for the frames that follow. The buffer holds only the
+        // part of the picture the clip shows, however large it is drawn.
+        TRect clip;
+        GetClipBox(dc, clip);
+        const auto within = [](int64_t v, int64_t low, int64_t high) {
+            return static_cast<int>(std::clamp(v, low, high));
+        };
+        const TRect part{within(x, clip.Left, clip.Right), within(y, clip.Top, clip.Bottom),
+                         within(int64_t{x} + w, clip.Left, clip.Right),
+                         within(int64_t{y} + h, clip.Top, clip.Bottom)};
+        if (part.IsEmpty()) return;
+        // Where the whole picture lies, counted from the buffer's corner.
+        const int low = std::numeric_limits<int>::min();
+        const TPoint placed{within(int64_t{x} - part.Left, low, 0),
+                            within(int64_t{y} - part.Top, low, 0)};
+        if (BackgroundPending || !buffer_ || buffer_->Width() != part.Width() ||
+            buffer_->Height() != part.Height() || placed.X != bufferPlace_.X ||
+            placed.Y != bufferPlace_.Y || w != bufferPlace_.Width || h != bufferPlace_.Height) {
+            PaintBackground(background, part.Left, part.Top, part.Width(), part.Height());
+            bufferPlace_ = {placed.X, placed.Y, w, h};
             BackgroundPending = false;
         }
         // The same three transfers as every masked draw: XOR, AND, XOR.
@@ -443,10 +461,10 @@ void TGIFImage::Draw(TCanvas& canvas, const TGIFPageBackground& background, int 
         // what an OR would, and stays right should it ever not be.
         HDC bufferDC = buffer_->DC();
         SetStretchBltMode(bufferDC, COLORONCOLOR);
-        StretchBlt(bufferDC, 0, 0, w, h, imageDC, 0, 0, Width, Height, SRCINVERT);
-        StretchBlt(bufferDC, 0, 0, w, h, maskDC, 0, 0, Width, Height, SRCAND);
-        StretchBlt(bufferDC, 0, 0, w, h, imageDC, 0, 0, Width, Height, SRCINVERT);
-        BitBlt(dc, x, y, w, h, bufferDC, 0, 0, SRCCOPY);
+        StretchBlt(bufferDC, placed.X, placed.Y, w, h, imageDC, 0, 0, Width, Height, SRCINVERT);
+        StretchBlt(bufferDC, placed.X, placed.Y, w, h, maskDC, 0, 0, Width, Height, SRCAND);
+        StretchBlt(bufferDC, placed.X, placed.Y, w, h, imageDC, 0, 0, Width, Height, SRCINVERT);
+        BitBlt(dc, part.Left, part.Top, part.Width(), part.Height(), bufferDC, 0, 0, SRCCOPY);
     } else {
         StretchBlt(dc, x, y, w, h, imageDC, 0, 0, Width, Height, SRCINVERT);
         StretchBlt(dc, x, y, w, h, maskDC, 0, 0, Width, Height, SRCAND);

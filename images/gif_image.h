@@ -156,6 +156,11 @@ class TGIFImage : public TObject {
     std::unique_ptr<TBitmap> image_;
     std::unique_ptr<TBitmap> mask_;
     std::unique_ptr<TBitmap> buffer_;
+    // Where the picture last composed into buffer_ lay from the buffer's
+    // corner, and the size it was drawn at.
+    struct {
+        int X = 0, Y = 0, Width = 0, Height = 0;
+    } bufferPlace_;
     std::unique_ptr<TBitmap> composed_;
     std::unique_ptr<TBitmap> firstFrameBitmap_;
     std::unique_ptr<TBitmap> firstFrameMask_;

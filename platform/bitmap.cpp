@@ -378,6 +378,7 @@ void TBitmap::LoadFromStream(TStream& stream) {
                     out[x >> 3] |= static_cast<uint8_t>(i << (7 - (x & 7)));
             }
         }
+        NoteBitmapMade(width, height);
         handle->image =
             QImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
         if (handle->image.isNull()) throw EOutOfMemory();
@@ -387,6 +388,7 @@ void TBitmap::LoadFromStream(TStream& stream) {
     } else {
         QImage pixels = decoded.convertToFormat(QImage::Format_ARGB32);
         if (pixels.isNull()) throw EOutOfMemory();
+        NoteBitmapMade(width, height);
         handle->image =
             QImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
         if (handle->image.isNull()) throw EOutOfMemory();

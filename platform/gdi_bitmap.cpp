@@ -1,6 +1,7 @@
 #include "gdi_bitmap.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "qt_bridge_p.h"
@@ -189,6 +190,25 @@ void EncodeDibRow(const QRgb* in, int width, int bits, TNearestColor* nearest, u
 
 // ---- Bitmap handles -----------------------------------------------------------------
 
+namespace {
+std::atomic<int64_t> largestBitmapMade{0};
+}  // namespace
+
+void NoteBitmapMade(int64_t width, int64_t height) {
+    const int64_t pixels = width * height;
+    int64_t seen = largestBitmapMade.load();
+    while (pixels > seen && !largestBitmapMade.compare_exchange_weak(seen, pixels)) {
+    }
+}
+
+int64_t LargestBitmapMade() {
+    return largestBitmapMade.load();
+}
+
+void ResetLargestBitmapMade() {
+    largestBitmapMade = 0;
+}
+
 bool BitmapSizeAllowed(int64_t width, int64_t height) {
     return width >= 0 && height >= 0 && width <= MaxBitmapSide && height <= MaxBitmapSide &&
            width * height <= MaxBitmapPixels;
@@ -199,6 +219,7 @@ TBitmapHandle::TBitmapHandle(int w, int h, int bits) : bitsPixel(bits) {
     width = w;
     height = h;
     if (w > 0 && h > 0) {
+        NoteBitmapMade(w, h);
         image = QImage(w, h, QImage::Format_RGB32);
         if (image.isNull())
             width = height = 0;  // Qt could not have the memory
@@ -298,6 +319,7 @@ void TBitmapHandle::Resize(int newWidth, int newHeight) {
     const QImage& old = Read();
     QImage resized;
     if (newWidth > 0 && newHeight > 0) {
+        NoteBitmapMade(newWidth, newHeight);
         resized = QImage(newWidth, newHeight, QImage::Format_RGB32);
         if (resized.isNull()) return;
         resized.fill(Qt::white);
@@ -532,23 +554,55 @@ uint32_t PatternOf(const TDeviceContext& dc) {
     return p;
 }
 
-// For each of n destination positions, the first source position and how
-// many source positions fall onto it (at least one).
+// For destination positions of a row or column of n, the first source
+// position and how many source positions fall onto each (at least one). Only
+// the positions a blit draws are worked out, however large the destination.
 struct Span {
     int first;
     int count;
 };
 
-std::vector<Span> Spans(int n, int from, int sourceCount, bool mirror) {
-    std::vector<Span> spans(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        int k = mirror ? n - 1 - i : i;
-        int64_t a = int64_t(k) * sourceCount / n;
-        int64_t b = int64_t(k + 1) * sourceCount / n;
-        if (b <= a) b = a + 1;
-        spans[static_cast<size_t>(i)] = {from + static_cast<int>(a), static_cast<int>(b - a)};
+int ClampToInt(int64_t v) {
+    return static_cast<int>(
+        std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+class SpanTable {
+  public:
+    // Positions [lo, hi) of n, counted from the destination's start.
+    SpanTable(int64_t lo, int64_t hi, int64_t n, int64_t from, int64_t sourceCount, bool mirror)
+        : lo_(lo) {
+        spans_.reserve(static_cast<size_t>(std::max<int64_t>(0, hi - lo)));
+        for (int64_t i = lo; i < hi; ++i) {
+            const int64_t k = mirror ? n - 1 - i : i;
+            const int64_t a = k * sourceCount / n;
+            int64_t b = (k + 1) * sourceCount / n;
+            if (b <= a) b = a + 1;
+            spans_.push_back({ClampToInt(from + a), ClampToInt(b - a)});
+        }
     }
-    return spans;
+    const Span& operator[](int64_t i) const { return spans_[static_cast<size_t>(i - lo_)]; }
+
+  private:
+    int64_t lo_;
+    std::vector<Span> spans_;
+};
+
+// The smallest rectangle holding all parts.
+TRect BoundsOf(const std::vector<TRect>& parts) {
+    TRect bounds = parts.front();
+    for (const TRect& r : parts) {
+        bounds.Left = std::min(bounds.Left, r.Left);
+        bounds.Top = std::min(bounds.Top, r.Top);
+        bounds.Right = std::max(bounds.Right, r.Right);
+        bounds.Bottom = std::max(bounds.Bottom, r.Bottom);
+    }
+    return bounds;
+}
+
+// The destination box of a blit, held to the range of coordinates.
+TRect BoxOf(int64_t x, int64_t y, int64_t w, int64_t h) {
+    return TRect{ClampToInt(x), ClampToInt(y), ClampToInt(x + w), ClampToInt(y + h)};
 }
 
 // A window DC or printer: no pixels of ours to combine with, so the raster
@@ -585,44 +639,50 @@ bool BlitThroughPainter(TDeviceContext& dc, int x, int y, int w, int h, const QI
 }
 
 // The heart of BitBlt, StretchBlt and StretchDIBits: source pixels come from
-// sample(sx, sy) (false when outside the source).
+// sample(sx, sy) (false when outside the source). Only the part of the
+// destination that may be drawn is visited, so a blit costs what it shows.
 template <typename Sample>
-bool Blit(TDeviceContext& dc, int x, int y, int w, int h, int sw, int sh, bool mirrorX,
-          bool mirrorY, int sx0, int sy0, uint32_t rop, const SourceConversion& convert,
-          Sample sample) {
+bool Blit(TDeviceContext& dc, int64_t x, int64_t y, int64_t w, int64_t h, int64_t sw, int64_t sh,
+          bool mirrorX, bool mirrorY, int64_t sx0, int64_t sy0, uint32_t rop,
+          const SourceConversion& convert, Sample sample) {
     if (w <= 0 || h <= 0) return true;
-    if (dc.image == nullptr || dc.bitmap == nullptr) {
-        if (dc.external == nullptr) return dc.image == nullptr;
-        // Gather the stretched source and let the painter combine it.
-        QImage picture(w, h, QImage::Format_RGB32);
+    const bool throughPainter = dc.image == nullptr || dc.bitmap == nullptr;
+    if (throughPainter && dc.external == nullptr) return dc.image == nullptr;
+    std::vector<TRect> parts = DrawableParts(dc, BoxOf(x, y, w, h));
+    if (parts.empty()) return true;
+    const TRect bounds = BoundsOf(parts);
+    const SpanTable cols(bounds.Left - x, bounds.Right - x, w, sx0, sw, mirrorX);
+    const SpanTable rowsOf(bounds.Top - y, bounds.Bottom - y, h, sy0, sh, mirrorY);
+    if (throughPainter) {
+        // Gather the stretched source of the visible part and let the painter combine it.
+        NoteBitmapMade(bounds.Width(), bounds.Height());
+        QImage picture(bounds.Width(), bounds.Height(), QImage::Format_RGB32);
         if (picture.isNull()) return false;
-        std::vector<Span> cols = Spans(w, sx0, sw, mirrorX), rowsOf = Spans(h, sy0, sh, mirrorY);
-        for (int j = 0; j < h; ++j) {
+        for (int j = 0; j < bounds.Height(); ++j) {
             auto* out = reinterpret_cast<QRgb*>(picture.scanLine(j));
-            for (int i = 0; i < w; ++i) {
+            const Span& rs = rowsOf[int64_t{bounds.Top} + j - y];
+            for (int i = 0; i < bounds.Width(); ++i) {
                 uint32_t s = 0;
-                sample(cols[size_t(i)].first, rowsOf[size_t(j)].first, s);
+                sample(cols[int64_t{bounds.Left} + i - x].first, rs.first, s);
                 out[i] = 0xFF000000u | convert(s);
             }
         }
-        return BlitThroughPainter(dc, x, y, w, h, picture, rop);
+        return BlitThroughPainter(dc, bounds.Left, bounds.Top, bounds.Width(), bounds.Height(),
+                                  picture, rop);
     }
-    std::vector<TRect> parts = DrawableParts(dc, TRect{x, y, x + w, y + h});
-    if (parts.empty()) return true;
     QImage& target = dc.bitmap->Write();
     uint32_t pattern = PatternOf(dc);
     bool needSource = UsesSource(rop);
     bool shrinkX = sw > w, shrinkY = sh > h;
-    std::vector<Span> cols = Spans(w, sx0, sw, mirrorX), rowsOf = Spans(h, sy0, sh, mirrorY);
     int combine = dc.stretchMode;
     for (const TRect& part : parts) {
         for (int ty = part.Top; ty < part.Bottom; ++ty) {
             auto* out = reinterpret_cast<QRgb*>(target.scanLine(ty));
-            const Span& rs = rowsOf[size_t(ty - y)];
+            const Span& rs = rowsOf[ty - y];
             for (int tx = part.Left; tx < part.Right; ++tx) {
                 uint32_t s = 0;
                 if (needSource) {
-                    const Span& cs = cols[size_t(tx - x)];
+                    const Span& cs = cols[tx - x];
                     if ((!shrinkX && !shrinkY) || combine == COLORONCOLOR) {
                         if (!sample(cs.first, rs.first, s)) continue;
                         s = convert(s);
@@ -661,22 +721,30 @@ bool Blit(TDeviceContext& dc, int x, int y, int w, int h, int sw, int sh, bool m
 // SRCCOPY of a same-sized 32-bit source without colour conversion: what
 // every double-buffered paint does, so rows are copied whole instead of pixel
 // by pixel. Source pixels outside the source leave the target as it is.
-bool StraightCopy(TDeviceContext& dc, int x, int y, int w, int h, const QImage& source, int xSrc,
-                  int ySrc) {
+bool StraightCopy(TDeviceContext& dc, int64_t x, int64_t y, int64_t w, int64_t h,
+                  const QImage& source, int64_t xSrc, int64_t ySrc) {
     if (source.depth() != 32) return false;
     // The part of the source rectangle that exists, moved onto the target.
-    int left = std::max(xSrc, 0), top = std::max(ySrc, 0);
-    int right = std::min(xSrc + w, source.width()), bottom = std::min(ySrc + h, source.height());
+    const int64_t dx = x - xSrc, dy = y - ySrc;
+    int64_t left = std::max<int64_t>(xSrc, 0), top = std::max<int64_t>(ySrc, 0);
+    int64_t right = std::min<int64_t>(xSrc + w, source.width());
+    int64_t bottom = std::min<int64_t>(ySrc + h, source.height());
+    // Only what lands on the surface.
+    left = std::max(left, -dx);
+    top = std::max(top, -dy);
+    right = std::min<int64_t>(right, dc.width - dx);
+    bottom = std::min<int64_t>(bottom, dc.height - dy);
     if (right <= left || bottom <= top) return true;
-    const int dx = x - xSrc, dy = y - ySrc;
-    const TRect box{left + dx, top + dy, right + dx, bottom + dy};
+    const TRect box{static_cast<int>(left + dx), static_cast<int>(top + dy),
+                    static_cast<int>(right + dx), static_cast<int>(bottom + dy)};
     if (dc.image == nullptr || dc.bitmap == nullptr) {
         QPainter* p = dc.external != nullptr ? dc.Painter() : nullptr;
         if (p == nullptr) return false;
         p->save();
         p->setCompositionMode(QPainter::CompositionMode_Source);
         p->drawImage(QPoint(box.Left, box.Top), source,
-                     QRect(left, top, right - left, bottom - top));
+                     QRect(static_cast<int>(left), static_cast<int>(top),
+                           static_cast<int>(right - left), static_cast<int>(bottom - top)));
         p->restore();
         return true;
     }
@@ -695,6 +763,27 @@ bool StraightCopy(TDeviceContext& dc, int x, int y, int w, int h, const QImage& 
     return true;
 }
 
+// A blit's destination and source rectangles with positive extents; a
+// negative extent on one side only mirrors.
+struct Extents {
+    Extents(int x0, int y0, int w0, int h0, int xSrc0, int ySrc0, int wSrc0, int hSrc0)
+        : x(x0), y(y0), w(w0), h(h0), xSrc(xSrc0), ySrc(ySrc0), wSrc(wSrc0), hSrc(hSrc0) {
+        mirrorX = (w < 0) != (wSrc < 0);
+        mirrorY = (h < 0) != (hSrc < 0);
+        Normalize(x, w);
+        Normalize(y, h);
+        Normalize(xSrc, wSrc);
+        Normalize(ySrc, hSrc);
+    }
+    static void Normalize(int64_t& at, int64_t& extent) {
+        if (extent >= 0) return;
+        at += extent;
+        extent = -extent;
+    }
+    int64_t x, y, w, h, xSrc, ySrc, wSrc, hSrc;
+    bool mirrorX, mirrorY;
+};
+
 }  // namespace
 
 bool StretchBlt(HDC dc, int x, int y, int w, int h, HDC src, int xSrc, int ySrc, int wSrc, int hSrc,
@@ -702,24 +791,9 @@ bool StretchBlt(HDC dc, int x, int y, int w, int h, HDC src, int xSrc, int ySrc,
     if (dc == nullptr) return false;
     bool needSource = UsesSource(rop);
     if (needSource && (src == nullptr || src->image == nullptr)) return false;
-    bool mirrorX = (w < 0) != (wSrc < 0), mirrorY = (h < 0) != (hSrc < 0);
-    if (w < 0) {
-        x += w;
-        w = -w;
-    }
-    if (h < 0) {
-        y += h;
-        h = -h;
-    }
-    if (wSrc < 0) {
-        xSrc += wSrc;
-        wSrc = -wSrc;
-    }
-    if (hSrc < 0) {
-        ySrc += hSrc;
-        hSrc = -hSrc;
-    }
-    if (needSource && (wSrc == 0 || hSrc == 0)) return false;
+    // Negative extents mirror; the arithmetic is wide, so no extent overflows.
+    const Extents e(x, y, w, h, xSrc, ySrc, wSrc, hSrc);
+    if (needSource && (e.wSrc == 0 || e.hSrc == 0)) return false;
     const QImage* source = nullptr;
     if (needSource) {
         source = src->bitmap != nullptr ? &src->bitmap->Read() : src->image;
@@ -732,8 +806,9 @@ bool StretchBlt(HDC dc, int x, int y, int w, int h, HDC src, int xSrc, int ySrc,
     }
     int sw = source != nullptr ? source->width() : 0, sh = source != nullptr ? source->height() : 0;
     SourceConversion convert = needSource ? ConversionFor(*dc, src) : SourceConversion{};
-    if (rop == SRCCOPY && source != nullptr && !mirrorX && !mirrorY && wSrc == w && hSrc == h &&
-        !convert.toMono && !convert.toColor && StraightCopy(*dc, x, y, w, h, *source, xSrc, ySrc))
+    if (rop == SRCCOPY && source != nullptr && !e.mirrorX && !e.mirrorY && e.wSrc == e.w &&
+        e.hSrc == e.h && !convert.toMono && !convert.toColor &&
+        StraightCopy(*dc, e.x, e.y, e.w, e.h, *source, e.xSrc, e.ySrc))
         return true;
     auto sample = [source, sw, sh](int sx, int sy, uint32_t& value) {
         if (source == nullptr) return true;
@@ -741,11 +816,8 @@ bool StretchBlt(HDC dc, int x, int y, int w, int h, HDC src, int xSrc, int ySrc,
         value = reinterpret_cast<const QRgb*>(source->constScanLine(sy))[sx];
         return true;
     };
-    if (!needSource) {
-        wSrc = w;
-        hSrc = h;
-    }
-    return Blit(*dc, x, y, w, h, wSrc, hSrc, mirrorX, mirrorY, xSrc, ySrc, rop, convert, sample);
+    return Blit(*dc, e.x, e.y, e.w, e.h, needSource ? e.wSrc : e.w, needSource ? e.hSrc : e.h,
+                e.mirrorX, e.mirrorY, e.xSrc, e.ySrc, rop, convert, sample);
 }
 
 bool BitBlt(HDC dc, int x, int y, int w, int h, HDC src, int xSrc, int ySrc, uint32_t rop) {
@@ -925,31 +997,17 @@ int StretchDIBits(HDC dc, int x, int y, int w, int h, int xSrc, int ySrc, int wS
         value = line[size_t(sx)];
         return true;
     };
-    bool mirrorX = (w < 0) != (wSrc < 0), mirrorY = (h < 0) != (hSrc < 0);
-    if (w < 0) {
-        x += w;
-        w = -w;
-    }
-    if (h < 0) {
-        y += h;
-        h = -h;
-    }
-    if (wSrc < 0) {
-        xSrc += wSrc;
-        wSrc = -wSrc;
-    }
-    if (hSrc < 0) {
-        ySrc += hSrc;
-        hSrc = -hSrc;
-    }
-    if (wSrc == 0 || hSrc == 0) return 0;
+    // Negative extents mirror; the arithmetic is wide, so no extent overflows.
+    const Extents e(x, y, w, h, xSrc, ySrc, wSrc, hSrc);
+    if (e.wSrc == 0 || e.hSrc == 0) return 0;
     // A DIB is colour: to a monochrome DC its pixels convert by the DC's own background.
     SourceConversion convert;
     if (dc->depth == 1) {
         convert.toMono = true;
         convert.sourceBack = ResolveColor(*dc, dc->bkColor);
     }
-    if (!Blit(*dc, x, y, w, h, wSrc, hSrc, mirrorX, mirrorY, xSrc, ySrc, rop, convert, sample))
+    if (!Blit(*dc, e.x, e.y, e.w, e.h, e.wSrc, e.hSrc, e.mirrorX, e.mirrorY, e.xSrc, e.ySrc, rop,
+              convert, sample))
         return 0;
     return static_cast<int>(dibHeight);
 }

@@ -42,6 +42,10 @@ struct BITMAP {
 constexpr int MaxBitmapSide = 32767;
 constexpr int64_t MaxBitmapPixels = int64_t(1) << 26;
 bool BitmapSizeAllowed(int64_t width, int64_t height);
+// The largest picture in pixels that a bitmap or a blit's working copy was
+// made with since the last reset: lets a test bound what a paint costs.
+int64_t LargestBitmapMade();
+void ResetLargestBitmapMade();
 
 // A bitmap of width x height; bitsPixel 1 makes a monochrome one (black), any
 // other depth a colour one of that nominal depth (black). nullptr when the size is

@@ -155,6 +155,9 @@ class TDeviceContext {
     bool clipApplied_ = false;
 };
 
+// Records a picture of width x height made for a bitmap or a blit (see LargestBitmapMade).
+void NoteBitmapMade(int64_t width, int64_t height);
+
 // The Qt side of a bitmap handle: 32-bit pixels, and for device-independent
 // bitmaps rows in their format besides. Whichever was written last is the
 // truth: rows written through ScanLine reach the pixels before the next

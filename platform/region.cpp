@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <utility>
 
@@ -134,32 +136,50 @@ HRGN CreateRectRgn(int left, int top, int right, int bottom) {
     return region;
 }
 
+namespace {
+
+// Every coordinate an int can hold.
+constexpr TRect Everywhere{std::numeric_limits<int>::min(), std::numeric_limits<int>::min(),
+                           std::numeric_limits<int>::max(), std::numeric_limits<int>::max()};
+
+}  // namespace
+
 HRGN CreateEllipticRgn(int left, int top, int right, int bottom) {
+    return CreateEllipticRgn(left, top, right, bottom, Everywhere);
+}
+
+HRGN CreateEllipticRgn(int left, int top, int right, int bottom, const TRect& within) {
     if (left > right) std::swap(left, right);
     if (top > bottom) std::swap(top, bottom);
     auto* region = new TRegion;
-    if (right - left < 1 || bottom - top < 1) return region;
+    if (int64_t{right} - left < 1 || int64_t{bottom} - top < 1) return region;
     // A pixel belongs to the ellipse when its centre lies inside the ellipse
     // through the outer pixels' centres, widened by half a pixel.
-    double cx = (left + right - 1) / 2.0, cy = (top + bottom - 1) / 2.0;
-    double rx = (right - left) / 2.0, ry = (bottom - top) / 2.0;
+    const double cx = (double(left) + right - 1) / 2.0, cy = (double(top) + bottom - 1) / 2.0;
+    const double rx = (double(right) - left) / 2.0, ry = (double(bottom) - top) / 2.0;
+    const int64_t firstRow = std::max(top, within.Top), endRow = std::min(bottom, within.Bottom);
+    const int64_t firstColumn = std::max(left, within.Left);
+    const int64_t endColumn = std::min(right, within.Right);
     std::map<int, Spans> rows;
-    for (int y = top; y < bottom; ++y) {
-        double dy = (y - cy) / ry;
+    for (int64_t y = firstRow; y < endRow; ++y) {
+        double dy = (double(y) - cy) / ry;
         double rest = 1.0 - dy * dy;
         if (rest < 0) continue;
         double half = rx * std::sqrt(rest);
-        int x1 = static_cast<int>(std::ceil(cx - half - 1e-9));
-        int x2 = static_cast<int>(std::floor(cx + half + 1e-9));
-        x1 = std::max(x1, left);
-        x2 = std::min(x2, right - 1);
-        if (x1 <= x2) rows[y] = {{x1, x2 + 1}};
+        const int64_t x1 = std::max(static_cast<int64_t>(std::ceil(cx - half - 1e-9)), firstColumn);
+        const int64_t x2 =
+            std::min(static_cast<int64_t>(std::floor(cx + half + 1e-9)), endColumn - 1);
+        if (x1 <= x2) rows[int(y)] = {{int(x1), int(x2 + 1)}};
     }
     SetFromRows(*region, rows);
     return region;
 }
 
 HRGN CreatePolygonRgn(const TPoint* points, int count, int fillMode) {
+    return CreatePolygonRgn(points, count, fillMode, Everywhere);
+}
+
+HRGN CreatePolygonRgn(const TPoint* points, int count, int fillMode, const TRect& within) {
     if (points == nullptr || count < 3) return nullptr;
     int minY = points[0].Y, maxY = points[0].Y;
     for (int i = 1; i < count; ++i) {
@@ -173,10 +193,12 @@ HRGN CreatePolygonRgn(const TPoint* points, int count, int fillMode) {
         int direction;
     };
     std::vector<Crossing> crossings;
+    const double leftmost = within.Left, rightmost = within.Right;
     // Each row is sampled through its pixel centres; a pixel is inside when its
     // centre is, so right and bottom edges stay outside as GDI has it.
-    for (int y = minY; y < maxY; ++y) {
-        double sy = y + 0.5;
+    const int64_t firstRow = std::max(minY, within.Top), endRow = std::min(maxY, within.Bottom);
+    for (int64_t y = firstRow; y < endRow; ++y) {
+        double sy = double(y) + 0.5;
         crossings.clear();
         for (int i = 0; i < count; ++i) {
             TPoint a = points[i], b = points[(i + 1) % count];
@@ -184,7 +206,7 @@ HRGN CreatePolygonRgn(const TPoint* points, int count, int fillMode) {
             int direction = a.Y < b.Y ? 1 : -1;
             double y1 = std::min(a.Y, b.Y), y2 = std::max(a.Y, b.Y);
             if (sy < y1 || sy >= y2) continue;
-            double x = a.X + (sy - a.Y) * (b.X - a.X) / static_cast<double>(b.Y - a.Y);
+            double x = a.X + (sy - a.Y) * (double(b.X) - a.X) / (double(b.Y) - a.Y);
             crossings.push_back({x, direction});
         }
         std::sort(crossings.begin(), crossings.end(),
@@ -195,12 +217,12 @@ HRGN CreatePolygonRgn(const TPoint* points, int count, int fillMode) {
             winding += crossings[i].direction;
             bool in = fillMode == WINDING ? winding != 0 : ((i + 1) % 2) == 1;
             if (!in) continue;
-            int x1 = static_cast<int>(std::ceil(crossings[i].x - 0.5));
-            int x2 = static_cast<int>(std::ceil(crossings[i + 1].x - 0.5));
-            if (x1 < x2) spans.push_back({x1, x2});
+            const double x1 = std::clamp(std::ceil(crossings[i].x - 0.5), leftmost, rightmost);
+            const double x2 = std::clamp(std::ceil(crossings[i + 1].x - 0.5), leftmost, rightmost);
+            if (x1 < x2) spans.push_back({static_cast<int>(x1), static_cast<int>(x2)});
         }
         spans = Normalize(spans);
-        if (!spans.empty()) rows[y] = spans;
+        if (!spans.empty()) rows[int(y)] = spans;
     }
     SetFromRows(*region, rows);
     return region;
@@ -254,11 +276,16 @@ int GetRgnBox(HRGN region, TRect& box) {
 
 bool OffsetRgn(HRGN region, int dx, int dy) {
     if (region == nullptr) return false;
+    // A rectangle moved beyond the range of coordinates stops at its end.
+    const auto moved = [](int v, int d) {
+        return static_cast<int>(std::clamp<int64_t>(int64_t{v} + d, std::numeric_limits<int>::min(),
+                                                    std::numeric_limits<int>::max()));
+    };
     for (TRect& r : region->Rects) {
-        r.Left += dx;
-        r.Right += dx;
-        r.Top += dy;
-        r.Bottom += dy;
+        r.Left = moved(r.Left, dx);
+        r.Right = moved(r.Right, dx);
+        r.Top = moved(r.Top, dy);
+        r.Bottom = moved(r.Bottom, dy);
     }
     return true;
 }

@@ -17,9 +17,16 @@ struct TRect {
     int Top = 0;
     int Right = 0;
     int Bottom = 0;
-    int Width() const { return Right - Left; }
-    int Height() const { return Bottom - Top; }
+    // Held at the largest int for a rectangle wider than int counts.
+    int Width() const { return Extent(Left, Right); }
+    int Height() const { return Extent(Top, Bottom); }
     bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
+
+  private:
+    static int Extent(int from, int to) {
+        const long long extent = static_cast<long long>(to) - from;
+        return extent > 2147483647LL ? 2147483647 : static_cast<int>(extent);
+    }
 };
 
 inline TRect Rect(int left, int top, int right, int bottom) {
@@ -47,6 +54,10 @@ HRGN CreateRectRgn(int left, int top, int right, int bottom);
 HRGN CreateEllipticRgn(int left, int top, int right, int bottom);
 // fillMode WINDING or ALTERNATE; nullptr when fewer than 3 points.
 HRGN CreatePolygonRgn(const TPoint* points, int count, int fillMode);
+// The same shapes, only the part inside within: the cost follows the part,
+// not the whole shape, so a shape far larger than where it is used stays cheap.
+HRGN CreateEllipticRgn(int left, int top, int right, int bottom, const TRect& within);
+HRGN CreatePolygonRgn(const TPoint* points, int count, int fillMode, const TRect& within);
 bool PtInRegion(HRGN region, int x, int y);
 // dest := src1 op src2 (src2 unused for RGN_COPY); answers the result kind.
 int CombineRgn(HRGN dest, HRGN src1, HRGN src2, int mode);

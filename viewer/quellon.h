@@ -7,9 +7,9 @@
 #include <string>
 
 #include "engine/document_builder.h"
-#include "engine/free_list.h"
+#include "engine/parse/free_list.h"
+#include "engine/parse/tokenizer.h"
 #include "engine/section_list.h"
-#include "engine/tokenizer.h"
 #include "platform/controls.h"
 #include "platform/exceptions.h"
 #include "platform/scroll_bar.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/font_runs.h"
+#include "engine/parse/string_utils.h"
 #include "engine/parse_entry.h"
-#include "engine/string_utils.h"
 #include "engine/url_file_name.h"
 #include "images/image_cache.h"
 #include "platform/bitmap.h"

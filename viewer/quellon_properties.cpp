@@ -1,9 +1,10 @@
 // The viewer's structure, its published properties and events, the busy
 // flag, the deferred form submission and the history and visited lists.
 #include <algorithm>
+#include <memory>
 
 #include "engine/font_runs.h"
-#include "engine/string_utils.h"
+#include "engine/parse/string_utils.h"
 #include "images/image_cache.h"
 #include "platform/screen_cursors.h"
 #include "platform/sysutils.h"
@@ -443,21 +444,19 @@ void TQuellon::PushHistoryEntry(const std::string& oldFile, const std::string& o
         for (int i = 0; i < HistoryCursor; ++i) {
             HistoryFiles.Delete(0);
             HistoryTitles.Delete(0);
-            delete HistoryPositions.Items(0);
             HistoryPositions.Delete(0);
         }
     }
     HistoryCursor = 0;
-    auto* entry = new PositionObj;
+    auto entry = std::make_unique<PositionObj>();
     entry->Pos = GetPosition();
     entry->FileType = LoadedFileType;
     HistoryFiles.Insert(0, LoadedFile);
     HistoryTitles.Insert(0, DocTitle);
-    HistoryPositions.Insert(0, entry);
+    HistoryPositions.Insert(0, std::move(entry));
     if (HistoryFiles.Count() > historyMaxCount_) {
         HistoryFiles.Delete(historyMaxCount_);
         HistoryTitles.Delete(historyMaxCount_);
-        delete HistoryPositions.Items(historyMaxCount_);
         HistoryPositions.Delete(historyMaxCount_);
     }
     if (OnHistoryChange) OnHistoryChange(this);

@@ -14,11 +14,11 @@
 
 #include "engine/cell.h"
 #include "engine/indent_manager_floats.h"
+#include "engine/parse/token_obj.h"
 #include "engine/process_error.h"
 #include "engine/section_base.h"
 #include "engine/section_list.h"
 #include "engine/text_section.h"
-#include "engine/token_obj.h"
 #include "platform/application.h"
 #include "platform/canvas.h"
 #include "platform/screen.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "builder_dump.h"
-#include "engine/html_vocabulary.h"
+#include "engine/parse/html_vocabulary.h"
 #include "engine/parse_entry.h"
 #include "engine/section_list.h"
 #include "platform/screen.h"

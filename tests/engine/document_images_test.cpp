@@ -144,7 +144,7 @@ TEST_P(DocumentFetch, FollowsTheOrderOfSources) {
                                             : stream.get();
         };
     TTransparency transparency = c.ask;
-    TFetchedImage fetched = doc.FetchImage(c.name, transparency);
+    FetchedImage fetched = doc.FetchImage(c.name, transparency);
     switch (c.kind) {
         case Kind::None:
             EXPECT_EQ(fetched.Image, nullptr);
@@ -181,7 +181,7 @@ TEST_F(DocumentImages, GifDataInAFileNamedBmpGoesToTheBitmapLoader) {
     const std::string path = UniqueTempPath("docimg_gif_as.bmp");
     std::filesystem::copy_file(TransGif, path, std::filesystem::copy_options::overwrite_existing);
     TTransparency transparency = trNone;
-    TFetchedImage fetched = doc.FetchImage(path, transparency);
+    FetchedImage fetched = doc.FetchImage(path, transparency);
     std::filesystem::remove(path);
     EXPECT_NE(dynamic_cast<TBitmap*>(fetched.Image.get()), nullptr);
     EXPECT_EQ(transparency, trNone);
@@ -191,8 +191,8 @@ TEST_F(DocumentImages, GifDataInAFileNamedBmpGoesToTheBitmapLoader) {
 TEST_F(DocumentImages, NamesDifferingInCaseOrBlanksShareOneCacheEntry) {
     ServeBitmaps(5, 5);
     TTransparency t1 = trNone, t2 = trNone;
-    TFetchedImage first = doc.FetchImage("pic.gif", t1);
-    TFetchedImage second = doc.FetchImage("  PIC.GIF \t", t2);
+    FetchedImage first = doc.FetchImage("pic.gif", t1);
+    FetchedImage second = doc.FetchImage("  PIC.GIF \t", t2);
     EXPECT_EQ(requested.size(), 1u);
     EXPECT_EQ(ImageCache().Count(), 1);
     EXPECT_EQ(first.Image, second.Image);
@@ -432,7 +432,7 @@ TEST_F(DocumentImages, AFileNamedInAnotherLetterCaseIsFound) {
     std::filesystem::copy_file(Bmp, folder / "pal.bmp",
                                std::filesystem::copy_options::overwrite_existing);
     TTransparency transparency = trNone;
-    TFetchedImage fetched = doc.FetchImage((folder / "PAL.BMP").string(), transparency);
+    FetchedImage fetched = doc.FetchImage((folder / "PAL.BMP").string(), transparency);
     std::filesystem::remove_all(folder);
     EXPECT_NE(dynamic_cast<TBitmap*>(fetched.Image.get()), nullptr);
 }

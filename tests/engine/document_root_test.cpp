@@ -32,7 +32,7 @@ class StandInGif : public TAnimatedImage {
 };
 
 // A table: a block with a cell of its own, whose layout can fail.
-class StandInTable : public TSectionBase, public TCellContainer {
+class StandInTable : public TSectionBase, public CellContainer {
   public:
     explicit StandInTable(TSectionList* doc)
         : TSectionBase(doc), Cell(std::make_unique<TCell>(doc)) {
@@ -66,8 +66,8 @@ TEST_F(DocumentRootTest, FailedTableLeavesNothingPointingIntoIt) {
     TSection* linked = Text("x", inner, "a.htm");
     TImageObj* image = linked->AddImage(nullptr, inner, 1);
     linked->AddPanel(nullptr, inner, 2);
-    auto* radio = new TRadioButtonFormControlObj(&doc, 3, nullptr, inner);
-    auto* imageInput = new TImageFormControlObj(&doc, 4, nullptr);
+    auto* radio = &MakeFormControl<TRadioButtonFormControlObj>(&doc, 3, nullptr, inner);
+    auto* imageInput = &MakeFormControl<TImageFormControlObj>(&doc, 4, nullptr);
     imageInput->MyImage = image;
     doc.AddSection(std::move(tableBlock));
     TSection* after = Text("after");
@@ -313,8 +313,8 @@ TEST_F(DocumentRootTest, ScrollingMarksControlsAndPanelsUndrawn) {
     TSection* block = Text("x");
     block->AddPanel(nullptr, &doc, 1);
     auto* panel = static_cast<TPanelObj*>(doc.Panels.Items(0));
-    auto* shown = new TEditFormControlObj(&doc, 2, nullptr, "text");
-    auto* scrolledAway = new TEditFormControlObj(&doc, 3, nullptr, "text");
+    auto* shown = &MakeFormControl<TEditFormControlObj>(&doc, 2, nullptr, "text");
+    auto* scrolledAway = &MakeFormControl<TEditFormControlObj>(&doc, 3, nullptr, "text");
     for (TFormControlObj* c : {shown, scrolledAway}) {
         c->HasControl = true;
         c->Shown = true;
@@ -504,7 +504,7 @@ TEST_F(DocumentRootTest, SetFontsCutsNamesAndRefreshesBlocks) {
 TEST_F(DocumentRootTest, ClearEmptiesTheDocument) {
     TSection* linked = Text("x", nullptr, "a.htm");
     linked->AddPanel(nullptr, &doc, 1);
-    new TEditFormControlObj(&doc, 2, nullptr, "text");
+    MakeFormControl<TEditFormControlObj>(&doc, 2, nullptr, "text");
     StandInGif gif;
     doc.GIFs.push_back(&gif);
     doc.MissingImages.AddObject("a.gif", &doc);

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 #include "engine/alloc_block.h"
-#include "engine/attributes.h"
-#include "engine/string_utils.h"
-#include "engine/token_obj.h"
+#include "engine/parse/attributes.h"
+#include "engine/parse/free_list.h"
+#include "engine/parse/string_utils.h"
+#include "engine/parse/token_obj.h"
 #include "engine/url_file_name.h"
 #include "engine/url_target.h"
 
@@ -168,9 +170,9 @@ TEST(TAttributeList, FindAnswersTheFirstAttributeWithTheSymbol) {
     EXPECT_FALSE(list.Find(AttrHref, found));
     EXPECT_EQ(found, nullptr);
 
-    list.Add(new TAttribute(AttrName, 0, "n"));
-    list.Add(new TAttribute(AttrHref, 0, "first"));
-    list.Add(new TAttribute(AttrHref, 0, "second"));
+    list.Add(std::make_unique<TAttribute>(AttrName, 0, "n"));
+    list.Add(std::make_unique<TAttribute>(AttrHref, 0, "first"));
+    list.Add(std::make_unique<TAttribute>(AttrHref, 0, "second"));
     ASSERT_TRUE(list.Find(AttrHref, found));
     EXPECT_EQ(found->Text, "first");
 
@@ -197,4 +199,41 @@ TEST(AllocBlock, DecidesByTheGlobalMemoryThreshold) {
         std::memset(rec->Memory, 0xAB, static_cast<size_t>(c.size));
         FreeBlock(std::move(rec));
     }
+}
+
+namespace {
+
+// Counts how many of its kind were freed.
+class Counted : public TObject {
+  public:
+    explicit Counted(int& freed) : freed_(freed) {}
+    ~Counted() override { ++freed_; }
+
+  private:
+    int& freed_;
+};
+
+}  // namespace
+
+TEST(TFreeList, TakeGivesAnItemUpWithoutFreeingItAndDeleteFreesIt) {
+    int freed = 0;
+    std::unique_ptr<TObject> taken;
+    {
+        TFreeList list;
+        list.Add(std::make_unique<Counted>(freed));
+        list.Add(std::make_unique<Counted>(freed));
+        list.Insert(0, std::make_unique<Counted>(freed));
+        TObject* second = list.Items(1);
+        taken = list.Take(1);
+        EXPECT_EQ(taken.get(), second);
+        EXPECT_EQ(list.Count(), 2);
+        EXPECT_EQ(freed, 0);
+        list.Delete(0);
+        EXPECT_EQ(freed, 1);
+        EXPECT_EQ(list.Count(), 1);
+    }
+    // The list freed what it still held, not the item it gave up.
+    EXPECT_EQ(freed, 2);
+    taken.reset();
+    EXPECT_EQ(freed, 3);
 }

@@ -1,4 +1,4 @@
-#include "engine/html_vocabulary.h"
+#include "engine/parse/html_vocabulary.h"
 
 #include <gtest/gtest.h>
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/attributes.h"
 #include "engine/floating_objects.h"
 #include "engine/font_runs.h"
+#include "engine/parse/attributes.h"
 #include "engine/section_list.h"
 #include "images/display_setup.h"
 #include "images/gif_image.h"
@@ -53,7 +53,8 @@ struct Attr {
 
 inline std::unique_ptr<TAttributeList> Attrs(std::initializer_list<Attr> list) {
     auto attributes = std::make_unique<TAttributeList>();
-    for (const Attr& a : list) attributes->Add(new TAttribute(a.symbol, a.value, a.text));
+    for (const Attr& a : list)
+        attributes->Add(std::make_unique<TAttribute>(a.symbol, a.value, a.text));
     return attributes;
 }
 

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/attributes.h"
-#include "engine/html_symbols.h"
+#include "engine/parse/attributes.h"
+#include "engine/parse/html_symbols.h"
 #include "engine/url_target.h"
+#include "platform/gdi_bitmap.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ struct Attr {
 
 std::unique_ptr<TAttributeList> Area(const std::vector<Attr>& attrs) {
     auto list = std::make_unique<TAttributeList>();
-    for (const Attr& a : attrs) list->Add(new TAttribute(a.symbol, 0, a.text));
+    for (const Attr& a : attrs) list->Add(std::make_unique<TAttribute>(a.symbol, 0, a.text));
     return list;
 }
 
@@ -141,6 +142,48 @@ TEST(ImageMap, KeepsAtMost301Coordinates) {
     EXPECT_EQ(box.Bottom, 10);
     EXPECT_EQ(Hit(map, 5, 5), "p");
     EXPECT_EQ(Hit(map, 500, 500), "-");
+}
+
+TEST(ImageMap, AreasFarBeyondThePictureStayCheapAndHitWithinIt) {
+    struct Case {
+        std::string name;
+        std::vector<Attr> attrs;
+        std::vector<Probe> probes;
+    } cases[] = {
+        {"circle of radius ten million",
+         {{AttrHref, "a"}, {AttrShape, "circle"}, {AttrCoords, "5,5,10000000"}},
+         {{0, 0, true}, {500, 700, true}, {32767, 32767, true}}},
+        {"polygon over a hundred million rows",
+         {{AttrHref, "a"}, {AttrShape, "poly"}, {AttrCoords, "0,-50000000,100,0,0,50000000"}},
+         {{0, 0, true}, {50, 10, true}, {99, 0, true}, {101, 0, false}}},
+        {"rectangle over all of 32 bits",
+         {{AttrHref, "a"}, {AttrCoords, "-2147483648,-2147483648,2147483647,2147483647"}},
+         {{0, 0, true}, {1000, 1000, true}}},
+        {"circle at the 32-bit edge",
+         {{AttrHref, "a"}, {AttrShape, "circle"}, {AttrCoords, "2147483647,2147483647,2147483647"}},
+         {{0, 0, false}}},
+        {"polygon with corners at the 32-bit edges",
+         {{AttrHref, "a"},
+          {AttrShape, "poly"},
+          {AttrCoords, "-2147483648,-2147483648,2147483647,0,0,2147483647"}},
+         {{10, 10, true}}},
+        {"numbers beyond 32 bits count as zero",
+         {{AttrHref, "a"}, {AttrCoords, "99999999999,0,4294967296,10"}},
+         {{0, 0, true}, {0, 10, true}, {1, 0, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMapItem map;
+        map.AddArea(*Area(c.attrs));
+        ASSERT_EQ(map.Areas.Count(), 1);
+        for (const Probe& p : c.probes)
+            EXPECT_EQ(Hit(map, p.x, p.y) != "-", p.hit) << "(" << p.x << ", " << p.y << ")";
+        // The region holds no more rows than the largest picture has.
+        TRect box;
+        GetRgnBox(static_cast<HRGN>(map.Areas.Objects(0)), box);
+        EXPECT_LE(box.Height(), MaxBitmapSide + 1);
+        EXPECT_LE(box.Width(), MaxBitmapSide + 1);
+    }
 }
 
 TEST(ImageMap, ReadNextCoordSeparators) {

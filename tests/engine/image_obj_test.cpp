@@ -207,7 +207,8 @@ class ImageAttributes : public ::testing::TestWithParam<AttributeCase> {};
 TEST_P(ImageAttributes, AreRead) {
     const AttributeCase& c = GetParam();
     auto attributes = std::make_unique<TAttributeList>();
-    for (const Attr& a : c.attrs) attributes->Add(new TAttribute(a.symbol, a.value, a.text));
+    for (const Attr& a : c.attrs)
+        attributes->Add(std::make_unique<TAttribute>(a.symbol, a.value, a.text));
     TImageObj image(3, attributes.get());
     EXPECT_EQ(image.Pos, 3);
     EXPECT_EQ(image.ObjAlign, c.align);
@@ -417,7 +418,8 @@ TEST_P(ImageSizes, FollowAttributesAndPicture) {
         doc.OnBitmapRequest = [](TObject*, const std::string&, TBitmap*&, TColor&) {};
     doc.ShowImages = c.picture != Picture::ImagesOff;
     auto attributes = Attrs({{AttrSrc, 0, "pic.bmp"}});
-    for (const Attr& a : c.attrs) attributes->Add(new TAttribute(a.symbol, a.value, a.text));
+    for (const Attr& a : c.attrs)
+        attributes->Add(std::make_unique<TAttribute>(a.symbol, a.value, a.text));
     TImageObj image(0, attributes.get());
     auto run = Run(c.link ? "target.htm" : "");
     image.FetchAndSize(&doc, measure.Canvas(), run.get(), c.avail);
@@ -667,10 +669,9 @@ TEST_F(ImageInText, ActiveGifsAnimateOnlyUnderTheMouse) {
 TEST_F(ImageInText, UseMapFindsTheMapByItsUpperCaseName) {
     ServeBitmaps(50, 40);
     auto addMap = [&](const std::string& name) {
-        auto* map = new TMapItem;
+        auto map = std::make_unique<TMapItem>();
         map->MapName = name;
-        doc.Maps.Add(map);
-        return map;
+        return static_cast<TMapItem*>(doc.Maps.Items(doc.Maps.Add(std::move(map))));
     };
     addMap("OTHER");
     TMapItem* map1 = addMap("MAP1");

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "cell_fixture.h"
-#include "engine/attributes.h"
 #include "engine/list_items.h"
+#include "engine/parse/attributes.h"
 #include "engine/preformatted.h"
 #include "engine/simple_blocks.h"
 
@@ -110,7 +110,7 @@ TEST_F(LayoutDumpTest, ObjectCodesLinksAndBytesAreSpelledOut) {
 }
 
 TEST_F(LayoutDumpTest, NestedCellsFollowTheirBlockIndented) {
-    class Table : public TSectionBase, public TCellContainer {
+    class Table : public TSectionBase, public CellContainer {
       public:
         explicit Table(TSectionList* doc) : TSectionBase(doc), Cell(std::make_unique<TCell>(doc)) {}
         int CellCount() const override { return 2; }

@@ -126,7 +126,8 @@ TEST_F(PanelInText, AttributesAndTheHostsEvents) {
             ++destroyed;
         };
         auto attributes = std::make_unique<TAttributeList>();
-        for (const Attr& a : c.attrs) attributes->Add(new TAttribute(a.symbol, a.value, a.text));
+        for (const Attr& a : c.attrs)
+            attributes->Add(std::make_unique<TAttribute>(a.symbol, a.value, a.text));
         auto panel = std::make_unique<TPanelObj>(&doc, 0, attributes.get(), nullptr);
         ASSERT_EQ(created.size(), 1u);
         EXPECT_EQ(created[0], c.src);

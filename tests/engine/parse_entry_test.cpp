@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "builder_dump.h"
-#include "engine/attributes.h"
+#include "engine/parse/attributes.h"
 #include "engine/section_list.h"
 #include "platform/screen.h"
 #include "platform/streams.h"

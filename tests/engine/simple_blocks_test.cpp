@@ -7,8 +7,8 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/attributes.h"
 #include "engine/indent_manager_floats.h"
+#include "engine/parse/attributes.h"
 #include "engine/section_list.h"
 #include "engine/selection_buffer.h"
 #include "platform/bitmap.h"
@@ -21,7 +21,8 @@ using AttrRow = std::tuple<THtmlSymbol, int, std::string>;
 
 std::unique_ptr<TAttributeList> Attributes(const std::vector<AttrRow>& rows) {
     auto list = std::make_unique<TAttributeList>();
-    for (const auto& [sy, value, text] : rows) list->Add(new TAttribute(sy, value, text));
+    for (const auto& [sy, value, text] : rows)
+        list->Add(std::make_unique<TAttribute>(sy, value, text));
     return list;
 }
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/attributes.h"
 #include "engine/cell.h"
-#include "engine/html_symbols.h"
 #include "engine/indent_manager_floats.h"
+#include "engine/parse/attributes.h"
+#include "engine/parse/html_symbols.h"
 #include "engine/section_list.h"
 #include "engine/table_structure.h"
 #include "engine/url_target.h"
@@ -31,7 +31,7 @@ struct Attr {
 
 inline std::unique_ptr<TAttributeList> Attributes(const std::vector<Attr>& attrs) {
     auto list = std::make_unique<TAttributeList>();
-    for (const Attr& a : attrs) list->Add(new TAttribute(a.Symbol, a.Value, a.Text));
+    for (const Attr& a : attrs) list->Add(std::make_unique<TAttribute>(a.Symbol, a.Value, a.Text));
     return list;
 }
 

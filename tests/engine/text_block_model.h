@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "engine/parse/token_obj.h"
 #include "engine/section_list.h"
 #include "engine/text_section.h"
-#include "engine/token_obj.h"
 #include "platform/canvas.h"
 #include "platform/screen.h"
 

@@ -95,15 +95,15 @@ TEST_F(TextQueriesTest, ImagesUnderThePoint) {
         image->IsMap = c.isMap;
         TImageFormControlObj* control = nullptr;
         if (c.formImage) {
-            control = new TImageFormControlObj(&doc, 0, nullptr);
+            control = &MakeFormControl<TImageFormControlObj>(&doc, 0, nullptr);
             image->FormControl = control;
         }
         if (c.useMap) {
-            auto* map = new TMapItem;
+            auto map = std::make_unique<TMapItem>();
             map->MapName = "M";
             map->Areas.AddObject("area.htm", CreateRectRgn(0, 0, 20, 40));
             map->AreaTargets.Add("");
-            doc.Maps.Add(map);
+            doc.Maps.Add(std::move(map));
             image->UseMap = true;
             image->MapName = "M";
             image->Document = &doc;

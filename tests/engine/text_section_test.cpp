@@ -7,9 +7,9 @@
 #include <typeinfo>
 #include <vector>
 
-#include "engine/attributes.h"
+#include "engine/parse/attributes.h"
+#include "engine/parse/token_obj.h"
 #include "engine/section_list.h"
-#include "engine/token_obj.h"
 #include "platform/screen.h"
 
 namespace {
@@ -28,7 +28,8 @@ std::unique_ptr<TokenObj> Token(const std::string& text, int firstPos = 0) {
 std::unique_ptr<TAttributeList> Attributes(
     std::initializer_list<std::tuple<THtmlSymbol, int, std::string>> items) {
     auto list = std::make_unique<TAttributeList>();
-    for (const auto& [sy, value, text] : items) list->Add(new TAttribute(sy, value, text));
+    for (const auto& [sy, value, text] : items)
+        list->Add(std::make_unique<TAttribute>(sy, value, text));
     return list;
 }
 
@@ -266,7 +267,8 @@ TEST_F(TextSectionTest, FormControlsByTagAndType) {
         auto block = NewBlock();
         block->AddTokenObj(*Token("x"));
         auto attrs = std::make_unique<TAttributeList>();
-        for (const auto& [sy, value, text] : c.attrs) attrs->Add(new TAttribute(sy, value, text));
+        for (const auto& [sy, value, text] : c.attrs)
+            attrs->Add(std::make_unique<TAttribute>(sy, value, text));
         TFormControlObj* control = block->AddFormControl(c.sy, attrs.get(), &doc, 5);
         ASSERT_NE(control, nullptr) << c.name;
         EXPECT_EQ(typeid(*control), c.kind) << c.name;
@@ -393,7 +395,8 @@ TEST_F(TextSectionTest, ClearFromBreakTag) {
     for (const auto& c : cases) {
         auto block = NewBlock();
         auto attrs = std::make_unique<TAttributeList>();
-        for (const auto& [sy, value, text] : c.attrs) attrs->Add(new TAttribute(sy, value, text));
+        for (const auto& [sy, value, text] : c.attrs)
+            attrs->Add(std::make_unique<TAttribute>(sy, value, text));
         block->SetClear(*attrs);
         EXPECT_EQ(block->ClearAttr, c.expected);
     }

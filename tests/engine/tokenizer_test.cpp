@@ -1,4 +1,4 @@
-#include "engine/tokenizer.h"
+#include "engine/parse/tokenizer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/html_vocabulary.h"
+#include "engine/parse/html_vocabulary.h"
 
 namespace {
 

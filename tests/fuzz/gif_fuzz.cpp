@@ -8,7 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (bool scanOnly : {true, false}) {
-        TGIFData gif;
+        ParsedGIF gif;
         try {
             if (ParseGIF(data, size, scanOnly, gif) && !scanOnly) {
                 // Every frame's rows are complete and inside the animation.

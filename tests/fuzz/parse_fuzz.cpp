@@ -1,7 +1,7 @@
 // Any byte sequence is a document: parsing it (as HTML, as plain text, as a
-// frameset) and laying the result out must end without crashing, reading
-// outside the data or running out of stack, however the tags nest. The
-// first byte picks the layout width.
+// frameset), laying the result out and painting its top must end without
+// crashing, reading outside the data or running out of stack, however the
+// tags nest. The first byte picks the layout width.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/attributes.h"
 #include "engine/layout_dump.h"
+#include "engine/parse/attributes.h"
 #include "engine/parse_entry.h"
 #include "engine/section_list.h"
+#include "platform/bitmap.h"
 #include "platform/canvas.h"
 #include "platform/screen.h"
 #include "platform/streams.h"
@@ -54,6 +55,14 @@ void LayOut(TSectionList& doc, int width) {
     LayoutDump(doc);
 }
 
+// Paints the top of the page into a small window's worth of pixels: huge
+// objects must cost what the window shows.
+void Paint(TSectionList& doc, int width) {
+    constexpr int WindowHeight = 120;
+    TBitmap window(width, WindowHeight);
+    doc.Draw(&window.Canvas(), Rect(0, 0, width, WindowHeight), width, 0, 0);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -78,6 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             [](TObject*, const std::string&, int, bool) {},
             [](TObject*, const std::string&, const std::string&, const std::string&) {});
         LayOut(*doc, width);
+        Paint(*doc, width);
     }
     {
         auto doc = NewDocument();

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/tokenizer.h"
+#include "engine/parse/tokenizer.h"
 
 namespace {
 

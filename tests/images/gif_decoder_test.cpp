@@ -9,8 +9,8 @@
 
 namespace {
 
-TGIFData Parse(const std::vector<uint8_t>& bytes, bool scanOnly = false) {
-    TGIFData gif;
+ParsedGIF Parse(const std::vector<uint8_t>& bytes, bool scanOnly = false) {
+    ParsedGIF gif;
     EXPECT_TRUE(ParseGIF(bytes.data(), bytes.size(), scanOnly, gif));
     return gif;
 }
@@ -41,7 +41,7 @@ TEST(GifInterlace, RowOrders) {
         for (int i = 0; i < c.height; ++i) pixels.push_back(i);
         GifBuilder b;
         b.Header(1, c.height, 4).Image(0, 0, 1, c.height, pixels, 4, true).Trailer();
-        TGIFData gif = Parse(b.bytes);
+        ParsedGIF gif = Parse(b.bytes);
         ASSERT_EQ(gif.Frames.size(), 1u);
         for (int n = 0; n < c.height; ++n)
             EXPECT_EQ(gif.Frames[0].Indices[static_cast<size_t>(c.rows[static_cast<size_t>(n)])], n)
@@ -70,7 +70,7 @@ TEST(GifBlocks, LoopCountsDelaysAndDisposals) {
     for (int d = 0; d < 8; ++d) b.Control(d, d + 7).Image(0, 0, 1, 1, {1});
     b.Image(0, 0, 1, 1, {0});  // no control block: all zero
     b.Trailer();
-    TGIFData gif = Parse(b.bytes);
+    ParsedGIF gif = Parse(b.bytes);
     ASSERT_EQ(gif.Frames.size(), 9u);
     for (int d = 0; d < 8; ++d) {
         EXPECT_EQ(gif.Frames[static_cast<size_t>(d)].Disposal, expected[d]) << d;
@@ -90,7 +90,7 @@ TEST(GifBlocks, CommentsTransparencyAndSizes) {
         .Image(0, 0, 3, 2, {0, 1, 2, 2, 3, 0})
         .Image(4, 5, 2, 1, {1, 1})
         .Trailer();
-    TGIFData gif = Parse(b.bytes);
+    ParsedGIF gif = Parse(b.bytes);
     ASSERT_EQ(gif.Frames.size(), 2u);
     EXPECT_EQ(gif.Frames[0].Comment, "first image");
     EXPECT_EQ(gif.Frames[1].Comment, "");
@@ -125,7 +125,7 @@ TEST(GifLzw, CodingVariantsDecodeAlike) {
         b.Byte(0);
         b.Data(4, pixels, c.subBlock, true, c.leadingClears);
         b.Trailer();
-        TGIFData gif = Parse(b.bytes);
+        ParsedGIF gif = Parse(b.bytes);
         ASSERT_EQ(gif.Frames.size(), 1u) << c.name;
         EXPECT_EQ(Indices(gif.Frames[0]), pixels) << c.name;
     }
@@ -158,7 +158,7 @@ TEST(GifLzw, StringCodesAndTheCodeBeingDefined) {
     for (uint8_t d : data) b.Byte(d);
     b.Byte(0);
     b.Trailer();
-    TGIFData gif = Parse(b.bytes);
+    ParsedGIF gif = Parse(b.bytes);
     ASSERT_EQ(gif.Frames.size(), 1u);
     EXPECT_EQ(Indices(gif.Frames[0]), (std::vector<int>{1, 1, 1, 1, 1, 1, 1, 1}));
 }
@@ -195,7 +195,7 @@ TEST(GifLzw, DamagedDataKeepsWhatWasDecoded) {
         for (uint8_t d : data) b.Byte(d);
         b.Byte(0);
         b.Control(0, 0).Image(0, 0, 1, 1, {3}).Trailer();  // the next image is still read
-        TGIFData gif = Parse(b.bytes);
+        ParsedGIF gif = Parse(b.bytes);
         ASSERT_EQ(gif.Frames.size(), 2u) << c.name;
         EXPECT_EQ(Indices(gif.Frames[0]), c.expected) << c.name;
         EXPECT_EQ(Indices(gif.Frames[1]), std::vector<int>{3}) << c.name;
@@ -210,7 +210,7 @@ TEST(GifColors, TablesSmallerThanTheIndices) {
         .Image(0, 0, 2, 1, {0, 3}, 2, false, 2, {0x111111, 0x222222, 0x333333, 0x444444})
         .Image(0, 0, 4, 1, {0, 1, 2, 3})  // the depth met so far counts: 4 entries
         .Trailer();
-    TGIFData gif = Parse(b.bytes);
+    ParsedGIF gif = Parse(b.bytes);
     ASSERT_EQ(gif.Frames.size(), 3u);
     EXPECT_EQ(gif.Frames[0].UsedColors, 2);
     EXPECT_EQ(GIFFrameColor(gif.Frames[0], gif.GlobalColorTable, 1), (TGIFColor{0x40, 0x50, 0x60}));
@@ -222,7 +222,7 @@ TEST(GifColors, TablesSmallerThanTheIndices) {
 
     GifBuilder none;  // neither a global nor a local table
     none.Header(1, 1, 0).Image(0, 0, 1, 1, {1}).Trailer();
-    TGIFData bare = Parse(none.bytes);
+    ParsedGIF bare = Parse(none.bytes);
     EXPECT_FALSE(bare.HasGlobalTable);
     EXPECT_EQ(GIFFrameColor(bare.Frames[0], bare.GlobalColorTable, 1), TGIFColor{});
 }
@@ -274,7 +274,7 @@ TEST(GifBlocks, EndsOfTheParse) {
         b.Text("abc");
         b.Byte(0);
         b.Image(0, 0, 2, 2, {1, 0, 0, 1});
-        TGIFData gif = Parse(b.bytes);
+        ParsedGIF gif = Parse(b.bytes);
         ASSERT_EQ(gif.Frames.size(), 1u);
         EXPECT_EQ(Indices(gif.Frames[0]), (std::vector<int>{1, 0, 0, 1}));
         EXPECT_EQ(gif.LoopCount, 1);
@@ -286,7 +286,7 @@ TEST(GifBlocks, EndsOfTheParse) {
             .Image(0, 0, 7, 0, {1})
             .Image(0, 0, 1, 1, {1})
             .Trailer();
-        TGIFData gif = Parse(b.bytes);
+        ParsedGIF gif = Parse(b.bytes);
         ASSERT_EQ(gif.Frames.size(), 3u);
         EXPECT_TRUE(gif.Frames[0].Indices.empty());
         EXPECT_EQ(gif.Width, 7);
@@ -297,7 +297,7 @@ TEST(GifBlocks, EndsOfTheParse) {
 TEST(GifBlocks, Failures) {
     GifBuilder good;
     good.Header(2, 2, 1).Image(0, 0, 2, 2, {1, 0, 0, 1}).Trailer();
-    TGIFData gif;
+    ParsedGIF gif;
     EXPECT_FALSE(ParseGIF(reinterpret_cast<const uint8_t*>("GIX89a"), 6, false, gif));
     EXPECT_FALSE(ParseGIF(good.bytes.data(), 2, false, gif));
     EXPECT_FALSE(ParseGIF(nullptr, 0, false, gif));
@@ -396,7 +396,7 @@ TEST(GifBlocks, SizeCapsLieBeyondRealPictures) {
         b.Header(2, 2, 1);
         for (int i = 0; i < c.frames; ++i) b.Image(0, 0, c.width, c.height, {1});
         b.Trailer();
-        TGIFData gif;
+        ParsedGIF gif;
         if (c.fails) {
             EXPECT_THROW(ParseGIF(b.bytes.data(), b.bytes.size(), true, gif), EGIFCorrupt)
                 << c.name;
@@ -421,14 +421,14 @@ TEST(GifBlocks, EveryPrefixParsesOrFailsCleanly) {
     for (size_t n = 0; n <= b.bytes.size(); ++n) {
         std::vector<uint8_t> prefix(b.bytes.begin(), b.bytes.begin() + static_cast<long>(n));
         for (bool scan : {true, false}) {
-            TGIFData gif;
+            ParsedGIF gif;
             try {
                 ParseGIF(prefix.data(), prefix.size(), scan, gif);
             } catch (const EGIFCorrupt&) {
             }
         }
     }
-    TGIFData full = Parse(b.bytes);
+    ParsedGIF full = Parse(b.bytes);
     EXPECT_EQ(full.Frames.size(), 3u);
 }
 

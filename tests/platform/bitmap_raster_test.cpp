@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "platform/bitmap.h"
 #include "platform/gdi.h"
+#include "platform/gdi_bitmap.h"
 #include "platform/screen.h"
 #include "tests/platform/graphics_test_util.h"
 
@@ -146,6 +148,40 @@ TEST_F(BitmapRaster, StretchEnlargesByRepeatingAndShrinksByTheStretchMode) {
         StretchBlt(one.DC(), 0, 0, 1, 1, stripes->DC(), 0, 0, 4, 1, SRCCOPY);
         EXPECT_EQ(one.Pixel(0, 0), c.expect) << "mode " << c.mode;
     }
+}
+
+TEST_F(BitmapRaster, AStretchFarLargerThanTheTargetWorksOnlyOnWhatTheTargetShows) {
+    // Two columns stretched to 60000 x 60000: the target's 4 x 2 pixels lie in
+    // the left half, unless the stretch is mirrored or moved far to the left.
+    auto src = Row({clRed, clBlue});
+    struct Case {
+        const char* name;
+        int x, y, w, h;
+        TColor expect;
+    } cases[] = {
+        {"at the origin", 0, 0, 60000, 60000, clRed},
+        {"mirrored", 60000, 0, -60000, 60000, clBlue},
+        {"moved left", -59990, -5, 60000, 60000, clBlue},
+        {"over most of 32 bits", -(1 << 30), 0, std::numeric_limits<int>::max(), 10, clBlue},
+        {"mirrored from the 32-bit edge", std::numeric_limits<int>::max(), 0,
+         std::numeric_limits<int>::min(), 10, clBlue},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TBitmap target(4, 2);
+        ResetLargestBitmapMade();
+        EXPECT_TRUE(StretchBlt(target.DC(), c.x, c.y, c.w, c.h, src->DC(), 0, 0, 2, 1, SRCCOPY));
+        EXPECT_EQ(Pixels(target), std::vector<TColor>(8, c.expect));
+        EXPECT_EQ(LargestBitmapMade(), 0);
+    }
+    // A clip narrows the work further; what lies outside it stays.
+    TBitmap clipped(4, 2);
+    HRGN clip = CreateRectRgn(0, 0, 1, 1);
+    SelectClipRgn(clipped.DC(), clip);
+    DeleteObject(clip);
+    StretchBlt(clipped.DC(), 0, 0, 60000, 60000, src->DC(), 0, 0, 2, 1, SRCCOPY);
+    EXPECT_EQ(clipped.Pixel(0, 0), clRed);
+    EXPECT_EQ(clipped.Pixel(1, 0), clWhite);
 }
 
 TEST_F(BitmapRaster, MemoryDcsSelectBitmapsAndAnswerTheOneReplaced) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -110,4 +111,48 @@ TEST(Region, OffsetMovesEveryPixel) {
             EXPECT_EQ(PtInRegion(r.get(), x + 3, y + 2),
                       before[static_cast<size_t>(y * 6 + x)] == '#');
     EXPECT_FALSE(PtInRegion(nullptr, 0, 0));
+}
+
+TEST(Region, CoordinatesAtThe32BitEdgesNeitherWrapNorCostTheirSize) {
+    constexpr int lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    Region all(CreateRectRgn(lo, lo, hi, hi));
+    TRect box;
+    EXPECT_EQ(GetRgnBox(all.get(), box), SIMPLEREGION);
+    // Wider than an int counts: the width stops at the largest int.
+    EXPECT_EQ(box.Width(), hi);
+    EXPECT_EQ(box.Height(), hi);
+    EXPECT_TRUE(PtInRegion(all.get(), 0, 0));
+    Region small(CreateRectRgn(0, 0, 4, 4));
+    EXPECT_EQ(CombineRgn(small.get(), small.get(), all.get(), RGN_AND), SIMPLEREGION);
+    EXPECT_EQ(Picture(small.get(), 5, 1), "####.\n");
+    // Moved beyond the range, a rectangle stops at its end.
+    OffsetRgn(all.get(), hi, hi);
+    GetRgnBox(all.get(), box);
+    EXPECT_EQ(box.Right, hi);
+    EXPECT_EQ(box.Left, -1);
+
+    // Shapes of any size made within a small rectangle cost that rectangle.
+    const TRect within{0, 0, 8, 4};
+    Region circle(CreateEllipticRgn(lo, lo, hi, hi, within));
+    EXPECT_EQ(Picture(circle.get(), 9, 4),
+              "########.\n"
+              "########.\n"
+              "########.\n"
+              "########.\n");
+    Region far(CreateEllipticRgn(hi - 10, hi - 10, hi, hi, within));
+    EXPECT_EQ(GetRgnBox(far.get(), box), NULLREGION);
+    const TPoint edges[] = {{lo, lo}, {hi, 0}, {0, hi}};
+    Region triangle(CreatePolygonRgn(edges, 3, WINDING, within));
+    EXPECT_EQ(Picture(triangle.get(), 9, 4),
+              "########.\n"
+              "########.\n"
+              "########.\n"
+              "########.\n");
+    // The same rows as the whole shape has, where the two overlap.
+    const TPoint small3[] = {{0, 0}, {10, 0}, {0, 10}};
+    Region whole(CreatePolygonRgn(small3, 3, WINDING));
+    Region part(CreatePolygonRgn(small3, 3, WINDING, within));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(PtInRegion(part.get(), x, y), PtInRegion(whole.get(), x, y)) << x << "," << y;
 }

@@ -1,3 +1,5 @@
+#include "platform/gdi.h"
+#include "platform/gdi_bitmap.h"
 #include "windowing_test_util.h"
 
 namespace {
@@ -171,6 +173,32 @@ TEST_F(Painting, TextInAWindowLooksAsOnABitmap) {
     // A paint of one pixel of the window draws that pixel as the whole did.
     for (const auto& [x, y] : {std::pair{10, 10}, std::pair{210, 40}, std::pair{50, 60}})
         EXPECT_EQ(test_input::ShownPixel(panel, x, y), bitmap.Pixel(x, y)) << x << "," << y;
+}
+
+// A picture stretched far beyond the window, drawn straight into the
+// window: only the part the window shows is worked out, however large the
+// stretch, and a raster operation the painter has no mode for goes the same way.
+TEST_F(Painting, AStretchFarBeyondTheWindowWorksOnlyOnWhatTheWindowShows) {
+    TBitmap picture(2, 1);
+    picture.SetPixel(0, 0, clRed);
+    picture.SetPixel(1, 0, clBlue);
+    int64_t largest = -1;
+    panel->OnPaint = [&](TObject*) {
+        HDC dc = panel->Canvas().Handle();
+        ResetLargestBitmapMade();
+        SetStretchBltMode(dc, COLORONCOLOR);
+        StretchBlt(dc, 0, 0, 60000, 60000, picture.DC(), 0, 0, 2, 1, SRCINVERT);
+        StretchBlt(dc, -59950, 30, 60000, 60000, picture.DC(), 0, 0, 2, 1, SRCCOPY);
+        largest = LargestBitmapMade();
+    };
+    const std::vector<TColor> shown = test_input::ShownPixels(panel);
+    ASSERT_EQ(shown.size(), 100u * 60u);
+    // The painter combines a gathered copy of the visible part.
+    EXPECT_GT(largest, 0);
+    EXPECT_LE(largest, 100 * 60);
+    // White XOR red above; below, the right end of the copy: blue.
+    EXPECT_EQ(shown[static_cast<size_t>(10 * 100 + 20)], RGB(0, 255, 255));
+    EXPECT_EQ(shown[static_cast<size_t>(40 * 100 + 20)], clBlue);
 }
 
 // A soft hyphen inside a line shows nothing and takes no room, in a window

@@ -1,4 +1,7 @@
+#include <algorithm>
+
 #include "platform/bitmap.h"
+#include "platform/gdi_bitmap.h"
 #include "platform/screen.h"
 #include "platform/streams.h"
 #include "viewer_test_util.h"
@@ -218,6 +221,44 @@ TEST_F(Painting, ARenderIntoABitmapShowsWhatTheWindowShows) {
         for (int x = 2; x < 270; x += 3)
             if (bitmap.Pixel(x + 1, y + 1) != Shown(x, y)) ++differing;
     EXPECT_EQ(differing, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A page whose picture is shown far larger than the window, and a page whose
+// sizes are at the edges of 32 bits: the viewer lays them out, scrolls through
+// them and paints them with no bitmap larger than its window.
+TEST_F(Painting, PicturesFarLargerThanTheWindowPaintOnlyWhatItShows) {
+    TBitmap red(2, 2);
+    red.Canvas().Brush().SetColor(clRed);
+    red.Canvas().FillRect(Rect(0, 0, 2, 2));
+    TMemoryStream data;
+    red.SaveToStream(data);
+    viewer->SetOnImageRequest([&](TObject*, const std::string&, TMemoryStream*& stream) {
+        data.SetPosition(0);
+        stream = &data;
+    });
+    viewer->SetViewImages(true);
+    const int64_t window = int64_t{viewer->Width()} * viewer->Height();
+    for (const std::string page :
+         {"<BODY BGCOLOR=WHITE><P>a<IMG SRC=x WIDTH=60000 HEIGHT=60000>b<P>c",
+          "<BODY BGCOLOR=WHITE><P>a<IMG SRC=x WIDTH=2147483647 HEIGHT=2147483647>b<P>c"}) {
+        SCOPED_TRACE(page);
+        LoadHtml(page);
+        for (const int position : {0, 30000, viewer->VertBar->Max32}) {
+            viewer->ScrollTo(position);
+            ResetLargestBitmapMade();
+            const std::vector<TColor> shown = test_input::ShownPixels(viewer->DrawPanel);
+            EXPECT_LE(LargestBitmapMade(), window);
+            if (position == 30000) {
+                const auto reds = std::count(shown.begin(), shown.end(), clRed);
+                EXPECT_GT(reds, static_cast<long>(shown.size() / 2));
+            }
+        }
+        EXPECT_GT(viewer->VertBar->Max32, 60000);
+    }
 }
 
 }  // namespace

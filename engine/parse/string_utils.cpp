@@ -1,4 +1,4 @@
-#include "engine/string_utils.h"
+#include "engine/parse/string_utils.h"
 
 static bool IsBlankOrControl(char c) {
     return static_cast<unsigned char>(c) <= 32;

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
-#include "engine/free_list.h"
-#include "engine/html_symbols.h"
+#include "engine/parse/free_list.h"
+#include "engine/parse/html_symbols.h"
 
 // One attribute of the tag just read: its symbol (SymUnknownAttr for a name
 // the vocabulary does not hold), its value read as a number and its text.
@@ -22,7 +23,11 @@ class TAttribute : public TObject {
 // its attributes.
 class TAttributeList : public TFreeList {
   public:
-    int Add(TAttribute* attribute) { return TFreeList::Add(attribute); }
+    int Add(std::unique_ptr<TAttribute> attribute) { return TFreeList::Add(std::move(attribute)); }
+    [[nodiscard]] std::unique_ptr<TAttribute> Take(int index) {
+        return std::unique_ptr<TAttribute>(
+            static_cast<TAttribute*>(TFreeList::Take(index).release()));
+    }
     TAttribute* Items(int index) const { return static_cast<TAttribute*>(TFreeList::Items(index)); }
     TAttribute* Item(int index) const { return Items(index); }
     TAttribute* operator[](int index) const { return Items(index); }

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/html_symbols.h"
+#include "engine/parse/html_symbols.h"
 #include "platform/color.h"
 
 // The words the engine understands and the look-ups the builder and the

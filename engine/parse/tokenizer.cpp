@@ -1,14 +1,14 @@
 // The symbol layer of the HTML reader: tags with their attributes, character
 // references and runs of text, read over the character layer.
 
-#include "engine/tokenizer.h"
+#include "engine/parse/tokenizer.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <limits>
 
-#include "engine/html_vocabulary.h"
-#include "engine/string_utils.h"
+#include "engine/parse/html_vocabulary.h"
+#include "engine/parse/string_utils.h"
 
 namespace {
 
@@ -143,9 +143,9 @@ bool HtmlReader::ReadTag() {
         if (!keep) continue;
         if (kept == TagAttributes.Count()) {
             if (spareAttributes_.empty()) {
-                TagAttributes.Add(new TAttribute(SymUnknownAttr, 0, std::string()));
+                TagAttributes.Add(std::make_unique<TAttribute>(SymUnknownAttr, 0, std::string()));
             } else {
-                TagAttributes.Add(spareAttributes_.back().release());
+                TagAttributes.Add(std::move(spareAttributes_.back()));
                 spareAttributes_.pop_back();
             }
         }
@@ -156,8 +156,7 @@ bool HtmlReader::ReadTag() {
     }
     if (keep) {
         for (int last = TagAttributes.Count() - 1; last >= kept; --last) {
-            spareAttributes_.emplace_back(TagAttributes.Items(last));
-            TagAttributes.Delete(last);
+            spareAttributes_.push_back(TagAttributes.Take(last));
         }
     }
 

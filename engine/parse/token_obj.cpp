@@ -1,4 +1,4 @@
-#include "engine/token_obj.h"
+#include "engine/parse/token_obj.h"
 
 #include <algorithm>
 

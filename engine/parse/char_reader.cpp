@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "engine/tokenizer.h"
+#include "engine/parse/tokenizer.h"
 
 void HtmlReader::Start(TSourceKind kind, const char* text, int length, TIncludeType includeHandler,
                        TObject* callingControl) {

@@ -1,4 +1,4 @@
-#include "engine/attributes.h"
+#include "engine/parse/attributes.h"
 
 bool TAttributeList::Find(THtmlSymbol symbol, TAttribute*& attribute) const {
     for (void* item : *this) {

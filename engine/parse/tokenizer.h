@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/attributes.h"
-#include "engine/html_symbols.h"
-#include "engine/token_obj.h"
+#include "engine/parse/attributes.h"
+#include "engine/parse/html_symbols.h"
+#include "engine/parse/token_obj.h"
 #include "platform/exceptions.h"
 #include "platform/object.h"
 #include "platform/string_list.h"

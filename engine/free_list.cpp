@@ -1,1 +1,0 @@
-#include "free_list.h"

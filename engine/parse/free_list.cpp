@@ -1,0 +1,1 @@
+#include "engine/parse/free_list.h"
