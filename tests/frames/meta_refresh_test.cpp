@@ -144,6 +144,11 @@ TEST_F(MetaRefresh, AFramesetDocumentsRefreshIsReadAsWritten) {
         EXPECT_EQ(set->MetaRefreshDelay, c.delay) << c.content;
         EXPECT_EQ(set->MetaRefreshURL, c.url) << c.content;
     }
+    // With the option on, a content type gives the set its character set.
+    TcvFrameSet* set = browser->CurrentSet;
+    const int before = set->DocCharset;
+    set->HandleMeta(set, "Content-Type", "", "text/html; charset=koi8-r");
+    EXPECT_NE(set->DocCharset, before);
 }
 
 TEST_F(MetaRefresh, APageSetRefreshesItsPageOnlyWhileItIsShown) {
