@@ -19,6 +19,13 @@ TcvSubFrameSet* AsFrameSet(TObject* frameSet) {
 
 }  // namespace
 
+std::string WithQuery(const std::string& url, const std::string& query, bool isGet) {
+    // A GET result is named by its query too: history and reloads ask for
+    // that result again, not for the bare form address.
+    if (!isGet || query.empty()) return url;
+    return url + (url.find('?') == std::string::npos ? "?" : "&") + query;
+}
+
 TCorvessa::LoadScope::LoadScope(TCorvessa* browser) : browser_(browser) {
     ++browser_->loadNesting_;
 }
@@ -43,10 +50,18 @@ TCorvessa::~TCorvessa() {
     OnProcessing = nullptr;
     OnViewerClear = nullptr;
     OnSoundRequest = nullptr;
+    OnHistoryChange = nullptr;
+    pendingLoads_.clear();
     FreeDisposed();
-    for (int i = 0; i < PageHistory.Count(); ++i)
-        delete static_cast<TcvFrameSet*>(PageHistory.Objects(i));
+    // Several entries may keep one set, and the page shown may be one of them.
+    std::vector<TcvFrameSet*> kept;
+    for (int i = 0; i < PageHistory.Count(); ++i) {
+        auto* set = static_cast<TcvFrameSet*>(PageHistory.Objects(i));
+        if (set && set != CurrentSet && std::find(kept.begin(), kept.end(), set) == kept.end())
+            kept.push_back(set);
+    }
     PageHistory.Clear();
+    for (TcvFrameSet* set : kept) delete set;
     delete CurrentSet;
     CurrentSet = nullptr;
     for (TQuellon* v : spareViewers_) delete v;
@@ -130,13 +145,53 @@ void TCorvessa::LoadURLInternal(const std::string& url, const std::string& query
     if (!OnGetPostRequest) throw Exception("No OnGetPostRequest event defined");
     if (InLoad()) {
         // The page that loads now is still on the call stack: this load
-        // waits until it is over. A later request replaces an earlier one.
-        pendingLoads_.assign(1, PendingLoad{url, query, isGet, reload});
-        ++QueuedLoads;
-        if (!loadPosted_) loadPosted_ = PostMessage(Handle(), WM_QUEUEDLOAD, 0, 0);
+        // waits until it is over.
+        QueuePageLoad(url, query, isGet, reload);
         return;
     }
     RunPageLoad(url, query, isGet, reload);
+}
+
+void TCorvessa::QueuePageLoad(const std::string& url, const std::string& query, bool isGet,
+                              bool reload) {
+    // A new page makes every earlier request moot.
+    PendingLoad load;
+    load.url = url;
+    load.query = query;
+    load.isGet = isGet;
+    load.reload = reload;
+    pendingLoads_.assign(1, load);
+    ++QueuedLoads;
+    PostPendingLoads();
+}
+
+void TCorvessa::QueueFrameLoad(TcvFrame* frame, const std::string& url, const std::string& dest,
+                               const std::string& query, bool addToHistory, bool isGet,
+                               bool force) {
+    if (!frame) return;
+    ForgetFrame(frame);
+    PendingLoad load;
+    load.frame = frame;
+    load.url = url;
+    load.dest = dest;
+    load.query = query;
+    load.isGet = isGet;
+    load.addToHistory = addToHistory;
+    load.force = force;
+    pendingLoads_.push_back(load);
+    ++QueuedLoads;
+    PostPendingLoads();
+}
+
+void TCorvessa::ForgetFrame(TcvFrame* frame) {
+    pendingLoads_.erase(std::remove_if(pendingLoads_.begin(), pendingLoads_.end(),
+                                       [frame](const PendingLoad& l) { return l.frame == frame; }),
+                        pendingLoads_.end());
+}
+
+void TCorvessa::PostPendingLoads() {
+    if (!loadPosted_ && !pendingLoads_.empty())
+        loadPosted_ = PostMessage(Handle(), WM_QUEUEDLOAD, 0, 0);
 }
 
 void TCorvessa::WndProc(TMessage& message) {
@@ -151,9 +206,14 @@ void TCorvessa::WndProc(TMessage& message) {
         return;
     }
     const PendingLoad load = pendingLoads_.front();
-    pendingLoads_.clear();
+    pendingLoads_.erase(pendingLoads_.begin());
+    PostPendingLoads();
     try {
-        RunPageLoad(load.url, load.query, load.isGet, load.reload);
+        if (load.frame)
+            load.frame->LoadURL(load.url, load.dest, load.query, load.addToHistory, load.isGet,
+                                load.force);
+        else
+            LoadURLInternal(load.url, load.query, load.isGet, load.reload);
     } catch (...) {
         if (Application) Application->HandleException(this);
     }
@@ -179,7 +239,7 @@ void TCorvessa::RunPageLoad(const std::string& url, const std::string& query, bo
     ViewersBusy = false;
     if (OnSoundRequest) OnSoundRequest(this, "", 0, true);
 
-    if (!SameDocumentURL(s, oldURL)) {
+    if (!SameDocumentURL(WithQuery(s, query, isGet), oldURL)) {
         // A new page.
         struct ClearedEnd {
             TCorvessa* b;
@@ -209,7 +269,7 @@ void TCorvessa::RunPageLoad(const std::string& url, const std::string& query, bo
                 newSet->BaseURL = oldSet->BaseURL;
                 s = CombineURL(newSet->BaseURL, s);
             }
-            newSet->LoadFromStream(stream, kind, s, dest);
+            newSet->LoadFromStream(stream, kind, WithQuery(s, query, isGet), dest);
         } catch (...) {
             // The old page stays as it was.
             newSet->Hide();
@@ -237,7 +297,7 @@ void TCorvessa::RunPageLoad(const std::string& url, const std::string& query, bo
         TMemoryStream* stream = nullptr;
         OnGetPostRequest(this, isGet, s, query, reload, newURL, kind, stream);
         if (!stream) throw EInOutError("Can't locate cache file: " + s);
-        CurrentSet->LoadFromStream(stream, kind, s, dest);
+        CurrentSet->LoadFromStream(stream, kind, WithQuery(s, query, isGet), dest);
         PushHistorySameDocument(position);
     }
     AddVisited(url);
@@ -298,17 +358,6 @@ TQuellon* TCorvessa::GetActiveViewer() {
     return CurrentSet ? CurrentSet->GetActiveViewer() : nullptr;
 }
 
-void TCorvessa::ClearHistory() {
-    for (int i = 0; i < PageHistory.Count(); ++i) {
-        auto* set = static_cast<TcvFrameSet*>(PageHistory.Objects(i));
-        if (set && set != CurrentSet) DisposeLater(set);
-    }
-    PageHistory.Clear();
-    PageTitles.Clear();
-    PagePositions.Clear();
-    PageHistoryIndex = 0;
-}
-
 void TCorvessa::SetptOptions(TPellatineOptions value) {
     if (value.Contains(ptNoBorder) != ptOptions_.Contains(ptNoBorder) && CurrentSet) {
         SetPageBevel(CurrentSet, value.Contains(ptNoBorder));
@@ -339,33 +388,6 @@ void TCorvessa::PaintWindow(HDC dc) {
 void TCorvessa::Repaint() {
     if (CurrentSet) CurrentSet->Repaint();
 }
-
-// ---- Visited links and the top history ---------------------------------------------------
-
-void TCorvessa::AddVisited(const std::string& url) {
-    const int at = Visited.IndexOf(url);
-    if (at >= 0) Visited.Delete(at);
-    Visited.Insert(0, url);
-    while (Visited.Count() > std::max(visitedMaxCount_, 0)) Visited.Delete(Visited.Count() - 1);
-}
-
-void TCorvessa::PushHistoryNewDocument(TcvFrameSet* oldSet, int) {
-    // Without a top history nothing keeps the replaced page.
-    oldSet->DetachFromPage();
-    DisposeLater(oldSet);
-}
-
-void TCorvessa::PushHistorySameDocument(int) {}
-
-void TCorvessa::GoBack() {}
-
-void TCorvessa::GoFwd() {}
-
-void TCorvessa::SetHistoryIndex(int) {}
-
-void TCorvessa::PushHistoryChangedPage(const std::string&, const std::string&, int) {}
-
-void TCorvessa::CheckVisitedLinks() {}
 
 void TCorvessa::NotifyViewerClear(TQuellon* viewer) {
     if (!OnViewerClear) return;

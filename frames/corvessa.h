@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,12 +54,10 @@ class TCorvessa : public TptBase {
 
     const std::string& GetTitle() const { return CurrentSet->PageTitle; }
     const std::string& GetCurrentFile() const { return CurrentSet->PageURL; }
-    bool FwdButtonEnabled() const { return false; }
-    bool BackButtonEnabled() const { return false; }
-    // Steps through the page history; the steps come with the history itself.
-    void GoBack();
-    void GoFwd();
-    void SetHistoryIndex(int index);
+    bool FwdButtonEnabled() { return GetFwdButtonEnabled(); }
+    bool BackButtonEnabled() { return GetBackButtonEnabled(); }
+    bool GetFwdButtonEnabled();
+    bool GetBackButtonEnabled();
 
     TPellatineOptions ptOptions() const { return ptOptions_; }
     void SetptOptions(TPellatineOptions value);
@@ -69,15 +68,54 @@ class TCorvessa : public TptBase {
 
     void Repaint() override;
 
+    // ---- Links and forms of the viewers -------------------------------------------------
+    // Every viewer's OnHotSpotClick: the click is resolved against the frame
+    // of the viewer that reports it and loaded where its target says. Handled
+    // comes back True unless the host took the click itself.
+    void HotSpotClick(TObject* sender, const std::string& src, bool& handled);
+    // Every viewer's OnHotSpotCovered: handed to the host unresolved.
+    void HotSpotCovered(TObject* sender, const std::string& src);
+    // Every viewer's OnFormSubmit: the fields become a URL-encoded query,
+    // sent by GET or POST to the form's target.
+    void FormSubmit(TObject* sender, const std::string& action, const std::string& target,
+                    const std::string& encType, const std::string& method,
+                    std::unique_ptr<TStringList> results);
+    // The target of viewer's link: the link's TARGET, else its document's
+    // BASE TARGET, else that of the set holding its frame.
+    std::string GetEffectiveTarget(TQuellon* viewer);
+    // The base URL of the frame that holds viewer; empty when there is none.
+    std::string GetViewerBase(TQuellon* viewer);
+
+    // ---- History ----------------------------------------------------------------------
+    // Back undoes the latest frame navigation of the page, else steps the top
+    // history; Forward redoes the earliest undone one.
+    void GoBack();
+    void GoFwd();
+    // Shows top history entry index; nothing while busy.
+    void SetHistoryIndex(int index);
     // Visited URLs, newest first, at most VisitedMaxCount.
     void AddVisited(const std::string& url);
-    // The top history's records of page changes. Without a top history a
-    // replaced page set is freed once no load is running any more.
+    // The top history's records of page changes.
     void PushHistoryNewDocument(TcvFrameSet* oldSet, int position);
     void PushHistorySameDocument(int position);
     void PushHistoryChangedPage(const std::string& oldSource, const std::string& oldTitle,
                                 int oldPosition);
+    // Frees set unless a top history entry or the page shown still keeps it.
+    void FreeUnusedFrameSet(TcvFrameSet* set);
+    // Marks the links of the page's viewers whose URLs were visited.
     void CheckVisitedLinks();
+
+    // ---- Loads that must wait ------------------------------------------------------------
+    // A frame load asked for where loading at once could pull away what is
+    // on the call stack (a timer tick, a load running): it runs once the
+    // browser's messages are handled and no load runs.
+    void QueueFrameLoad(TcvFrame* frame, const std::string& url, const std::string& dest,
+                        const std::string& query, bool addToHistory, bool isGet, bool force);
+    // A page load asked for from a timer tick: always queued, never run inside
+    // the tick.
+    void QueuePageLoad(const std::string& url, const std::string& query, bool isGet, bool reload);
+    // A frame that goes takes its queued loads with it.
+    void ForgetFrame(TcvFrame* frame);
     // Raises OnViewerClear for viewer, once per viewer and page change.
     void NotifyViewerClear(TQuellon* viewer);
 
@@ -104,7 +142,7 @@ class TCorvessa : public TptBase {
     };
 
     TcvFrameSet* CurrentSet = nullptr;  // owned as a component
-    TFreeList PagePositions;
+    std::vector<int> PagePositions;     // parallel to PageHistory
     int PageHistoryIndex = 0;
 
     // Counted for tests: loads that arrived during another and were queued.
@@ -116,9 +154,16 @@ class TCorvessa : public TptBase {
 
   private:
     struct PendingLoad {
-        std::string url, query;
+        TcvFrame* frame = nullptr;  // borrowed; null: a page load
+        std::string url, dest, query;
         bool isGet = true, reload = false;
+        bool addToHistory = true, force = false;
     };
+    void PostPendingLoads();
+    void PushCurrentPage();
+    // The top history entry index, removed from the three lists.
+    TcvFrameSet* RemoveHistoryEntry(int index);
+    void RaiseHistoryChange();
     void RunPageLoad(const std::string& url, const std::string& query, bool isGet, bool reload);
     void SetPageBevel(TcvFrameSet* set, bool noBorder);
     void FreeDisposed();
@@ -137,6 +182,9 @@ class TCorvessa : public TptBase {
     std::vector<TQuellon*> clearedViewers_;
     bool pageChanging_ = false;
 };
+
+// The URL a GET form result is known by: url with the query appended.
+std::string WithQuery(const std::string& url, const std::string& query, bool isGet);
 
 // Whether two URLs name the same document: scheme and host compare ignoring
 // case, the path (case-sensitive on this system) and the query exactly.

@@ -188,6 +188,11 @@ TcvFrame::~TcvFrame() {
 }
 
 void TcvFrame::DetachFromPage() {
+    Browser->ForgetFrame(this);
+    StopMetaTimer();
+    // The nested sets kept by the history go with the frame.
+    for (int i = 0; i < FrameHistory.Count(); ++i)
+        if (TcvSubFrameSet* kept = EntrySet(i); kept && kept != NestedSet) kept->DetachFromPage();
     if (PageSet) {
         int index;
         if (HasName && PageSet->FrameNameIndex.Find(UpperCase(NameAttr), index) &&
@@ -290,6 +295,20 @@ void TcvFrame::CreateViewer() {
     v->SetOnPanelCreate(b->OnPanelCreate());
     v->SetOnPanelDestroy(b->OnPanelDestroy());
     TcvFrameSet* pageSet = PageSet;
+    v->OnHotSpotClick = [b](TObject* sender, const std::string& src, bool& handled) {
+        b->HotSpotClick(sender, src, handled);
+    };
+    v->OnHotSpotCovered = [b](TObject* sender, const std::string& src) {
+        b->HotSpotCovered(sender, src);
+    };
+    v->SetOnFormSubmit([b](TObject* sender, const std::string& action, const std::string& target,
+                           const std::string& encType, const std::string& method,
+                           std::unique_ptr<TStringList> results) {
+        b->FormSubmit(sender, action, target, encType, method, std::move(results));
+    });
+    v->OnMetaRefresh = [this](TObject* sender, int delay, const std::string& url) {
+        MetaRefreshEvent(sender, delay, url);
+    };
     v->OnEnter = [pageSet](TObject* sender) {
         if (pageSet) pageSet->ViewerEnter(sender);
     };
@@ -332,7 +351,7 @@ void TcvFrame::MakeNestedSet() {
 
 void TcvFrame::ParseIntoNestedSet() {
     ParseFrameSetDocument(Browser, NestedSet, skStream, "", nullptr, DocStream, nullptr, 0,
-                          TMetaType());
+                          NestedSet->MetaHandler());
     SetBevelOuter(bvNone);
     // Placed before they load, the frames lay out their documents once.
     const TRect r = NestedSet->ClientRect();
@@ -380,6 +399,7 @@ void TcvFrame::LoadContent() {
                 if (i < MaxFrameSpecs) NestedSet->Children[i]->LoadContent();
             bool first, last;
             NestedSet->IsNoResize(first, last);
+            if (NestedSet->MetaRefreshDelay > 0) NestedSet->StartRefreshTimer();
         } else {
             CreateViewer();
             ContentViewer->SetBase(pageSet->DocBase);
@@ -402,6 +422,7 @@ void TcvFrame::LoadContent() {
 }
 
 void TcvFrame::UnloadContent() {
+    StopMetaTimer();
     if (NestedSet) {
         NestedSet->UnloadContent();
     } else if (ContentViewer) {
@@ -442,6 +463,7 @@ void TcvFrame::LoadURL(const std::string& url, const std::string& dest, const st
     // the load that runs now; replacing them here would pull them away.
     if (Browser->InLoad() || !PageSet) return;
     TCorvessa::LoadScope scope(Browser);
+    StopMetaTimer();
     const std::string oldSource = SourceURL;
     const std::string oldBase = BaseURL;
     std::string s = url;
@@ -449,8 +471,9 @@ void TcvFrame::LoadURL(const std::string& url, const std::string& dest, const st
         s = oldSource;
     else
         BaseURL = GetURLBase(s);
-    const std::string requested = s;
-    const bool same = SameDocumentURL(s, oldSource);
+    // A GET form result is known by its query, in the history as well.
+    const std::string requested = WithQuery(s, query, isGet);
+    const bool same = SameDocumentURL(requested, oldSource);
     if (!same || force) {
         if (ContentViewer) Browser->NotifyViewerClear(ContentViewer);
         std::string newURL;
@@ -463,7 +486,11 @@ void TcvFrame::LoadURL(const std::string& url, const std::string& dest, const st
         if (!newURL.empty()) {
             s = newURL;
             BaseURL = GetURLBase(s);
+        } else {
+            s = requested;
         }
+    } else {
+        s = requested;
     }
     SourceURL = s;
     try {
@@ -515,7 +542,7 @@ void TcvFrame::LoadURL(const std::string& url, const std::string& dest, const st
             TcvSubFrameSet* oldSet = NestedSet;
             ContentViewer = nullptr;
             NestedSet = nullptr;
-            if (oldSet) oldSet->UnregisterFrameNames();
+            if (oldSet) oldSet->LeavePageLists();
             if (isFrameset) {
                 MakeNestedSet();
                 ParseIntoNestedSet();
@@ -524,6 +551,7 @@ void TcvFrame::LoadURL(const std::string& url, const std::string& dest, const st
                     if (i < MaxFrameSpecs) NestedSet->Children[i]->LoadContent();
                 bool first, last;
                 NestedSet->IsNoResize(first, last);
+                if (NestedSet->MetaRefreshDelay > 0) NestedSet->StartRefreshTimer();
                 AddHistory(oldViewer ? requested : s, 0, oldViewer ? oldViewer->GetPosition() : 0);
             } else {
                 CreateViewer();
@@ -554,11 +582,14 @@ void TcvFrame::LoadURL(const std::string& url, const std::string& dest, const st
                 Browser->DisposeLater(oldViewer);
             }
             if (oldSet) {
+                // Its history entry keeps it, to show it again on Back.
                 oldSet->UnloadContent();
                 oldSet->Hide();
-                // The frame history would keep it; without one it goes.
-                oldSet->DetachFromPage();
-                Browser->DisposeLater(oldSet);
+                oldSet->SetParent(nullptr);
+                if (FrameHistory.IndexOfObject(oldSet) < 0) {
+                    oldSet->DetachFromPage();
+                    Browser->DisposeLater(oldSet);
+                }
             }
             Invalidate();
         }
@@ -569,30 +600,7 @@ void TcvFrame::LoadURL(const std::string& url, const std::string& dest, const st
     }
 }
 
-// ---- TcvFrame: history, borders, sizes -------------------------------------------
-
-void TcvFrame::InitHistory(const std::string& url, int position) {
-    FrameHistory.Clear();
-    FramePositions.Clear();
-    auto p = std::make_unique<PositionObj>();
-    p->Pos = position;
-    FrameHistory.AddObject(url, nullptr);
-    FramePositions.Add(std::move(p));
-    FrameHistoryIndex = 0;
-    if (PageSet) PageSet->RebuildFrameList();
-}
-
-void TcvFrame::AddHistory(const std::string& url, int newPosition, int oldPosition) {
-    if (FramePositions.Count() > FrameHistoryIndex)
-        static_cast<PositionObj*>(FramePositions.Items(FrameHistoryIndex))->Pos = oldPosition;
-    auto p = std::make_unique<PositionObj>();
-    p->Pos = newPosition;
-    FrameHistory.InsertObject(0, url, nullptr);
-    FramePositions.Insert(0, std::move(p));
-    FrameHistoryIndex = 0;
-    if (PageSet) PageSet->RebuildFrameList();
-    if (Browser->OnHistoryChange) Browser->OnHistoryChange(Browser);
-}
+// ---- TcvFrame: borders, sizes -------------------------------------------
 
 void TcvFrame::BorderMouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x,
                                int y) {

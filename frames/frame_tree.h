@@ -9,6 +9,7 @@
 #include "platform/list.h"
 #include "platform/streams.h"
 #include "platform/string_list.h"
+#include "platform/timer.h"
 #include "viewer/quellon.h"
 
 class TCorvessa;
@@ -93,9 +94,34 @@ class TcvFrame : public TcvFrameBase {
     void DetachFromPage() override;
     void Repaint() override;
 
+    // A frame history entry's reading position and its place in the order
+    // in which the entries of all frames were made.
+    class PositionObj : public TObject {
+      public:
+        int ReadingPos = 0;
+        int SeqNo = 0;
+    };
     // The frame's own history: one URL per entry, newest first.
     void InitHistory(const std::string& url, int position);
     void AddHistory(const std::string& url, int newPosition, int oldPosition);
+    // Shows entry index of the frame's history.
+    void SetHistoryIndex(int index);
+    void RestorePosition(int position);
+    PositionObj* EntryPosition(int index) const {
+        return static_cast<PositionObj*>(FramePositions.Items(index));
+    }
+    TcvSubFrameSet* EntrySet(int index) const {
+        return static_cast<TcvSubFrameSet*>(FrameHistory.Objects(index));
+    }
+    // Deletes entry index (its kept set stays: the caller decides).
+    void DeleteHistoryEntry(int index);
+    // Empties the history; the sets only it kept are freed.
+    void ClearFrameHistory();
+
+    // The viewer's OnMetaRefresh, and the tick of the timer it starts.
+    void MetaRefreshEvent(TObject* sender, int delay, const std::string& url);
+    void RefreshTimerTimer(TObject* sender);
+    void StopMetaTimer();
 
     bool HideScrollBars = false;
     int MarginY = 5;
@@ -104,6 +130,7 @@ class TcvFrame : public TcvFrameBase {
     TFreeList FramePositions;  // owned PositionObj records, parallel to FrameHistory
     int FrameHistoryIndex = 0;
     std::string PendingRefreshURL;
+    TTimer* MetaTimer = nullptr;        // owned as a component, made on first use
     TQuellon* ContentViewer = nullptr;  // owned by the frame
     int SavedPosition = 0;
     TcvSubFrameSet* NestedSet = nullptr;  // owned by the frame
@@ -133,12 +160,26 @@ class TcvSubFrameSet : public TcvFrameBase {
     ~TcvSubFrameSet() override;
 
     void SetAttributes(const TAttributeList& attributes);
+    // The META handler of the frameset document read into this set.
+    void HandleMeta(TObject* sender, const std::string& httpEq, const std::string& name,
+                    const std::string& content);
+    TMetaType MetaHandler();
+    // Starts the set's one-shot refresh from its META values.
+    void StartRefreshTimer();
+    // The tick of the set's refresh timer.
+    virtual void RefreshTimer(TObject* sender);
+    void StopMetaTimer();
     TcvFrame* AddFrame(const TAttributeList* attributes, const std::string& fileName);
     virtual void ClearFrames();
     virtual void FinishFrameSet();
     void PlaceChildren();
     void RegisterFrameNames();
     void UnregisterFrameNames();
+    // A nested set put away into its frame's history leaves the page's
+    // viewer list and name index (its own nested sets too), and joins them
+    // again when it is shown.
+    void LeavePageLists();
+    void JoinPageLists();
 
     void RebuildFrameList() override;
     void BorderMouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x,
@@ -162,7 +203,9 @@ class TcvSubFrameSet : public TcvFrameBase {
     int BorderSize = 0;
     int MetaRefreshDelay = 0;
     std::string MetaRefreshURL;
-    TRect DragBar{};  // in the set's client coordinates
+    std::string PendingRefreshURL;
+    TTimer* MetaTimer = nullptr;  // owned as a component, made on first use
+    TRect DragBar{};              // in the set's client coordinates
     bool SplitRows = false;
     // Owned: freed by ClearFrames and with the set. Children past the
     // twentieth are kept (the reader fills them) but stay hidden and unloaded.
@@ -210,6 +253,10 @@ class TcvFrameSet : public TcvSubFrameSet {
     void ClearFrames() override;
     void FinishFrameSet() override;
     void Repaint() override;
+    void RefreshTimer(TObject* sender) override;
+    // Every frame of the page loses the entries newer than its current one;
+    // the nested sets only those kept are freed.
+    void DropNewerHistory();
 
     std::string PageTitle;
     std::string PageURL;

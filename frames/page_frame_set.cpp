@@ -33,7 +33,7 @@ void TcvFrameSet::LoadFromStream(TMemoryStream* stream, ThtmlFileType kind, cons
     if (kind == HTMLtype && stream &&
         IsFrameSetDocument(skStream, "", nullptr, stream, nullptr, 0, this)) {
         ParseFrameSetDocument(Browser, this, skStream, "", nullptr, stream, nullptr, 0,
-                              TMetaType());
+                              MetaHandler());
         // The frames get their places first, so that each document is laid
         // out once, at its frame's width.
         LastInnerWidth = LastInnerHeight = -1;
@@ -43,6 +43,7 @@ void TcvFrameSet::LoadFromStream(TMemoryStream* stream, ThtmlFileType kind, cons
         RebuildFrameList();
         bool first, last;
         IsNoResize(first, last);
+        if (MetaRefreshDelay > 0) StartRefreshTimer();
         return;
     }
     // Any other document is a page of one frame, which has its stream already.

@@ -122,6 +122,10 @@ void TcvSubFrameSet::ClearFrames() {
     std::fill(std::begin(LinePos), std::end(LinePos), 0);
     DocBase.clear();
     DocBaseTarget.clear();
+    // The next document brings its own refresh, if any.
+    StopMetaTimer();
+    MetaRefreshDelay = 0;
+    MetaRefreshURL.clear();
 }
 
 // ---- Sizes and placing ------------------------------------------------------------
@@ -326,9 +330,11 @@ void TcvSubFrameSet::LoadContent() {
 void TcvSubFrameSet::ReloadContent(int position) {
     for (TcvFrameBase* child : Children) child->ReloadContent(position);
     IsUnloaded = false;
+    if (MetaRefreshDelay > 0 && MetaTimer) StartRefreshTimer();
 }
 
 void TcvSubFrameSet::UnloadContent() {
+    StopMetaTimer();
     for (TcvFrameBase* child : Children) child->UnloadContent();
     if (Browser->OnSoundRequest) Browser->OnSoundRequest(PageSet, "", 0, true);
     IsUnloaded = true;
