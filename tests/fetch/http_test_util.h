@@ -163,6 +163,8 @@ class LighttpdServer {
     std::string URL(const std::string& path, const std::string& host = "127.0.0.1") const {
         return "http://" + host + ":" + std::to_string(port_) + path;
     }
+    // The folder it serves: tests put files of their own there.
+    const std::filesystem::path& Root() const { return root_; }
     std::string FileBytes(const std::string& name) const {
         std::ifstream in(root_ / name, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
