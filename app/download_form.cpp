@@ -135,8 +135,9 @@ void TDownLoadForm::StartDownload() {
                 LastError = writeError_.empty() ? Connection->GetReasonPhrase() : writeError_;
                 if (LastError.empty()) LastError = e.Message;
             }
+            if (complete) complete = FlushPending();
             if (complete) {
-                if (::fsync(outFile_) != 0 || ::close(outFile_) != 0) {
+                if (::close(outFile_) != 0) {
                     LastError = "Cannot write " + FileName + ": " + std::strerror(errno);
                     complete = false;
                 }
@@ -168,6 +169,27 @@ void TDownLoadForm::Finish() {
     tempName_.clear();
 }
 
+bool TDownLoadForm::FlushPending() {
+    const char* p = pending_.data();
+    size_t left = pending_.size();
+    while (left > 0) {
+        const ssize_t n = ::write(outFile_, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            // One error ends the transfer; the rest of the body is not wanted.
+            writeError_ = "Cannot write " + FileName + ": " +
+                          (n < 0 ? std::strerror(errno) : std::string("disk full"));
+            pending_.clear();
+            if (Connection) Connection->Abort();
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    pending_.clear();
+    return true;
+}
+
 void TDownLoadForm::DownloadHeaderBegin(TObject*) {
     StartTime = Clock();
 }
@@ -181,20 +203,15 @@ void TDownLoadForm::DownloadDocData(TObject*, const void* Buffer, int Len) {
     // one block is held, the body lives on disk.
     bodyBuffer_.Clear();
     if (!writeError_.empty() || Len <= 0) return;
+    // Blocks gather in memory up to a fixed size, so that the disk sees few
+    // large writes.
     const char* p = static_cast<const char*>(Buffer);
-    int left = Len;
-    while (left > 0) {
-        const ssize_t n = ::write(outFile_, p, static_cast<size_t>(left));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            // One error ends the transfer; the rest of the body is not wanted.
-            writeError_ = "Cannot write " + FileName + ": " +
-                          (n < 0 ? std::strerror(errno) : std::string("disk full"));
-            if (Connection) Connection->Abort();
-            return;
-        }
-        p += n;
-        left -= static_cast<int>(n);
+    if (pending_.size() + static_cast<size_t>(Len) > kWriteChunk && !FlushPending()) return;
+    if (static_cast<size_t>(Len) >= kWriteChunk) {
+        pending_.assign(p, p + Len);
+        if (!FlushPending()) return;
+    } else {
+        pending_.insert(pending_.end(), p, p + Len);
     }
     BytesReceived += Len;
     const uint32_t now = Clock();

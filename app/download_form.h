@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fetch/url_connection.h"
 #include "platform/forms.h"
@@ -58,7 +59,11 @@ class TDownLoadForm : public TForm {
     std::string LastError;
 
   private:
+    static constexpr size_t kWriteChunk = 1 << 20;
     void Finish();
+    // Writes the gathered blocks; false (and the transfer aborted) on an error.
+    bool FlushPending();
+    std::vector<char> pending_;
     int outFile_ = -1;
     std::string tempName_;
     std::string writeError_;
