@@ -52,8 +52,10 @@ TDownLoadForm::TDownLoadForm(TComponent* AOwner) : TForm(AOwner), Clock(timeGetT
     OnShow = [this](TObject* s) { FormShow(s); };
     // Closing the window ends the transfer with it.
     OnClose = [this](TObject*, TCloseAction&) {
+        if (!Connection) return;
         aborted_ = true;
-        if (Connection) Connection->Abort();
+        closed_ = true;
+        Connection->Abort();
     };
 }
 
@@ -111,9 +113,8 @@ void TDownLoadForm::StartDownload() {
         Connection = TURLConnection::GetConnection(URL);
         if (Connection) {
             // The body goes beside the target first.
-            std::vector<char> name(FileName.begin(), FileName.end());
             const std::string pattern = FileName + ".part-XXXXXX";
-            name.assign(pattern.begin(), pattern.end());
+            std::vector<char> name(pattern.begin(), pattern.end());
             name.push_back('\0');
             outFile_ = ::mkstemp(name.data());
             if (outFile_ < 0)
@@ -149,7 +150,9 @@ void TDownLoadForm::StartDownload() {
             } else if (LastError.empty() && !writeError_.empty()) {
                 LastError = writeError_;
             }
-            if (!LastError.empty()) MessageDlg(LastError, mtError, TMsgDlgButtons{mbOK}, 0);
+            // A window the user closed has nothing more to say.
+            if (!LastError.empty() && !closed_)
+                MessageDlg(LastError, mtError, TMsgDlgButtons{mbOK}, 0);
             Connection.reset();
         }
     } catch (...) {

@@ -69,5 +69,6 @@ class TDownLoadForm : public TForm {
     std::string writeError_;
     bool started_ = false;
     bool aborted_ = false;
+    bool closed_ = false;
     TMemoryStream bodyBuffer_;
 };

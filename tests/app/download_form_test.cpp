@@ -126,7 +126,8 @@ TEST_F(DownloadWindow, ClosingTheWindowAbortsTheTransfer) {
     });
     EXPECT_EQ(Target(), "the user's old file");
     EXPECT_EQ(FilesInFolder(), 1u);
-    EXPECT_LE(errors.size(), 1u);
+    // The user closed it: no error box follows.
+    EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(DownloadWindow, AWriteErrorEndsTheDownloadOnceWithAClearError) {
