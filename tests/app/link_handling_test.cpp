@@ -289,14 +289,11 @@ TEST_F(WindowLinks, AWebLinkToAProgramOpensTheSaveDialogAndCancelDoesNothing) {
 TEST_F(WindowLinks, TheRightClickMenuReadsTheLinkAgainstTheFramesBase) {
     Load("aal.htm");
     std::vector<std::string> popups;
-    THintWindow* hint = nullptr;
-    std::string hintText;
     SetPopupMenuHook([&](TPopupMenu* menu, int, int) {
         popups.push_back(menu->Items()->Items(0)->Caption() + "|" +
                          (form->SaveImageAs->Enabled() ? "1" : "0") + "|" +
                          menu->Items()->Items(1)->Caption() + "|" +
                          (form->OpenInNewWindow->Enabled() ? "1" : "0"));
-        (void)hint;
     });
     TQuellon* viewer = form->Corvessa->GetActiveViewer();
     ASSERT_NE(viewer, nullptr);
@@ -313,7 +310,6 @@ TEST_F(WindowLinks, TheRightClickMenuReadsTheLinkAgainstTheFramesBase) {
                                            "&Save image as...|0|&Open in new window|1",
                                            "&Save image as...|0|&Open in new window|0"};
     EXPECT_EQ(popups, want);
-    (void)hintText;
 
     // Opening the link in a new window hands it on whole.
     std::vector<std::vector<std::string>> windows;
