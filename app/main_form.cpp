@@ -194,6 +194,8 @@ void TBrovaneHTTPFormAugust1999::BuildWindow() {
     NewItem(this, help, "About1", "About");
     SetMenu(MainMenu1);
 
+    BuildLinkHandling();
+
     OnShow = [this](TObject* s) { FormShow(s); };
     OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
     OnCloseQuery = [this](TObject* s, bool& c) { FormCloseQuery(s, c); };
@@ -338,6 +340,10 @@ void TBrovaneHTTPFormAugust1999::WndProc(TMessage& Message) {
     switch (Message.Msg) {
         case WM_ABORTDOCUMENT:
             WMAbortDocument();
+            Message.Result = 0;
+            return;
+        case WM_DOWNLOADLINK:
+            WMDownloadLink();
             Message.Result = 0;
             return;
         case WM_GETURL:

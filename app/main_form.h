@@ -7,15 +7,18 @@
 #include <vector>
 
 #include "app/image_jobs.h"
+#include "app/link_handling.h"
 #include "app/string_columns.h"
 #include "fetch/cookie_list.h"
 #include "fetch/url_connection.h"
 #include "frames/corvessa.h"
+#include "platform/dialogs.h"
 #include "platform/forms.h"
 #include "platform/gauge.h"
 #include "platform/list.h"
 #include "platform/list_box.h"
 #include "platform/menus.h"
+#include "platform/popup_menu.h"
 #include "platform/program_start.h"
 #include "platform/splitter.h"
 #include "platform/text_controls.h"
@@ -151,6 +154,38 @@ class TBrovaneHTTPFormAugust1999 : public TForm {
     // Starts the program anew with these arguments (tests watch it).
     std::function<bool(const std::vector<std::string>& Arguments)> StartNewWindow =
         StartThisProgram;
+
+    // Links, downloads, the pop-up menu, dropped files and the edit commands
+    // (window_links.cpp).
+    void BuildLinkHandling();
+    void HotSpotTargetCovered(TObject* Sender, const std::string& Target, const std::string& URL);
+    void HotSpotTargetClick(TObject* Sender, const std::string& Target, const std::string& URL,
+                            bool& Handled);
+    void WMDownloadLink();
+    void RightClick(TObject* Sender, TRightClickParameters* Parameters);
+    void SaveImageAsClick(TObject* Sender);
+    void OpenInNewWindowClick(TObject* Sender);
+    void WMDropFiles(const std::vector<std::string>& FileNames);
+    void Openfile1Click(TObject* Sender);
+    void Find1Click(TObject* Sender);
+    void FindDialogFind(TObject* Sender);
+    void Edit1Click(TObject* Sender);
+    void SelectAll1Click(TObject* Sender);
+    void Copy1Click(TObject* Sender);
+    TPopupMenu* PopupMenu = nullptr;
+    TMenuItem* SaveImageAs = nullptr;
+    TMenuItem* OpenInNewWindow = nullptr;
+    TSaveDialog* SaveDialog = nullptr;
+    TOpenDialog* OpenDialog = nullptr;
+    TFindDialog* FindDialog = nullptr;
+    std::string DownloadURL;
+    TImageObj* RightClickImage = nullptr;
+    std::string ImageURL;
+    std::string LinkURL;
+    // Where linked mail, sounds, media and programs go (tests record them).
+    TLinkLauncher Launcher = TLinkLauncher::System();
+    // Runs the download window on the chosen file (tests watch it).
+    std::function<void(const std::string& FileName, const std::string& URL)> RunDownload;
 
     void WndProc(TMessage& Message) override;
 

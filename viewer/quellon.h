@@ -55,6 +55,18 @@ using THotSpotClickEvent =
 using TProcessingEvent = std::function<void(TObject* sender, bool processingOn)>;
 using TMetaRefreshType = std::function<void(TObject* sender, int delay, const std::string& url)>;
 
+// What lay under the mouse at a right-button release: made for one
+// OnRightClick and freed right after it.
+class TRightClickParameters : public TObject {
+  public:
+    std::string LinkURL;
+    std::string LinkTarget;
+    TImageObj* ClickedImage = nullptr;
+    int ClickedImageX = 0;
+    int ClickedImageY = 0;
+    std::string ClickedWord;
+};
+
 // The panel the document is painted on. Each exposed rectangle is drawn into
 // the window system's off-screen buffer (background first, then the document
 // through PaintHook), which reaches the screen in one step.

@@ -177,6 +177,8 @@ class LighttpdServer {
         for (std::string line; std::getline(in, line);) ++lines;
         return lines;
     }
+    // The folder it serves: tests put files of their own there.
+    const std::filesystem::path& Root() const { return root_; }
     std::string FileBytes(const std::string& name) const {
         std::ifstream in(root_ / name, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});

@@ -1,0 +1,57 @@
+#include "app/proxy_dialog.h"
+
+#include "platform/application.h"
+#include "platform/modal_forms.h"
+
+namespace {
+
+template <typename T>
+T* NewControl(TComponent* owner, TWinControl* parent, const std::string& name) {
+    T* c = new T(owner);
+    c->SetName(name);
+    c->SetParent(parent);
+    return c;
+}
+
+}  // namespace
+
+TProxyForm::TProxyForm(TComponent* AOwner) : TForm(AOwner) {
+    if (TForm::MainForm() == this) TForm::SetMainForm(nullptr);
+    SetName("ProxyForm");
+    SetCaption("Proxy");
+    SetBounds(Left(), Top(), 299, 122);
+    Font().SetName("MS Sans Serif");
+    Label1 = NewControl<TLabel>(this, this, "Label1");
+    Label1->SetCaption("Proxy");
+    Label1->SetBounds(16, 8, 60, 16);
+    ProxyEdit = NewControl<TEdit>(this, this, "ProxyEdit");
+    ProxyEdit->SetText("");
+    ProxyEdit->SetBounds(16, 26, 177, 21);
+    Label2 = NewControl<TLabel>(this, this, "Label2");
+    Label2->SetCaption("Port");
+    Label2->SetBounds(208, 8, 40, 16);
+    PortEdit = NewControl<TEdit>(this, this, "PortEdit");
+    PortEdit->SetText("80");
+    PortEdit->SetBounds(208, 26, 57, 21);
+    OKBurron = NewControl<TBitBtn>(this, this, "OKBurron");
+    OKBurron->SetCaption("OK");
+    OKBurron->SetBounds(56, 80, 77, 27);
+    OKBurron->OnClick = [this](TObject*) {
+        ModalResult = mrOk;
+        Close();
+    };
+    CancelButton = NewControl<TBitBtn>(this, this, "CancelButton");
+    CancelButton->SetCaption("Cancel");
+    CancelButton->SetCancel(true);
+    CancelButton->SetBounds(160, 80, 77, 27);
+    CancelButton->OnClick = [this](TObject*) {
+        ModalResult = mrCancel;
+        Close();
+    };
+}
+
+int TProxyForm::ShowModal() {
+    ModalResult = mrCancel;
+    ShowModalForm(this);
+    return ModalResult;
+}
