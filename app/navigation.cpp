@@ -108,7 +108,9 @@ void TBrovaneHTTPFormAugust1999::HistoryChange(TObject*) {
         item->SetChecked(i == Corvessa->PageHistoryIndex);
     }
     SetCaption(Corvessa->GetTitle());
-    if (Corvessa->CanFocus()) Corvessa->SetFocus();
+    // A load chosen in the entry list leaves the focus there, so that typing
+    // goes on finding entries; every other load gives it to the browser.
+    if (!ListBox1->Focused() && Corvessa->CanFocus()) Corvessa->SetFocus();
 }
 
 void TBrovaneHTTPFormAugust1999::HistoryItemClick(TObject* Sender) {

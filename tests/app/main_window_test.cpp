@@ -20,7 +20,8 @@ class MainWindow : public AppTest {
 };
 
 TEST_F(MainWindow, ShowsTheListTheSplitterTheBrowserAndTheStatusBar) {
-    EXPECT_EQ(form->Caption().empty(), false);
+    // The caption follows the page title.
+    EXPECT_EQ(form->Caption(), form->Corvessa->GetTitle());
     // 850 by 600 on a screen wider than 800 pixels; else 9/10 by 7/8 of it
     // (the headless screen is 800 wide).
     if (ScreenWidth() > 800) {
