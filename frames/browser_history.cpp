@@ -312,7 +312,12 @@ void TCorvessa::PushHistorySameDocument(int position) {
 void TCorvessa::SetHistoryIndex(int index) {
     if (index == PageHistoryIndex || index < 0 || index >= PageHistory.Count()) return;
     if (GetProcessing() || InLoad()) return;
-    if (!CurrentSet->PageURL.empty() && PageHistoryIndex < PageHistory.Count()) {
+    // An entry without its page set or position (a history the host filled
+    // itself) is nothing to go to.
+    if (PageHistory.Objects(index) == nullptr || static_cast<size_t>(index) >= PagePositions.size())
+        return;
+    if (!CurrentSet->PageURL.empty() && PageHistoryIndex < PageHistory.Count() &&
+        static_cast<size_t>(PageHistoryIndex) < PagePositions.size()) {
         PageTitles.Put(PageHistoryIndex, CurrentSet->PageTitle);
         PagePositions[static_cast<size_t>(PageHistoryIndex)] =
             CurrentSet->PageViewers.empty() ? 0 : CurrentSet->PageViewers.front()->GetPosition();
