@@ -51,6 +51,9 @@ void TMetaFilePrinter::NewPage() {
     canvas->Brush().SetStyle(bsSolid);
     canvas->Pen().SetColor(clWhite);
     canvas->Rectangle(0, 0, PaperWidth, PaperHeight);
+    // The page then draws with the pen a printer's page starts with, so a
+    // header drawn with the canvas's pen shows in the preview as on paper.
+    canvas->Pen().SetColor(clBlack);
     if (!Canvas) {
         canvas->Font().SetName("Arial");
         canvas->Font().SetSize(10);
