@@ -1,0 +1,25 @@
+#include <string>
+#include <vector>
+
+#include "app/main_form.h"
+#include "platform/application.h"
+#include "platform/single_instance.h"
+
+// The lexicon viewer. Arguments: the lexicon folder (default: Lexikon beside
+// the program) and the name of the entry to show. A start replaces a running
+// viewer of the same user: its window closes and this one opens.
+int main(int argc, char** argv) {
+    TApplication::Initialize();
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    const std::string className = "TBrovaneHTTPFormAugust1999";
+    // A window opened for a link (a URL as the first argument) joins the
+    // running one instead of replacing it.
+    const bool linkWindow = !arguments.empty() && arguments[0].find("://") != std::string::npos;
+    if (!linkWindow) CloseRunningInstance(className);
+    auto* form = new TBrovaneHTTPFormAugust1999(Application, arguments);
+    if (!linkWindow) ListenAsRunningInstance(className, form->Handle());
+    form->Show();
+    Application->Run();
+    delete form;
+    return 0;
+}

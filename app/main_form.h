@@ -1,0 +1,177 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/string_columns.h"
+#include "fetch/cookie_list.h"
+#include "fetch/url_connection.h"
+#include "frames/corvessa.h"
+#include "platform/forms.h"
+#include "platform/gauge.h"
+#include "platform/list.h"
+#include "platform/list_box.h"
+#include "platform/menus.h"
+#include "platform/program_start.h"
+#include "platform/splitter.h"
+#include "platform/text_controls.h"
+#include "platform/timer.h"
+#include "viewer/quellon.h"
+
+// The window's private messages.
+constexpr UINT WM_GETURL = WM_USER + 124;
+constexpr UINT WM_DOWNLOADLINK = WM_USER + 125;
+constexpr UINT WM_ABORTDOCUMENT = WM_USER + 126;
+
+// The lexicon viewer's one window: the entry list, the splitter, the frame
+// browser and the status bar, with the hidden tool panel and menus. The
+// window owns (as components) every control, the string columns of the
+// index and the browser; DocStream and DocConnection belong to it as well.
+//
+// Files: main_form.cpp builds the window and runs its life (create, show,
+// close, destroy, the exception handler); entry_list.cpp reads index.idx and
+// opens entries; document_requests.cpp answers the browser's document
+// requests; busy_state.cpp keeps the busy and idle states and loads the URL box;
+// new_window.cpp opens links meant for another window.
+class TBrovaneHTTPFormAugust1999 : public TForm {
+  public:
+    // Builds the stored window and runs FormCreate. Arguments are the
+    // program's command-line arguments after the program name.
+    explicit TBrovaneHTTPFormAugust1999(TComponent* AOwner,
+                                        std::vector<std::string> Arguments = {});
+    ~TBrovaneHTTPFormAugust1999() override;
+
+    // The window's components, as the stored window names them.
+    TPanel* Panel1;
+    TButton* BackButton;
+    TButton* FwdButton;
+    TButton* ReloadButton;
+    TLabel* Label1;
+    TComboBox* URLComboBox;
+    TBitBtn* CancelButton;
+    TButton* SaveURL;
+    TQuellon* loop;
+    TPanel* Panel3;
+    TListBox* ListBox1;
+    TSplitter* Splitter2;
+    TPanel* Panel4;
+    TCorvessa* Corvessa;
+    TPanel* Panel2;
+    TTextPanel* Status1;
+    TTextPanel* Status2;
+    TGauge* Gauge;
+    TTextPanel* Status3;
+    TTimer* Timer;
+    TMainMenu* MainMenu1;
+    TMenuItem* File1;
+    TMenuItem* Print1;
+    TMenuItem* N1;
+    TMenuItem* Exit1;
+    TMenuItem* HistoryMenuItem;
+
+    // Life of the window.
+    void FormCreate(TObject* Sender);
+    void FormShow(TObject* Sender);
+    void FormClose(TObject* Sender, TCloseAction& Action);
+    void FormCloseQuery(TObject* Sender, bool& CanClose);
+    void FormDestroy(TObject* Sender);
+    void ApplicationException(TObject* Sender, Exception& E);
+    void Exit1Click(TObject* Sender);
+    void DeleteCacheClick(TObject* Sender);
+
+    // The lexicon index and the entry list.
+    void LoadIndexFile(const std::string& FileName);
+    void ListBox1Click(TObject* Sender);
+    void OpenEntryURL(const std::string& URL);
+    // Answers whether an entry of that name (in any letter case) was found.
+    bool SelectEntryByName(const std::string& Name);
+    void FormKeyPress(TObject* Sender, char& Key);
+
+    // Document requests of the browser.
+    void HandleGetPostRequest(TObject* Sender, bool IsGet, const std::string& URL,
+                              const std::string& Query, bool Reload, std::string& NewURL,
+                              ThtmlFileType& DocType, TMemoryStream*& Stream);
+    // One response header line of the connection of a document request.
+    void HTTPHeaderData(TURLConnection* Connection);
+    void HTTPDocData1(TURLConnection* Connection, const void* Buffer, int Len);
+    void WMAbortDocument();
+    void SetProgress(int Done, int Total);
+
+    // The busy state and the one road of every load.
+    void GetButtonClick(TObject* Sender);
+    void EnterBusyState();
+    void EnterIdleState();
+    void CheckIdle();
+    void Processing(TObject* Sender, bool ProcessingOn);
+    void CancelButtonClick(TObject* Sender);
+    void Status2Resize(TObject* Sender);
+
+    // A link for a window that does not exist: a new window shows it.
+    void BlankWindowRequest(TObject* Sender, const std::string& Target, const std::string& URL);
+    // Starts the program anew with these arguments (tests watch it).
+    std::function<bool(const std::vector<std::string>& Arguments)> StartNewWindow =
+        StartThisProgram;
+
+    void WndProc(TMessage& Message) override;
+
+    // The fields of the window.
+    std::string DocBaseURL;
+    std::string NewURL;
+    std::string LocalFileURL;
+    bool Reloading = false;
+    std::unique_ptr<TCookieList> CookieList;
+    bool AbortRequested = false;
+    std::string ContentTypeError;
+    int ImagesRequested = 0;
+    int ImagesDone = 0;
+    std::unique_ptr<TMemoryStream> DocStream;
+    std::unique_ptr<TURLConnection> DocConnection;
+    std::string ProxyHost;
+    std::string ProxyPort;
+    std::string LastListURL;
+    TBvstringcolums* IndexColumns = nullptr;
+    std::string IndexFolder;
+    uint32_t LastKeyTime = 0;
+    std::string TypeAheadPrefix;
+    // The program's folder + "33Cache/": the cookie file's folder.
+    std::string CacheDir;
+
+    // The folder opened without a first argument: "Lexikon" beside the
+    // program, else the one of the source tree the program was built from.
+    static std::string DefaultLexiconFolder();
+    // Makes the connection of a document request (tests hand in their own).
+    std::function<std::unique_ptr<TURLConnection>(const std::string& URL)> ConnectionFactory =
+        TURLConnection::GetConnection;
+    // How the index open waits between attempts (tests make it instant).
+    TRetryWait IndexRetryWait = PollingRetryWait;
+    // The message shown when the lexicon or its index cannot be read (empty
+    // when all went well), also written into the status bar.
+    std::string LexiconProblem;
+
+  private:
+    void BuildWindow();
+    // Gets or posts U through the connection into DocStream; failures become
+    // the user's message or the frame's error page.
+    void FetchDocument(TObject* Sender, TURLConnection* connection, bool IsGet,
+                       const std::string& U, const std::string& Query, ThtmlFileType& DocType);
+    // Shows a text in place of the document: the reason the list is empty.
+    void ShowLexiconProblem(const std::string& Message);
+
+    std::vector<std::string> arguments_;
+    // Document requests running now (a fetch pumps messages, so a request can
+    // arrive inside another); the close waits until the last has unwound.
+    int requestDepth_ = 0;
+    bool closePending_ = false;
+    std::vector<std::unique_ptr<TURLConnection>> retiredConnections_;
+    // The URL whose response header is being read, and the location that
+    // the next response of a redirection chain will come from.
+    std::string responseURL_;
+    std::string pendingLocation_;
+    // The first paint of each load is logged when LEXIKON_PAINT_LOG is set.
+    void WatchFirstPaint(const std::string& URL);
+    TQuellon* paintWatched_ = nullptr;
+    std::string paintWatchURL_;
+};

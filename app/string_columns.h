@@ -1,0 +1,51 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/component.h"
+#include "platform/streams.h"
+#include "platform/string_list.h"
+
+// Lines of comma-separated fields, split into one string list per column
+// (the two columns of index.idx: entry name and document file). There is no
+// quoting, no escaping and no trimming: blanks around a "," belong to the
+// fields; fields past the last column are dropped; a line with fewer fields
+// gets empty texts in the remaining columns, so that item r of every column
+// comes from line r.
+class TBvstringcolums : public TComponent {
+  public:
+    static constexpr int MaxColumns = 100;
+
+    // ColCount is kept within 1 to MaxColumns.
+    TBvstringcolums(TComponent* AOwner, int ColCount);
+    ~TBvstringcolums() override;
+
+    int ColCount() const { return colCount_; }
+    TStringList& Columns(int index) { return *columns_.at(static_cast<size_t>(index)); }
+    const TStringList& Columns(int index) const { return *columns_.at(static_cast<size_t>(index)); }
+
+    void SplitColumns(const TStringList& Lines);
+    // Reads the whole stream as lines (CR LF, LF or CR end a line).
+    void LoadColumnsFromStream(TStream& Stream);
+
+  private:
+    int colCount_;
+    std::array<std::unique_ptr<TStringList>, MaxColumns> columns_;
+};
+
+// How the retrying open waits between attempts: until Milliseconds have
+// passed since the attempt began at the tick count Start. Tests replace it.
+using TRetryWait = std::function<void(uint32_t Start, uint32_t Milliseconds)>;
+// Polls the tick count, as the window system's clock gives it; the window
+// handles no messages meanwhile.
+void PollingRetryWait(uint32_t Start, uint32_t Milliseconds);
+
+// Opens a file stream, trying four times 3000 ms apart (a lexicon being
+// copied or written by its editor may hold the file for a moment); nullptr
+// when every attempt failed (the wait follows the last failure too).
+std::unique_ptr<TFileStream> OpenFileStreamWithRetry(const std::string& FileName, unsigned Mode,
+                                                     const TRetryWait& Wait = PollingRetryWait);

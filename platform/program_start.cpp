@@ -1,0 +1,14 @@
+#include "program_start.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QStringList>
+
+#include "application.h"
+
+bool StartThisProgram(const std::vector<std::string>& arguments) {
+    TApplication::Initialize();
+    QStringList list;
+    for (const std::string& a : arguments) list << QString::fromStdString(a);
+    return QProcess::startDetached(QCoreApplication::applicationFilePath(), list);
+}

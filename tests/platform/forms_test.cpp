@@ -1,0 +1,136 @@
+#include "platform/forms.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/list_box.h"
+#include "platform/menus.h"
+#include "platform/messages.h"
+#include "windowing_test_util.h"
+
+namespace {
+
+// A form that is not the program's main form: closing it only hides it.
+class FormTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        TApplication::Initialize();
+        form = new TForm(nullptr);
+        TForm::SetMainForm(nullptr);
+        form->SetBounds(0, 0, 300, 200);
+        list = new TListBox(form);
+        list->SetParent(form);
+        list->SetAlign(alClient);
+        list->SetItemHeight(20);
+        for (const char* s : {"Aal", "Biber", "Dachs"}) list->Items().Add(s);
+        list->OnClick = [this](TObject*) { clicks.push_back(list->ItemIndex()); };
+    }
+    void TearDown() override { delete form; }
+    TForm* form;
+    TListBox* list;
+    std::vector<int> clicks;
+};
+
+TEST_F(FormTest, KeyPreviewSeesCharactersFirstAndMayConsumeThem) {
+    std::string seenByForm, seenByList;
+    form->SetKeyPreview(true);
+    form->OnKeyPress = [&](TObject*, char& key) {
+        seenByForm += key;
+        if (key == 'x') key = 0;
+        if (key == 'u') key = 'U';
+    };
+    list->OnKeyPress = [&](TObject*, char& key) { seenByList += key; };
+    form->Show();
+    test_input::ActivateWindow(form);
+    list->SetFocus();
+    test_input::Key(list, 'X', {}, 'x');
+    test_input::Key(list, 'Y', {}, 'y');
+    test_input::Key(list, 'U', {}, 'u');
+    Application->ProcessMessages();
+    EXPECT_EQ(seenByForm, "xyu");
+    EXPECT_EQ(seenByList, "yU");
+    // Without the preview the form sees nothing.
+    form->SetKeyPreview(false);
+    test_input::Key(list, 'Z', {}, 'z');
+    EXPECT_EQ(seenByForm, "xyu");
+    EXPECT_EQ(seenByList, "yUz");
+}
+
+TEST_F(FormTest, CloseAsksAndACloseMessageCloses) {
+    bool allow = false;
+    int closes = 0;
+    form->OnCloseQuery = [&](TObject*, bool& can) { can = allow; };
+    form->OnClose = [&](TObject*, TCloseAction&) { ++closes; };
+    form->Show();
+    form->Close();
+    EXPECT_TRUE(form->Showing());
+    EXPECT_EQ(closes, 0);
+    allow = true;
+    PostMessage(form->Handle(), WM_CLOSE, 0, 0);
+    Application->ProcessMessages();
+    EXPECT_FALSE(form->Showing());
+    EXPECT_EQ(closes, 1);
+}
+
+TEST_F(FormTest, ShowRaisesOnShowOnceWhileShown) {
+    int shows = 0;
+    form->OnShow = [&](TObject*) { ++shows; };
+    form->Show();
+    form->Show();
+    EXPECT_EQ(shows, 1);
+    form->Hide();
+    form->Show();
+    EXPECT_EQ(shows, 2);
+}
+
+TEST_F(FormTest, TheMenuBarTakesTheTopOfTheClientArea) {
+    auto* menu = new TMainMenu(form);
+    auto* file = new TMenuItem(form);
+    file->SetCaption("&Datei");
+    menu->Items()->Add(file);
+    int exits = 0;
+    auto* exit = new TMenuItem(form);
+    exit->SetCaption("E&xit");
+    exit->OnClick = [&](TObject*) { ++exits; };
+    file->Add(exit);
+    form->SetMenu(menu);
+    form->Show();
+    EXPECT_GT(form->ClientRect().Top, 0);
+    EXPECT_EQ(list->Top(), form->ClientRect().Top);
+    EXPECT_EQ(list->Top() + list->Height(), 200);
+    exit->Click();
+    EXPECT_EQ(exits, 1);
+    // A bar without visible items takes no room.
+    file->SetVisible(false);
+    EXPECT_EQ(list->Top(), 0);
+}
+
+TEST_F(FormTest, AListClickOnAnItemSelectsItAndClicksOnce) {
+    form->Show();
+    test_input::Click(list, mbLeft, 10, 25);
+    EXPECT_EQ(list->ItemIndex(), 1);
+    EXPECT_EQ(clicks, (std::vector<int>{1}));
+    // Below the last item: no item, no click.
+    test_input::Click(list, mbLeft, 10, 150);
+    EXPECT_EQ(clicks.size(), 1u);
+    // The program's own selection raises nothing.
+    list->SetItemIndex(2);
+    EXPECT_EQ(clicks.size(), 1u);
+}
+
+TEST_F(FormTest, ListKeysMoveTheSelectionAndClickOncePerMove) {
+    form->Show();
+    test_input::ActivateWindow(form);
+    list->SetFocus();
+    test_input::Key(list, VK_DOWN);
+    test_input::Key(list, VK_DOWN);
+    test_input::Key(list, VK_DOWN);
+    test_input::Key(list, VK_DOWN);  // at the end already: no move, no click
+    test_input::Key(list, VK_HOME);
+    EXPECT_EQ(clicks, (std::vector<int>{0, 1, 2, 0}));
+    list->Items().Clear();
+    EXPECT_EQ(list->ItemIndex(), -1);
+    test_input::Key(list, VK_DOWN);
+    EXPECT_EQ(clicks.size(), 4u);
+}
+
+}  // namespace
