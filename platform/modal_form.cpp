@@ -7,8 +7,16 @@ TModalForm::TModalForm(TComponent* AOwner) : TForm(AOwner) {
     SetPosition(poScreenCenter);
 }
 
+std::function<int(TModalForm& form)>& TModalForm::ShowModalHook() {
+    static std::function<int(TModalForm & form)> hook;
+    return hook;
+}
+
 int TModalForm::ShowModal() {
     modalResult_ = 0;
+    if (ShowModalHook()) {
+        if (const int answer = ShowModalHook()(*this); answer != 0) return modalResult_ = answer;
+    }
     inLoop_ = true;
     Show();
     while (modalResult_ == 0 && Visible()) Application->HandleMessage();

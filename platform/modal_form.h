@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "forms.h"
 
 // A dialog shown modally: ShowModal runs a message loop of its own until the
@@ -14,6 +16,9 @@ class TModalForm : public TForm {
     // A result other than 0 ends the modal loop.
     void SetModalResult(int value) { modalResult_ = value; }
     bool InModalLoop() const { return inLoop_; }
+    // Tests answer dialogs here: a hook that answers a result other than 0
+    // stands for the user, and the dialog is not shown.
+    static std::function<int(TModalForm& form)>& ShowModalHook();
 
   protected:
     void DoClose(TCloseAction& Action) override;
