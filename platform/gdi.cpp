@@ -131,6 +131,19 @@ void WideLine(QPainter* p, int x0, int y0, int x1, int y1, int w, const QColor& 
 void PenLine(TDeviceContext& dc, QPainter* p, int x0, int y0, int x1, int y1) {
     if (dc.penStyle == PS_NULL) return;
     QColor color = DrawColor(dc, dc.penColor);
+    if (dc.Mapped()) {
+        // A pen that the mapping shrinks below one device pixel still draws
+        // one pixel wide, as a thin line does on any device.
+        const QTransform t = dc.Mapping() * dc.base;
+        const double scale = std::min(std::abs(t.m11()), std::abs(t.m22()));
+        if (scale * std::max(1, dc.penWidth) < 1.0) {
+            p->save();
+            p->setPen(QPen(color, 0));
+            p->drawLine(x0, y0, x1, y1);
+            p->restore();
+            return;
+        }
+    }
     if (dc.penWidth <= 1)
         PixelLine(p, x0, y0, x1, y1, color);
     else
