@@ -36,6 +36,8 @@ constexpr UINT WM_ABORTDOCUMENT = WM_USER + 126;
 // opens entries; document_requests.cpp answers the browser's document
 // requests; busy_state.cpp keeps the busy and idle states and loads the URL box;
 // new_window.cpp opens links meant for another window.
+class TPrintDialog;
+
 class TBrovaneHTTPFormAugust1999 : public TForm {
   public:
     // Builds the stored window and runs FormCreate. Arguments are the
@@ -71,6 +73,19 @@ class TBrovaneHTTPFormAugust1999 : public TForm {
     TMenuItem* N1;
     TMenuItem* Exit1;
     TMenuItem* HistoryMenuItem;
+    TMenuItem* PrintPreview = nullptr;
+    TPrintDialog* PrintDialog = nullptr;
+
+    // Printing and the preview (print_commands.cpp).
+    void InstallPrintCommands();
+    void File1Click(TObject* Sender);
+    void Print1Click(TObject* Sender);
+    void PrintPreviewClick(TObject* Sender);
+    void PrintHeader(TObject* Sender, TCanvas* Canvas, int NumPage, int W, int H,
+                     bool& StopPrinting);
+    void PrintFooter(TObject* Sender, TCanvas* Canvas, int NumPage, int W, int H,
+                     bool& StopPrinting);
+    void DemoInformation1Click(TObject* Sender);
 
     // Life of the window.
     void FormCreate(TObject* Sender);

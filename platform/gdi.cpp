@@ -446,9 +446,8 @@ bool Polyline(HDC dc, const TPoint* points, int count) {
     if (dc == nullptr || points == nullptr || count < 2) return false;
     if (dc->recording != nullptr) {
         std::vector<TPoint> copy(points, points + count);
-        return RecordCall(*dc, [copy](HDC t) {
-            Polyline(t, copy.data(), static_cast<int>(copy.size()));
-        });
+        return RecordCall(
+            *dc, [copy](HDC t) { Polyline(t, copy.data(), static_cast<int>(copy.size())); });
     }
     if (QPainter* p = dc->Painter())
         for (int i = 0; i + 1 < count; ++i)
@@ -584,7 +583,8 @@ bool ExtTextOut(HDC dc, int x, int y, unsigned options, const TRect* rect, const
         }
         return RecordCall(*dc, [x, y, options, hasRect, box, bytes, advances](HDC t) {
             ExtTextOut(t, x, y, options, hasRect ? &box : nullptr, bytes.data(),
-                       static_cast<int>(bytes.size()), advances.empty() ? nullptr : advances.data());
+                       static_cast<int>(bytes.size()),
+                       advances.empty() ? nullptr : advances.data());
         });
     }
     TFontFace& face = *FaceOf(dc);
@@ -743,9 +743,8 @@ bool Polygon(HDC dc, const TPoint* points, int count) {
     if (dc == nullptr || points == nullptr || count < 2) return false;
     if (dc->recording != nullptr) {
         std::vector<TPoint> copy(points, points + count);
-        return RecordCall(*dc, [copy](HDC t) {
-            Polygon(t, copy.data(), static_cast<int>(copy.size()));
-        });
+        return RecordCall(
+            *dc, [copy](HDC t) { Polygon(t, copy.data(), static_cast<int>(copy.size())); });
     }
     QPainter* p = dc->Painter();
     if (p == nullptr) return true;

@@ -935,8 +935,8 @@ int StretchDIBits(HDC dc, int x, int y, int w, int h, int xSrc, int ySrc, int wS
     if (dc->recording != nullptr) {
         const int64_t size = DibImageBytes(hd);
         if (size <= 0) return 0;
-        auto copy = std::make_shared<std::vector<uint8_t>>(static_cast<const uint8_t*>(bits),
-                                                           static_cast<const uint8_t*>(bits) + size);
+        auto copy = std::make_shared<std::vector<uint8_t>>(
+            static_cast<const uint8_t*>(bits), static_cast<const uint8_t*>(bits) + size);
         auto header = std::make_shared<BITMAPINFO>(*info);
         RecordCall(*dc, [=](HDC t) {
             StretchDIBits(t, x, y, w, h, xSrc, ySrc, wSrc, hSrc, copy->data(), header.get(), usage,

@@ -55,8 +55,8 @@ std::vector<TRect> MapRects(const std::vector<TRect>& rects, const QTransform& m
     out.reserve(rects.size());
     for (const TRect& r : rects) {
         const QRectF f = m.mapRect(QRectF(r.Left, r.Top, r.Width(), r.Height()));
-        TRect t{int(std::lround(f.left())), int(std::lround(f.top())),
-                int(std::lround(f.right())), int(std::lround(f.bottom()))};
+        TRect t{int(std::lround(f.left())), int(std::lround(f.top())), int(std::lround(f.right())),
+                int(std::lround(f.bottom()))};
         if (!t.IsEmpty()) out.push_back(t);
     }
     return out;

@@ -9,7 +9,14 @@
 // makes the chosen printer the printer object's. Tests answer it through the
 // hook; headless without a hook it is confirmed as it stands.
 enum TPrintRange { prAllPages, prSelection, prPageNums };
-enum TPrintDialogOption { poPrintToFile, poPageNums, poSelection, poWarning, poHelp, poDisablePrintToFile };
+enum TPrintDialogOption {
+    poPrintToFile,
+    poPageNums,
+    poSelection,
+    poWarning,
+    poHelp,
+    poDisablePrintToFile
+};
 using TPrintDialogOptions = TSet<TPrintDialogOption>;
 
 class TPrintDialog : public TComponent {

@@ -46,8 +46,9 @@ class TQtPrintDevice : public TPrintDevice {
             file = mode != nullptr && !mode->OutputFile.empty() ? mode->OutputFile
                                                                 : Printer().PdfFileName;
         } else {
-            printer = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(QString::fromStdString(device)),
-                                                 QPrinter::HighResolution);
+            printer = std::make_unique<QPrinter>(
+                QPrinterInfo::printerInfo(QString::fromStdString(device)),
+                QPrinter::HighResolution);
         }
         printer->setFullPage(false);
     }
@@ -240,13 +241,13 @@ bool TPrintedPage::SavePng(const std::string& fileName) const {
     return data && data->image.save(QString::fromLocal8Bit(fileName.c_str()), "PNG");
 }
 
-HDC CreateDC(const std::string& /*driver*/, const std::string& device,
-             const std::string& /*port*/, const DEVMODE* devMode) {
+HDC CreateDC(const std::string& /*driver*/, const std::string& device, const std::string& /*port*/,
+             const DEVMODE* devMode) {
     return MakeContext(device, devMode, false);
 }
 
-HDC CreateIC(const std::string& /*driver*/, const std::string& device,
-             const std::string& /*port*/, const DEVMODE* devMode) {
+HDC CreateIC(const std::string& /*driver*/, const std::string& device, const std::string& /*port*/,
+             const DEVMODE* devMode) {
     return MakeContext(device, devMode, true);
 }
 

@@ -10,7 +10,8 @@ void TSpeedButton::SetDown(bool value) {
         if (Parent() != nullptr)
             for (int i = 0; i < Parent()->ControlCount(); ++i) {
                 auto* b = dynamic_cast<TSpeedButton*>(Parent()->Controls(i));
-                if (b != nullptr && b != this && b->GroupIndex == GroupIndex && b->down_) other = true;
+                if (b != nullptr && b != this && b->GroupIndex == GroupIndex && b->down_)
+                    other = true;
             }
         if (!other) return;
     }

@@ -21,7 +21,7 @@ constexpr int FormPixelsPerInch = 96;
 // The zoom of the fixed items of ZoomBox, from item 3 on.
 constexpr double FixedZooms[] = {0.25, 0.5, 0.75, 1, 1.25, 1.5, 2, 3, 4};
 
-const char* const ZoomItems[] = {"Fit To Page", "Fit To Width", "Custom", "25%", "50%", "75%",
+const char* const ZoomItems[] = {"Fit To Page", "Fit To Width", "Custom", "25%",  "50%",  "75%",
                                  "100%",        "125%",         "150%",   "200%", "300%", "400%"};
 
 // Halves to the even neighbour.
@@ -336,7 +336,8 @@ void TPreviewForm::PBPaint(TCustomPanel& box, bool second) {
     const bool exists = index >= 0 && index < PageCount() && (!second || TwoPageBut->Down());
     TCanvas& canvas = box.Canvas();
     HDC dc = canvas.Handle();
-    const int paperW = std::max(1, Recorder->PaperWidth), paperH = std::max(1, Recorder->PaperHeight);
+    const int paperW = std::max(1, Recorder->PaperWidth),
+              paperH = std::max(1, Recorder->PaperHeight);
     // The recorded page's origin is the printable area's corner: it lands at
     // its place on the sheet.
     SetMapMode(dc, MM_ANISOTROPIC);

@@ -103,11 +103,11 @@ void HeaderAndFooter(TQuellon& viewer, TCanvas& canvas, const PageGeometry& g, b
     HDC dc = canvas.Handle();
     if (viewer.OnPrintHeader) {
         SetWindowOrgEx(dc, 0, 0, nullptr);
-        viewer.OnPrintHeader(&viewer, canvas, viewer.PrintPageNumber, g.PageWs, g.Ts, stop);
+        viewer.OnPrintHeader(&viewer, &canvas, viewer.PrintPageNumber, g.PageWs, g.Ts, stop);
     }
     if (viewer.OnPrintFooter) {
         SetWindowOrgEx(canvas.Handle(), 0, -(g.Ts + g.Hs), nullptr);
-        viewer.OnPrintFooter(&viewer, canvas, viewer.PrintPageNumber, g.PageWs,
+        viewer.OnPrintFooter(&viewer, &canvas, viewer.PrintPageNumber, g.PageWs,
                              g.PageHs - (g.Ts + g.Hs), stop);
     }
 }

@@ -51,7 +51,8 @@ void TPrnStatusForm::PageEvent(TObject* /*sender*/, int numPage, bool& stopPrint
     if (Cancelled) {
         stopPrinting = true;
     } else {
-        StatusLabel->SetCaption(numPage == 0 ? "Formating" : "Page Number " + std::to_string(numPage));
+        StatusLabel->SetCaption(numPage == 0 ? "Formating"
+                                             : "Page Number " + std::to_string(numPage));
     }
     StatusLabel->Repaint();
 }

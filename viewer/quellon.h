@@ -57,7 +57,7 @@ using TProcessingEvent = std::function<void(TObject* sender, bool processingOn)>
 using TMetaRefreshType = std::function<void(TObject* sender, int delay, const std::string& url)>;
 // A page's header or footer: canvas in screen units, (0, 0) the band's top
 // left, w and h its size.
-using TPagePrinted = std::function<void(TObject* sender, TCanvas& canvas, int numPage, int w, int h,
+using TPagePrinted = std::function<void(TObject* sender, TCanvas* canvas, int numPage, int w, int h,
                                         bool& stopPrinting)>;
 // Page 0: the layout is about to start; then each page as it is done.
 using TPageEvent = std::function<void(TObject* sender, int numPage, bool& stopPrinting)>;

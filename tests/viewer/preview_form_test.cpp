@@ -1,3 +1,5 @@
+#include "viewer/preview_form.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,7 +9,6 @@
 #include "platform/print_dialog.h"
 #include "print_test_util.h"
 #include "viewer/go_page.h"
-#include "viewer/preview_form.h"
 #include "viewer/print_recorder.h"
 #include "viewer/print_status_form.h"
 #include "viewer_test_util.h"
@@ -50,9 +51,10 @@ TEST_F(PreviewFormTest, OnePage) {
     Open(3);
     EXPECT_EQ(form->PageCount(), 1);
     EXPECT_EQ(form->CurPageLabel->Caption(), "Page 1 of 1");
-    for (TControl* c : {static_cast<TControl*>(form->NextPageBut), static_cast<TControl*>(form->PrevPageBut),
-                        static_cast<TControl*>(form->FirstPageSpeed), static_cast<TControl*>(form->LastPageSpeed),
-                        static_cast<TControl*>(form->PageNumSpeed)})
+    for (TControl* c :
+         {static_cast<TControl*>(form->NextPageBut), static_cast<TControl*>(form->PrevPageBut),
+          static_cast<TControl*>(form->FirstPageSpeed), static_cast<TControl*>(form->LastPageSpeed),
+          static_cast<TControl*>(form->PageNumSpeed)})
         EXPECT_FALSE(c->Enabled());
 }
 
@@ -105,8 +107,9 @@ TEST_F(PreviewFormTest, ZoomTable) {
         int item;
         double zoom;
         const char* label;
-    } cases[] = {{3, 0.25, "25%"}, {4, 0.5, "50%"},  {5, 0.75, "75%"},  {6, 1, "100%"}, {7, 1.25, "125%"},
-                 {8, 1.5, "150%"}, {9, 2, "200%"},   {10, 3, "300%"},    {11, 4, "400%"}};
+    } cases[] = {{3, 0.25, "25%"}, {4, 0.5, "50%"},   {5, 0.75, "75%"},
+                 {6, 1, "100%"},   {7, 1.25, "125%"}, {8, 1.5, "150%"},
+                 {9, 2, "200%"},   {10, 3, "300%"},   {11, 4, "400%"}};
     for (const Case& c : cases) {
         form->ZoomIndex = c.item;
         form->ZoomBoxChange();
@@ -204,7 +207,8 @@ TEST_F(PreviewFormTest, ShownOnScreen) {
     RestoreSystemPrinters();
     Printer().SetPrinterIndex(Printer().Printers().IndexOf(PdfPrinterName));
     viewer->LoadHTMLFile(LEX_FIXTURES_DIR "/print/langer_eintrag.htm");
-    viewer->OnPrintHeader = [&](TObject*, TCanvas& canvas, int, int w, int, bool&) {
+    viewer->OnPrintHeader = [&](TObject*, TCanvas* canvasPtr, int, int w, int, bool&) {
+        TCanvas& canvas = *canvasPtr;
         canvas.Font().SetName("Arial");
         canvas.Font().SetSize(8);
         canvas.Brush().SetStyle(bsClear);
@@ -221,7 +225,8 @@ TEST_F(PreviewFormTest, ShownOnScreen) {
     form->GridBut->SetDown(true);
     form->ZoomBoxChange();
     form->NextPageBut->OnClick(form->NextPageBut);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::atoi(hold));
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(std::atoi(hold));
     while (std::chrono::steady_clock::now() < until) Application->ProcessMessages();
 }
 

@@ -86,7 +86,7 @@ TEST_F(PrintPagesTest, MarginsFromThePapersEdge) {
     UseTestPrinters({s});
     LoadHtml("<BODY><P>Left</P></BODY>");
     int headerW = 0, headerH = 0;
-    viewer->OnPrintHeader = [&](TObject*, TCanvas&, int, int w, int h, bool&) {
+    viewer->OnPrintHeader = [&](TObject*, TCanvas*, int, int w, int h, bool&) {
         headerW = w;
         headerH = h;
     };
@@ -110,7 +110,7 @@ TEST_F(PrintPagesTest, DifferentResolutionsKeepTheHeaderWidthInScreenPixels) {
     UseTestPrinters({s});
     LoadHtml("<BODY><P>Wide</P></BODY>");
     int headerW = 0;
-    viewer->OnPrintHeader = [&](TObject*, TCanvas&, int, int w, int, bool&) { headerW = w; };
+    viewer->OnPrintHeader = [&](TObject*, TCanvas*, int, int w, int, bool&) { headerW = w; };
     viewer->Print(1, 9999);
     EXPECT_EQ(headerW, 600);
 }
@@ -124,7 +124,8 @@ TEST_F(PrintPagesTest, PagesBreakAfterWholeLines) {
     // Every line of text is printed whole: its ink is as high as every other's.
     std::vector<int> heights;
     for (const TPrintedPage& page : job.Pages)
-        for (auto [first, last] : InkRows(page, Margin, 480 - Margin)) heights.push_back(last - first);
+        for (auto [first, last] : InkRows(page, Margin, 480 - Margin))
+            heights.push_back(last - first);
     ASSERT_FALSE(heights.empty());
     const int typical = heights[heights.size() / 2];
     for (int h : heights) EXPECT_NEAR(h, typical, 1);
@@ -148,7 +149,7 @@ TEST_F(PrintPagesTest, RangeOfPages) {
     const std::vector<TPrintedPage> all = OnlyJob().Pages;
     PrintedJobs().clear();
     std::vector<int> headerPages;
-    viewer->OnPrintHeader = [&](TObject*, TCanvas&, int n, int, int, bool&) {
+    viewer->OnPrintHeader = [&](TObject*, TCanvas*, int n, int, int, bool&) {
         headerPages.push_back(n);
     };
     viewer->Print(2, 3);
@@ -163,12 +164,14 @@ TEST_F(PrintPagesTest, RangeOfPages) {
 TEST_F(PrintPagesTest, HeadersAndFootersInTheMargins) {
     LoadHtml(Paragraphs(40));
     std::vector<std::pair<int, int>> bands;
-    viewer->OnPrintHeader = [&](TObject*, TCanvas& canvas, int, int w, int h, bool&) {
+    viewer->OnPrintHeader = [&](TObject*, TCanvas* canvasPtr, int, int w, int h, bool&) {
+        TCanvas& canvas = *canvasPtr;
         bands.push_back({w, h});
         canvas.Brush().SetColor(clBlack);
         canvas.FillRect(Rect(0, 0, 20, 20));
     };
-    viewer->OnPrintFooter = [&](TObject*, TCanvas& canvas, int, int w, int h, bool&) {
+    viewer->OnPrintFooter = [&](TObject*, TCanvas* canvasPtr, int, int w, int h, bool&) {
+        TCanvas& canvas = *canvasPtr;
         bands.push_back({w, h});
         canvas.Brush().SetColor(clBlack);
         canvas.FillRect(Rect(w - 20, 0, w, 20));
@@ -191,7 +194,7 @@ TEST_F(PrintPagesTest, HeadersAndFootersInTheMargins) {
 
 TEST_F(PrintPagesTest, StopPrintingFromAHeaderEndsAfterThatPage) {
     LoadHtml(Paragraphs(60));
-    viewer->OnPrintHeader = [](TObject*, TCanvas&, int, int, int, bool& stop) { stop = true; };
+    viewer->OnPrintHeader = [](TObject*, TCanvas*, int, int, int, bool& stop) { stop = true; };
     viewer->Print(1, 9999);
     EXPECT_EQ(OnlyJob().Pages.size(), 1u);
     EXPECT_EQ(OnlyJob().Calls.back(), "EndDoc");

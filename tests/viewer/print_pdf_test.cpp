@@ -1,8 +1,8 @@
 // A long lexicon entry printed for real: to the PDF printer, with a header
 // and a footer, then turned into pictures by pdftoppm and looked at.
-#include <QImage>
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -57,7 +57,8 @@ TEST_F(PrintPdfTest, LongEntryWithHeaderAndFooter) {
     viewer->LoadHTMLFile(LEX_FIXTURES_DIR "/print/langer_eintrag.htm");
     ASSERT_EQ(viewer->GetTitle(), "Tiere des Waldes im Jahreslauf");
     int headerW = 0;
-    viewer->OnPrintHeader = [&](TObject*, TCanvas& canvas, int, int w, int, bool&) {
+    viewer->OnPrintHeader = [&](TObject*, TCanvas* canvasPtr, int, int w, int, bool&) {
+        TCanvas& canvas = *canvasPtr;
         headerW = w;
         canvas.Font().SetName("Arial");
         canvas.Font().SetSize(8);
@@ -66,7 +67,8 @@ TEST_F(PrintPdfTest, LongEntryWithHeaderAndFooter) {
         SetTextAlign(canvas.Handle(), TA_RIGHT | TA_TOP);
         canvas.TextOut(w - 50, 40, "file:///lexikon/langer_eintrag.htm");
     };
-    viewer->OnPrintFooter = [&](TObject*, TCanvas& canvas, int n, int w, int, bool&) {
+    viewer->OnPrintFooter = [&](TObject*, TCanvas* canvasPtr, int n, int w, int, bool&) {
+        TCanvas& canvas = *canvasPtr;
         canvas.Font().SetName("Arial");
         canvas.Font().SetSize(8);
         SetTextAlign(canvas.Handle(), TA_RIGHT | TA_BOTTOM);

@@ -1,10 +1,11 @@
+#include "viewer/print_printer.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
 #include "print_test_util.h"
-#include "viewer/print_printer.h"
 #include "viewer_test_util.h"
 
 namespace {
@@ -37,10 +38,9 @@ TEST_F(PrinterObjectTest, StateAndErrorTable) {
         {"NewPage without a job", false, [](TqvPrinter& p) { p.NewPage(); }, notPrinting},
         {"EndDoc without a job", false, [](TqvPrinter& p) { p.EndDoc(); }, notPrinting},
         {"Abort without a job", false, [](TqvPrinter& p) { p.Abort(); }, notPrinting},
-        {"drawing without a job", false,
-         [](TqvPrinter& p) { p.GetCanvas()->TextOut(0, 0, "x"); }, notPrinting},
-        {"SetState(0) while a job is open", true, [](TqvPrinter& p) { p.SetState(0); },
-         inProgress},
+        {"drawing without a job", false, [](TqvPrinter& p) { p.GetCanvas()->TextOut(0, 0, "x"); },
+         notPrinting},
+        {"SetState(0) while a job is open", true, [](TqvPrinter& p) { p.SetState(0); }, inProgress},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,3 +1,5 @@
+#include "viewer/print_recorder.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,7 +8,6 @@
 #include "platform/bitmap.h"
 #include "platform/metafile.h"
 #include "print_test_util.h"
-#include "viewer/print_recorder.h"
 #include "viewer_test_util.h"
 
 namespace {
@@ -151,7 +152,8 @@ TEST_F(PageRecorderTest, NoPrinterInstalled) {
 // The preview records the same pages the printer gets.
 TEST_F(PageRecorderTest, PreviewPagesAreThePrintedPages) {
     LoadHtml(Paragraphs(40));
-    auto header = [](TObject*, TCanvas& canvas, int, int, int, bool&) {
+    auto header = [](TObject*, TCanvas* canvasPtr, int, int, int, bool&) {
+        TCanvas& canvas = *canvasPtr;
         // Drawn with whatever pen the run left: the one the page had.
         canvas.MoveTo(0, 5);
         canvas.LineTo(100, 5);

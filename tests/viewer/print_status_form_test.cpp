@@ -1,3 +1,5 @@
+#include "viewer/print_status_form.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -5,7 +7,6 @@
 
 #include "print_test_util.h"
 #include "viewer/print_recorder.h"
-#include "viewer/print_status_form.h"
 #include "viewer_test_util.h"
 
 namespace {
@@ -38,7 +39,7 @@ class PrintStatusFormTest : public ViewerTest {
 
 TEST_F(PrintStatusFormTest, ACompletedPrint) {
     std::vector<std::string> labels;
-    viewer->OnPrintHeader = [&](TObject*, TCanvas&, int, int, int, bool&) {
+    viewer->OnPrintHeader = [&](TObject*, TCanvas*, int, int, int, bool&) {
         labels.push_back(dialog->StatusLabel->Caption());
         EXPECT_TRUE(dialog->Visible());
     };
@@ -58,7 +59,7 @@ TEST_F(PrintStatusFormTest, ACompletedPrint) {
 }
 
 TEST_F(PrintStatusFormTest, CancelStopsTheRunAtItsNextPage) {
-    viewer->OnPrintHeader = [&](TObject*, TCanvas&, int n, int, int, bool&) {
+    viewer->OnPrintHeader = [&](TObject*, TCanvas*, int n, int, int, bool&) {
         if (n == 2) dialog->CancelButton->OnClick(dialog->CancelButton);
     };
     bool aborted = false;
@@ -74,7 +75,7 @@ TEST_F(PrintStatusFormTest, CancelStopsTheRunAtItsNextPage) {
 }
 
 TEST_F(PrintStatusFormTest, ClosingTheWindowStopsTheJob) {
-    viewer->OnPrintHeader = [&](TObject*, TCanvas&, int n, int, int, bool&) {
+    viewer->OnPrintHeader = [&](TObject*, TCanvas*, int n, int, int, bool&) {
         if (n == 1) dialog->Close();
     };
     bool aborted = false;
