@@ -8,6 +8,8 @@
 
 #include "platform/application.h"
 #include "platform/metafile.h"
+#include "platform/resources.h"
+#include "platform/screen_cursors.h"
 #include "platform/sysutils.h"
 #include "viewer/go_page.h"
 #include "viewer/print_recorder.h"
@@ -17,6 +19,9 @@
 namespace {
 
 constexpr int FormPixelsPerInch = 96;
+// The screen's cursor numbers of the zoom and hand tools.
+constexpr TCursor ZoomCursor = 40;
+constexpr TCursor HandCursor = 41;
 
 // The zoom of the fixed items of ZoomBox, from item 3 on.
 constexpr double FixedZooms[] = {0.25, 0.5, 0.75, 1, 1.25, 1.5, 2, 3, 4};
@@ -117,6 +122,10 @@ TPreviewForm::TPreviewForm(TComponent* AOwner, TQuellon* viewer, bool& aborted)
     ZoomBox->SetBounds(x, 4, 100, 26);
     x += 104;
     for (const char* item : ZoomItems) ZoomBox->Items().Add(item);
+    ZoomBox->OnClick = [this](TObject*) {
+        ZoomIndex = ZoomBox->Items().IndexOf(ZoomBox->Text());
+        ZoomBoxChange();
+    };
     FitPageBut = speed("P", "Fit to Page", 1);
     FitPageBut->AllowAllUp = true;
     FitPageBut->OnClick = [this](TObject*) {
@@ -141,8 +150,24 @@ TPreviewForm::TPreviewForm(TComponent* AOwner, TQuellon* viewer, bool& aborted)
     x += 94;
     UnitsBox->Items().Add("Inches");
     UnitsBox->Items().Add("Centimeters");
+    UnitsBox->OnClick = [this](TObject*) {
+        UnitsIndex = std::max(0, UnitsBox->Items().IndexOf(UnitsBox->Text()));
+        Recorder->SetUnits(UnitsIndex == 1 ? unCentimeters : unInches);
+        if (GridBut->Down()) {
+            PB1->Invalidate();
+            PB2->Invalidate();
+        }
+    };
     ZoomCursorBut = speed("Z", "Selects the Zoom Tool to zoom in or out", 3);
+    ZoomCursorBut->OnClick = [this](TObject*) {
+        PB1->SetCursor(ZoomCursor);
+        PB2->SetCursor(ZoomCursor);
+    };
     HandCursorBut = speed("H", "Selects the Hand Tool to pan across the Page", 3);
+    HandCursorBut->OnClick = [this](TObject*) {
+        PB1->SetCursor(HandCursor);
+        PB2->SetCursor(HandCursor);
+    };
     OnePageBut = speed("&1", "Display One page at a time", 4);
     OnePageBut->OnClick = [this](TObject*) { ScrollBox1Resize(); };
     TwoPageBut = speed("&2", "Display Two pages side by side", 4);
@@ -188,7 +213,14 @@ TPreviewForm::TPreviewForm(TComponent* AOwner, TQuellon* viewer, bool& aborted)
     ZoomBox->SetText(ZoomItems[0]);
     UnitsIndex = 0;
     UnitsBox->SetText("Inches");
+    // The tools' cursors, registered with every preview made.
+    if (Screen != nullptr) {
+        if (HCURSOR c = LoadCursor(HInstance, "ZOOM_CURSOR")) Screen->SetCursors(ZoomCursor, c);
+        if (HCURSOR c = LoadCursor(HInstance, "HAND_CURSOR")) Screen->SetCursors(HandCursor, c);
+    }
     ZoomCursorBut->SetDown(true);
+    PB1->SetCursor(ZoomCursor);
+    PB2->SetCursor(ZoomCursor);
     OnePageBut->SetDown(true);
     Recorder = std::make_unique<TMetaFilePrinter>(nullptr);
     TPrnStatusForm status(nullptr);

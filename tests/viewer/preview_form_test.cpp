@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/print_dialog.h"
+#include "platform/screen_cursors.h"
 #include "print_test_util.h"
 #include "viewer/go_page.h"
 #include "viewer/print_recorder.h"
@@ -228,6 +229,34 @@ TEST_F(PreviewFormTest, ShownOnScreen) {
     const auto until =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(std::atoi(hold));
     while (std::chrono::steady_clock::now() < until) Application->ProcessMessages();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PreviewFormTest, ToolsAndTheirCursors) {
+    Open(3);
+    ASSERT_NE(Screen, nullptr);
+    EXPECT_NE(Screen->Cursors(40), nullptr);
+    EXPECT_NE(Screen->Cursors(41), nullptr);
+    EXPECT_EQ(form->PB1->Cursor(), 40);
+    test_input::Click(form->HandCursorBut, mbLeft, 5, 5);
+    EXPECT_TRUE(form->HandCursorBut->Down());
+    EXPECT_FALSE(form->ZoomCursorBut->Down());
+    EXPECT_EQ(form->PB1->Cursor(), 41);
+    EXPECT_EQ(form->PB2->Cursor(), 41);
+    // The hand tool pans: the grabbed point stays under the mouse.
+    form->ZoomBox->SetText("400%");
+    form->ZoomBox->OnClick(form->ZoomBox);
+    EXPECT_DOUBLE_EQ(form->Zoom, 4);
+    form->PB1MouseDown(mbLeft, {}, 300, 300);
+    form->PB1MouseMove({}, 250, 260);
+    EXPECT_EQ(form->HorzPosition, 50);
+    EXPECT_EQ(form->VertPosition, 40);
+    form->UnitsBox->SetText("Centimeters");
+    form->UnitsBox->OnClick(form->UnitsBox);
+    EXPECT_EQ(form->UnitsIndex, 1);
 }
 
 }  // namespace
