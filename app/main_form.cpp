@@ -176,6 +176,7 @@ void TBrovaneHTTPFormAugust1999::BuildWindow() {
     N1 = NewItem(this, File1, "N1", "-");
     Exit1 = NewItem(this, File1, "Exit1", "E&xit");
     Exit1->OnClick = [this](TObject* s) { Exit1Click(s); };
+    InstallPrintCommands();
     TMenuItem* edit = NewItem(this, bar, "Edit1", "&Edit", false);
     NewItem(this, edit, "Find1", "&Find")->SetShortCut(scCtrl | 'F');
     NewItem(this, edit, "Copy1", "&Copy")->SetShortCut(scCtrl | 'C');

@@ -30,6 +30,8 @@ constexpr UINT WM_GETURL = WM_USER + 124;
 constexpr UINT WM_DOWNLOADLINK = WM_USER + 125;
 constexpr UINT WM_ABORTDOCUMENT = WM_USER + 126;
 
+class TPrintDialog;
+
 // The lexicon viewer's one window: the entry list, the splitter, the frame
 // browser and the status bar, with the hidden tool panel and menus. The
 // window owns (as components) every control, the string columns of the
@@ -77,6 +79,19 @@ class TBrovaneHTTPFormAugust1999 : public TForm {
     TMenuItem* N1;
     TMenuItem* Exit1;
     TMenuItem* HistoryMenuItem;
+    TMenuItem* PrintPreview = nullptr;
+    TPrintDialog* PrintDialog = nullptr;
+
+    // Printing and the preview (print_commands.cpp).
+    void InstallPrintCommands();
+    void File1Click(TObject* Sender);
+    void Print1Click(TObject* Sender);
+    void PrintPreviewClick(TObject* Sender);
+    void PrintHeader(TObject* Sender, TCanvas* Canvas, int NumPage, int W, int H,
+                     bool& StopPrinting);
+    void PrintFooter(TObject* Sender, TCanvas* Canvas, int NumPage, int W, int H,
+                     bool& StopPrinting);
+    void DemoInformation1Click(TObject* Sender);
 
     // Life of the window.
     void FormCreate(TObject* Sender);

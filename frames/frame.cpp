@@ -285,6 +285,8 @@ void TcvFrame::CreateViewer() {
     v->PrintMarginRight = b->PrintMarginRight();
     v->PrintMarginTop = b->PrintMarginTop();
     v->PrintMarginBottom = b->PrintMarginBottom();
+    v->OnPrintHeader = b->OnPrintHeader();
+    v->OnPrintFooter = b->OnPrintFooter();
     v->OnInclude = b->OnInclude;
     v->OnSoundRequest = b->OnSoundRequest;
     v->SetOnObjectClick(b->OnObjectClick());

@@ -44,6 +44,8 @@ bool Find(TQuellon*, const std::string&, bool) {
     return false;
 }
 
-void Print(TQuellon*, int, int) {}
+void Print(TQuellon* viewer, int fromPage, int toPage) {
+    viewer->Print(fromPage, toPage);
+}
 
 }  // namespace viewer_commands

@@ -5,8 +5,8 @@
 class TQuellon;
 
 // The commands the browser routes to one viewer, over what the viewer
-// control offers: its document's selection and clipboard copy. Printing,
-// finding and selecting all are not the viewer's yet: until they are, they do
+// control offers: its document's selection, clipboard copy and printing.
+// Finding and selecting all are not the viewer's yet: until they are, they do
 // nothing and find nothing.
 namespace viewer_commands {
 

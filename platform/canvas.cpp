@@ -39,7 +39,13 @@ void TCanvas::RequireBrush() {
     brushVersion_ = brush_.Version();
 }
 
+void TCanvas::BeginDrawing() {
+    Changing();
+    if (dc_ == nullptr) CreateHandle();
+}
+
 HDC TCanvas::Handle() {
+    if (dc_ == nullptr) CreateHandle();
     RequireFont();
     RequirePen();
     RequireBrush();
@@ -48,6 +54,7 @@ HDC TCanvas::Handle() {
 
 TSize TCanvas::TextExtent(const std::string& text) {
     TSize size;
+    if (dc_ == nullptr) CreateHandle();
     RequireFont();
     GetTextExtentPoint32(dc_, text.data(), static_cast<int>(text.size()), size);
     return size;
@@ -61,6 +68,7 @@ int TCanvas::TextHeight(const std::string& text) {
 }
 
 void TCanvas::TextOut(int x, int y, const std::string& text) {
+    BeginDrawing();
     RequireFont();
     RequireBrush();
     ExtTextOut(dc_, x, y, 0, nullptr, text.data(), static_cast<int>(text.size()), nullptr);
@@ -68,6 +76,7 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
 }
 
 void TCanvas::TextRect(const TRect& rect, int x, int y, const std::string& text) {
+    BeginDrawing();
     RequireFont();
     RequireBrush();
     unsigned options = ETO_CLIPPED;
@@ -80,6 +89,7 @@ void TCanvas::MoveTo(int x, int y) {
 }
 
 void TCanvas::LineTo(int x, int y) {
+    BeginDrawing();
     RequirePen();
     ::LineTo(dc_, x, y);
 }
@@ -91,34 +101,40 @@ TPoint TCanvas::PenPos() {
 }
 
 void TCanvas::Rectangle(int left, int top, int right, int bottom) {
+    BeginDrawing();
     RequirePen();
     RequireBrush();
     ::Rectangle(dc_, left, top, right, bottom);
 }
 
 void TCanvas::Ellipse(int left, int top, int right, int bottom) {
+    BeginDrawing();
     RequirePen();
     RequireBrush();
     ::Ellipse(dc_, left, top, right, bottom);
 }
 
 void TCanvas::Polygon(const std::vector<TPoint>& points) {
+    BeginDrawing();
     RequirePen();
     RequireBrush();
     ::Polygon(dc_, points.data(), static_cast<int>(points.size()));
 }
 
 void TCanvas::Polyline(const std::vector<TPoint>& points) {
+    BeginDrawing();
     RequirePen();
     ::Polyline(dc_, points.data(), static_cast<int>(points.size()));
 }
 
 void TCanvas::FillRect(const TRect& rect) {
+    BeginDrawing();
     RequireBrush();
     ::FillRect(dc_, rect, brush_.Handle());
 }
 
 void TCanvas::FrameRect(const TRect& rect) {
+    BeginDrawing();
     RequireBrush();
     ::FrameRect(dc_, rect, brush_.Handle());
 }
@@ -134,6 +150,7 @@ TColor TCanvas::Pixels(int x, int y) {
 }
 
 void TCanvas::SetPixels(int x, int y, TColor color) {
+    BeginDrawing();
     RequirePen();
     SetPixel(dc_, x, y, color);
 }

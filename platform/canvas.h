@@ -67,7 +67,15 @@ class TCanvas : public TObject {
     TColor Pixels(int x, int y);
     void SetPixels(int x, int y, TColor color);
 
+  protected:
+    // Called before every drawing call; a printer's canvas refuses to draw
+    // outside a job here.
+    virtual void Changing() {}
+    // Called when the canvas is used without a DC; may give it one.
+    virtual void CreateHandle() {}
+
   private:
+    void BeginDrawing();
     void RequireFont();
     void RequirePen();
     void RequireBrush();

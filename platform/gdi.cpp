@@ -131,6 +131,19 @@ void WideLine(QPainter* p, int x0, int y0, int x1, int y1, int w, const QColor& 
 void PenLine(TDeviceContext& dc, QPainter* p, int x0, int y0, int x1, int y1) {
     if (dc.penStyle == PS_NULL) return;
     QColor color = DrawColor(dc, dc.penColor);
+    if (dc.Mapped()) {
+        // A pen that the mapping shrinks below one device pixel still draws
+        // one pixel wide, as a thin line does on any device.
+        const QTransform t = dc.Mapping() * dc.base;
+        const double scale = std::min(std::abs(t.m11()), std::abs(t.m22()));
+        if (scale * std::max(1, dc.penWidth) < 1.0) {
+            p->save();
+            p->setPen(QPen(color, 0));
+            p->drawLine(x0, y0, x1, y1);
+            p->restore();
+            return;
+        }
+    }
     if (dc.penWidth <= 1)
         PixelLine(p, x0, y0, x1, y1, color);
     else
@@ -246,8 +259,13 @@ QPainter* TDeviceContext::Painter() {
         p = own_.get();
     }
     if (!clipApplied_) {
-        // A clip that holds the whole surface clips nothing; the painter
-        // draws faster without one (glyphs above all).
+        // The clip is in device pixels, the drawing in logical units: the
+        // clip goes on under the device placement alone, then the mapping.
+        if (Mapped() && !transformTouched_) {
+            original_ = p->worldTransform();
+            transformTouched_ = true;
+        }
+        if (transformTouched_) p->setWorldTransform(base * original_);
         const bool wholeSurface = hasClip && clip.Rects.size() == 1 && clip.Rects[0].Left <= 0 &&
                                   clip.Rects[0].Top <= 0 && clip.Rects[0].Right >= width &&
                                   clip.Rects[0].Bottom >= height && width > 0 && height > 0;
@@ -266,12 +284,23 @@ QPainter* TDeviceContext::Painter() {
         } else {
             p->setClipping(false);
         }
+        if (transformTouched_) p->setWorldTransform(Mapping() * base * original_);
         clipApplied_ = true;
     }
     return p;
 }
 
+QTransform TDeviceContext::Mapping() const {
+    if (mapMode != MM_ANISOTROPIC || windowExt.cx == 0 || windowExt.cy == 0) return {};
+    const double sx = double(viewportExt.cx) / windowExt.cx;
+    const double sy = double(viewportExt.cy) / windowExt.cy;
+    return QTransform(sx, 0, 0, sy, viewportOrg.X - windowOrg.X * sx,
+                      viewportOrg.Y - windowOrg.Y * sy);
+}
+
 void TDeviceContext::EndPainting() {
+    if (transformTouched_ && external != nullptr) external->setWorldTransform(original_);
+    transformTouched_ = false;
     if (own_) {
         own_->end();
         own_.reset();
@@ -403,6 +432,11 @@ bool GetCurrentPositionEx(HDC dc, TPoint* position) {
 
 bool LineTo(HDC dc, int x, int y) {
     if (dc == nullptr) return false;
+    if (dc->recording != nullptr) {
+        RecordCall(*dc, [x, y](HDC t) { LineTo(t, x, y); });
+        dc->position = {x, y};
+        return true;
+    }
     if (QPainter* p = dc->Painter()) PenLine(*dc, p, dc->position.X, dc->position.Y, x, y);
     dc->position = {x, y};
     return true;
@@ -410,6 +444,11 @@ bool LineTo(HDC dc, int x, int y) {
 
 bool Polyline(HDC dc, const TPoint* points, int count) {
     if (dc == nullptr || points == nullptr || count < 2) return false;
+    if (dc->recording != nullptr) {
+        std::vector<TPoint> copy(points, points + count);
+        return RecordCall(
+            *dc, [copy](HDC t) { Polyline(t, copy.data(), static_cast<int>(copy.size())); });
+    }
     if (QPainter* p = dc->Painter())
         for (int i = 0; i + 1 < count; ++i)
             PenLine(*dc, p, points[i].X, points[i].Y, points[i + 1].X, points[i + 1].Y);
@@ -527,6 +566,27 @@ bool DrawGlyphs(QPainter* p, TFontFace& face, int left, int baseline, const char
 bool ExtTextOut(HDC dc, int x, int y, unsigned options, const TRect* rect, const char* text,
                 int count, const int* dx) {
     if (dc == nullptr || count < 0) return false;
+    if (dc->recording != nullptr) {
+        const bool hasRect = rect != nullptr;
+        const TRect box = hasRect ? *rect : TRect{};
+        std::string bytes(text, static_cast<size_t>(count));
+        std::vector<int> advances;
+        if (dx != nullptr) advances.assign(dx, dx + count);
+        // The current position moves as on any DC.
+        if ((dc->textAlign & TA_UPDATECP) != 0 && (dc->textAlign & TA_CENTER) != TA_CENTER) {
+            int width = 0;
+            if (dx != nullptr)
+                for (int i = 0; i < count; ++i) width += dx[i];
+            else
+                width = FaceOf(dc)->Width(text, count);
+            dc->position.X += (dc->textAlign & TA_CENTER) == TA_RIGHT ? -width : width;
+        }
+        return RecordCall(*dc, [x, y, options, hasRect, box, bytes, advances](HDC t) {
+            ExtTextOut(t, x, y, options, hasRect ? &box : nullptr, bytes.data(),
+                       static_cast<int>(bytes.size()),
+                       advances.empty() ? nullptr : advances.data());
+        });
+    }
     TFontFace& face = *FaceOf(dc);
     const TEXTMETRIC& tm = face.tm;
     int width = 0;
@@ -631,6 +691,8 @@ bool TextOut(HDC dc, int x, int y, const char* text, int count) {
 
 bool Rectangle(HDC dc, int left, int top, int right, int bottom) {
     if (dc == nullptr) return false;
+    if (dc->recording != nullptr)
+        return RecordCall(*dc, [=](HDC t) { Rectangle(t, left, top, right, bottom); });
     QPainter* p = dc->Painter();
     if (p == nullptr) return true;
     TRect box = Normalized(left, top, right, bottom);
@@ -651,6 +713,8 @@ bool Rectangle(HDC dc, int left, int top, int right, int bottom) {
 
 bool Ellipse(HDC dc, int left, int top, int right, int bottom) {
     if (dc == nullptr) return false;
+    if (dc->recording != nullptr)
+        return RecordCall(*dc, [=](HDC t) { Ellipse(t, left, top, right, bottom); });
     QPainter* p = dc->Painter();
     if (p == nullptr) return true;
     TRect box = Normalized(left, top, right, bottom);
@@ -677,6 +741,11 @@ bool Ellipse(HDC dc, int left, int top, int right, int bottom) {
 
 bool Polygon(HDC dc, const TPoint* points, int count) {
     if (dc == nullptr || points == nullptr || count < 2) return false;
+    if (dc->recording != nullptr) {
+        std::vector<TPoint> copy(points, points + count);
+        return RecordCall(
+            *dc, [copy](HDC t) { Polygon(t, copy.data(), static_cast<int>(copy.size())); });
+    }
     QPainter* p = dc->Painter();
     if (p == nullptr) return true;
     if (dc->brushStyle != BS_NULL && count >= 3) {
@@ -694,6 +763,14 @@ bool Polygon(HDC dc, const TPoint* points, int count) {
 int FillRect(HDC dc, const TRect& rect, HBRUSH brush) {
     if (dc == nullptr || brush == nullptr) return 0;
     if (brush->Style == BS_NULL) return 1;
+    if (dc->recording != nullptr) {
+        const TColor color = brush->Color;
+        RecordCall(*dc, [rect, color](HDC t) {
+            TBrushHandle b(BS_SOLID, color);
+            FillRect(t, rect, &b);
+        });
+        return 1;
+    }
     QPainter* p = dc->Painter();
     if (p == nullptr) return 1;
     const QColor color = DrawColor(*dc, brush->Color);
@@ -724,6 +801,14 @@ int FillRect(HDC dc, const TRect& rect, HBRUSH brush) {
 int FrameRect(HDC dc, const TRect& rect, HBRUSH brush) {
     if (dc == nullptr || brush == nullptr) return 0;
     if (brush->Style == BS_NULL) return 1;
+    if (dc->recording != nullptr) {
+        const TColor color = brush->Color;
+        RecordCall(*dc, [rect, color](HDC t) {
+            TBrushHandle b(BS_SOLID, color);
+            FrameRect(t, rect, &b);
+        });
+        return 1;
+    }
     if (QPainter* p = dc->Painter())
         FillRing(p, rect.Left, rect.Top, rect.Right, rect.Bottom, 1, DrawColor(*dc, brush->Color));
     return 1;
@@ -738,6 +823,10 @@ COLORREF GetPixel(HDC dc, int x, int y) {
 
 COLORREF SetPixel(HDC dc, int x, int y, TColor color) {
     if (dc == nullptr || !dc->Visible(x, y)) return CLR_INVALID;
+    if (dc->recording != nullptr) {
+        RecordCall(*dc, [=](HDC t) { SetPixel(t, x, y, color); });
+        return static_cast<COLORREF>(ColorToRGB(color));
+    }
     QColor c = DrawColor(*dc, color);
     if (QPainter* p = dc->Painter()) FillBox(p, x, y, x + 1, y + 1, c);
     return static_cast<COLORREF>(c.red() | (c.green() << 8) | (c.blue() << 16));
@@ -758,9 +847,21 @@ int SelectClipRgn(HDC dc, HRGN region) {
     return RegionKind(dc->clip);
 }
 
+namespace {
+
+// A rectangle of logical units in device pixels.
+TRect ToDevice(const TDeviceContext& dc, int left, int top, int right, int bottom) {
+    if (dc.mapMode == MM_TEXT) return Normalized(left, top, right, bottom);
+    const QRectF r = dc.Mapping().mapRect(QRectF(left, top, right - left, bottom - top));
+    return Normalized(int(std::lround(r.left())), int(std::lround(r.top())),
+                      int(std::lround(r.right())), int(std::lround(r.bottom())));
+}
+
+}  // namespace
+
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
     if (dc == nullptr) return ERROR;
-    TRect r = Normalized(left, top, right, bottom);
+    TRect r = ToDevice(*dc, left, top, right, bottom);
     std::vector<TRect> rects;
     if (!dc->hasClip) {
         TRect s = Intersect(SurfaceOf(*dc), r);
@@ -779,7 +880,7 @@ int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
 
 int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom) {
     if (dc == nullptr) return ERROR;
-    TRect r = Normalized(left, top, right, bottom);
+    TRect r = ToDevice(*dc, left, top, right, bottom);
     TRegion present;
     if (dc->hasClip)
         present.Rects = dc->clip.Rects;
@@ -795,6 +896,18 @@ int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom) {
 int GetClipBox(HDC dc, TRect& box) {
     box = {};
     if (dc == nullptr) return ERROR;
+    if (dc->mapMode != MM_TEXT) {
+        // The device box in logical units.
+        const int mode = dc->mapMode;
+        dc->mapMode = MM_TEXT;
+        TRect device;
+        const int kind = GetClipBox(dc, device);
+        dc->mapMode = mode;
+        TPoint corners[2] = {{device.Left, device.Top}, {device.Right, device.Bottom}};
+        DPtoLP(dc, corners, 2);
+        box = Normalized(corners[0].X, corners[0].Y, corners[1].X, corners[1].Y);
+        return kind;
+    }
     TRect surface = SurfaceOf(*dc);
     if (!dc->hasClip) {
         box = surface;
@@ -829,9 +942,9 @@ int GetDeviceCaps(HDC dc, int index) {
         case TECHNOLOGY:
             return dc->technology;
         case HORZSIZE:
-            return surface.Width() * 254 / (96 * 10);
+            return surface.Width() * 254 / (dc->logPixelsX * 10);
         case VERTSIZE:
-            return surface.Height() * 254 / (96 * 10);
+            return surface.Height() * 254 / (dc->logPixelsY * 10);
         case HORZRES:
             return surface.Width();
         case VERTRES:
@@ -845,8 +958,17 @@ int GetDeviceCaps(HDC dc, int index) {
         case RASTERCAPS:
             return depth == 8 ? RC_PALETTE : 0;
         case LOGPIXELSX:
+            return dc->logPixelsX;
         case LOGPIXELSY:
-            return 96;
+            return dc->logPixelsY;
+        case PHYSICALWIDTH:
+            return dc->technology == DT_RASDISPLAY ? 0 : dc->physicalWidth;
+        case PHYSICALHEIGHT:
+            return dc->technology == DT_RASDISPLAY ? 0 : dc->physicalHeight;
+        case PHYSICALOFFSETX:
+            return dc->technology == DT_RASDISPLAY ? 0 : dc->physicalOffsetX;
+        case PHYSICALOFFSETY:
+            return dc->technology == DT_RASDISPLAY ? 0 : dc->physicalOffsetY;
         case SIZEPALETTE:
             return depth == 8 ? 256 : 0;
         case NUMRESERVED:
@@ -854,4 +976,67 @@ int GetDeviceCaps(HDC dc, int index) {
         default:
             return 0;
     }
+}
+
+// ---- Mapping modes ----------------------------------------------------------
+
+int SetMapMode(HDC dc, int mode) {
+    if (dc == nullptr) return 0;
+    const int previous = dc->mapMode;
+    if (mode == MM_TEXT || mode == MM_ANISOTROPIC) dc->mapMode = mode;
+    dc->InvalidateClip();
+    return previous;
+}
+
+int GetMapMode(HDC dc) {
+    return dc == nullptr ? 0 : dc->mapMode;
+}
+
+namespace {
+
+template <typename T>
+bool SetPair(HDC dc, T& field, T value, T* previous) {
+    if (dc == nullptr) return false;
+    if (previous != nullptr) *previous = field;
+    field = value;
+    dc->InvalidateClip();
+    return true;
+}
+
+}  // namespace
+
+// Extents only count in the anisotropic mode, as in GDI; a zero extent is refused.
+bool SetWindowExtEx(HDC dc, int x, int y, TSize* previous) {
+    if (x == 0 || y == 0) return false;
+    return SetPair(dc, dc->windowExt, TSize{x, y}, previous);
+}
+bool SetViewportExtEx(HDC dc, int x, int y, TSize* previous) {
+    if (x == 0 || y == 0) return false;
+    return SetPair(dc, dc->viewportExt, TSize{x, y}, previous);
+}
+bool SetWindowOrgEx(HDC dc, int x, int y, TPoint* previous) {
+    return SetPair(dc, dc->windowOrg, TPoint{x, y}, previous);
+}
+bool SetViewportOrgEx(HDC dc, int x, int y, TPoint* previous) {
+    return SetPair(dc, dc->viewportOrg, TPoint{x, y}, previous);
+}
+
+bool LPtoDP(HDC dc, TPoint* points, int count) {
+    if (dc == nullptr || points == nullptr) return false;
+    const QTransform m = dc->Mapping();
+    for (int i = 0; i < count; ++i) {
+        const QPointF p = m.map(QPointF(points[i].X, points[i].Y));
+        points[i] = {int(std::lround(p.x())), int(std::lround(p.y()))};
+    }
+    return true;
+}
+
+bool DPtoLP(HDC dc, TPoint* points, int count) {
+    if (dc == nullptr || points == nullptr) return false;
+    const QTransform m = dc->Mapping().inverted();
+    for (int i = 0; i < count; ++i) {
+        const QPointF p = m.map(QPointF(points[i].X, points[i].Y));
+        points[i] = {int(std::lround(p.x())), int(std::lround(p.y()))};
+    }
+    return true;
 }

@@ -225,10 +225,26 @@ int GetClipBox(HDC dc, TRect& box);
 // Copies the clip into region: 1 when there is one, 0 when there is none.
 int GetClipRgn(HDC dc, HRGN region);
 
+// ---- Mapping modes ----------------------------------------------------------
+
+// MM_TEXT: one logical unit is one device pixel. MM_ANISOTROPIC: device =
+// (logical - window origin) * viewport extent / window extent + viewport
+// origin, on both axes apart. Clip regions stay in device pixels.
+enum { MM_TEXT = 1, MM_ANISOTROPIC = 8 };
+int SetMapMode(HDC dc, int mode);  // answers the previous mode
+int GetMapMode(HDC dc);
+bool SetWindowExtEx(HDC dc, int x, int y, TSize* previous);
+bool SetViewportExtEx(HDC dc, int x, int y, TSize* previous);
+bool SetWindowOrgEx(HDC dc, int x, int y, TPoint* previous);
+bool SetViewportOrgEx(HDC dc, int x, int y, TPoint* previous);
+bool LPtoDP(HDC dc, TPoint* points, int count);
+bool DPtoLP(HDC dc, TPoint* points, int count);
+
 // Device capabilities. A DC of the screen or of a screen-compatible bitmap
 // answers the virtual screen's depth for BITSPIXEL (PLANES 1); NUMCOLORS is
 // 2 at 1 bit, 16 at 4, 20 (the static colours) at 8, and -1 above 8 bits, as
-// GDI has it; LOGPIXELSX/Y are 96 everywhere.
+// GDI has it; LOGPIXELSX/Y are 96 except on printers and their page recordings,
+// which also answer the PHYSICAL* caps of their sheet.
 enum {
     DRIVERVERSION = 0,
     TECHNOLOGY = 2,
@@ -249,7 +265,7 @@ enum {
     PHYSICALOFFSETX = 112,
     PHYSICALOFFSETY = 113
 };
-enum { DT_RASDISPLAY = 1, DT_RASPRINTER = 2 };
+enum { DT_RASDISPLAY = 1, DT_RASPRINTER = 2, DT_METAFILE = 5 };
 enum { RC_PALETTE = 0x0100 };
 int GetDeviceCaps(HDC dc, int index);
 

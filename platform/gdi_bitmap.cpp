@@ -791,6 +791,32 @@ bool StretchBlt(HDC dc, int x, int y, int w, int h, HDC src, int xSrc, int ySrc,
     if (dc == nullptr) return false;
     bool needSource = UsesSource(rop);
     if (needSource && (src == nullptr || src->image == nullptr)) return false;
+    if (dc->recording != nullptr) {
+        // The source as it is now, in a bitmap of the recording's own.
+        std::shared_ptr<TBitmapHandle> copy;
+        TColor srcBack = clWhite, srcText = clBlack;
+        if (needSource) {
+            const QImage& pixels = src->bitmap != nullptr ? src->bitmap->Read() : *src->image;
+            const int bits = src->bitmap != nullptr ? src->bitmap->bitsPixel : src->depth;
+            copy = std::make_shared<TBitmapHandle>(0, 0, bits);
+            copy->width = pixels.width();
+            copy->height = pixels.height();
+            copy->image = pixels.copy();
+            srcBack = src->bkColor;
+            srcText = src->textColor;
+        }
+        return RecordCall(*dc, [=](HDC t) {
+            HDC memory = nullptr;
+            if (copy) {
+                memory = CreateCompatibleDC(t);
+                SelectObject(memory, copy.get());
+                SetBkColor(memory, srcBack);
+                SetTextColor(memory, srcText);
+            }
+            StretchBlt(t, x, y, w, h, memory, xSrc, ySrc, wSrc, hSrc, rop);
+            if (memory != nullptr) DeleteDC(memory);
+        });
+    }
     // Negative extents mirror; the arithmetic is wide, so no extent overflows.
     const Extents e(x, y, w, h, xSrc, ySrc, wSrc, hSrc);
     if (needSource && (e.wSrc == 0 || e.hSrc == 0)) return false;
@@ -978,6 +1004,18 @@ int StretchDIBits(HDC dc, int x, int y, int w, int h, int xSrc, int ySrc, int wS
     if (!DibFormatSupported(hd) || hd.biWidth <= 0 || hd.biHeight == 0) return 0;
     int64_t dibHeight = hd.biHeight < 0 ? -int64_t(hd.biHeight) : int64_t(hd.biHeight);
     if (!BitmapSizeAllowed(hd.biWidth, dibHeight)) return 0;
+    if (dc->recording != nullptr) {
+        const int64_t size = DibImageBytes(hd);
+        if (size <= 0) return 0;
+        auto copy = std::make_shared<std::vector<uint8_t>>(
+            static_cast<const uint8_t*>(bits), static_cast<const uint8_t*>(bits) + size);
+        auto header = std::make_shared<BITMAPINFO>(*info);
+        RecordCall(*dc, [=](HDC t) {
+            StretchDIBits(t, x, y, w, h, xSrc, ySrc, wSrc, hSrc, copy->data(), header.get(), usage,
+                          rop);
+        });
+        return static_cast<int>(dibHeight);
+    }
     std::vector<QRgb> table = TableOfInfo(*info);
     int64_t rowBytes = DibRowBytes(hd.biWidth, hd.biBitCount);
     const auto* in = static_cast<const uint8_t*>(bits);

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QRawFont>
 #include <QString>
+#include <QTransform>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -88,6 +89,15 @@ struct TFontFace {
 // The face for a description, shared through the process-wide cache.
 std::shared_ptr<TFontFace> FaceFor(const LOGFONT& description);
 
+class TMetafileRecording;
+
+// What owns the surface of a DC that is neither the screen nor a bitmap (a
+// print job's device); freed with the DC.
+class TDeviceOwner {
+  public:
+    virtual ~TDeviceOwner() = default;
+};
+
 // A device context. It draws onto a QImage (own painter, begun on the first
 // drawing and ended before the image is read or replaced) or through a
 // painter that its owner keeps active; a DC with neither only measures.
@@ -138,6 +148,32 @@ class TDeviceContext {
     int realizeCount = 0;
     int stretchMode = BLACKONWHITE;
 
+    // Mapping from logical units to the DC's device pixels (SetMapMode and
+    // the window and viewport origins and extents).
+    int mapMode = MM_TEXT;
+    TPoint windowOrg;
+    TPoint viewportOrg;
+    TSize windowExt{1, 1};
+    TSize viewportExt{1, 1};
+    // Where the DC's device pixels lie on the painter's surface: identity,
+    // except while a metafile plays onto the DC under the DC's own mapping.
+    QTransform base;
+    // The logical-to-device mapping alone.
+    QTransform Mapping() const;
+    bool Mapped() const { return mapMode != MM_TEXT || !base.isIdentity(); }
+
+    // A printer's (or a page recording's) resolution and sheet, for
+    // GetDeviceCaps; width and height are the printable area.
+    int logPixelsX = 96;
+    int logPixelsY = 96;
+    int physicalWidth = 0;
+    int physicalHeight = 0;
+    int physicalOffsetX = 0;
+    int physicalOffsetY = 0;
+    // Set on a DC that records its drawing calls into a metafile page.
+    TMetafileRecording* recording = nullptr;
+    std::unique_ptr<TDeviceOwner> device;
+
     // Points the DC at a bitmap (or at none): image, size and depth follow it.
     void Attach(TBitmapHandle* handle);
 
@@ -153,10 +189,50 @@ class TDeviceContext {
   private:
     std::unique_ptr<QPainter> own_;
     bool clipApplied_ = false;
+    // The painter's own transform before the mapping was first put on it.
+    bool transformTouched_ = false;
+    QTransform original_;
 };
 
 // Records a picture of width x height made for a bitmap or a blit (see LargestBitmapMade).
 void NoteBitmapMade(int64_t width, int64_t height);
+
+// ---- Page recordings ------------------------------------------------------------
+
+// The state of a recording DC that one drawing call depends on.
+struct TRecordedState {
+    std::shared_ptr<TFontFace> face;
+    int penStyle = PS_SOLID;
+    int penWidth = 1;
+    TColor penColor = clBlack;
+    int brushStyle = BS_SOLID;
+    TColor brushColor = clWhite;
+    TColor textColor = clBlack;
+    TColor bkColor = clWhite;
+    int bkMode = OPAQUE;
+    unsigned textAlign = 0;
+    TPoint position;
+    bool hasClip = false;
+    std::vector<TRect> clip;
+    int mapMode = MM_TEXT;
+    TPoint windowOrg, viewportOrg;
+    TSize windowExt{1, 1}, viewportExt{1, 1};
+    int stretchMode = BLACKONWHITE;
+};
+
+// The drawing calls of one page, each with the state it ran in; played
+// onto any DC by calling the same layer functions there.
+class TMetafileRecording {
+  public:
+    struct Call {
+        TRecordedState state;
+        std::function<void(HDC target)> replay;
+    };
+    std::vector<Call> calls;
+};
+
+// On a recording DC: keeps the call and answers true (the caller returns).
+bool RecordCall(TDeviceContext& dc, std::function<void(HDC target)> replay);
 
 // The Qt side of a bitmap handle: 32-bit pixels, and for device-independent
 // bitmaps rows in their format besides. Whichever was written last is the

@@ -89,7 +89,8 @@ void BlendRow(uint32_t* dst, const uint8_t* coverage, int n, uint32_t colour) {
 }  // namespace
 
 bool RasterTargetOf(TDeviceContext& dc, const TRect* clip, TRasterTarget& target) {
-    if (dc.external == nullptr || dc.depth < 24 || dc.palette != nullptr) return false;
+    if (dc.external == nullptr || dc.depth < 24 || dc.palette != nullptr || dc.Mapped())
+        return false;
     QPainter* p = dc.external;
     QPaintEngine* engine = p->paintEngine();
     if (engine == nullptr || engine->type() != QPaintEngine::Raster) return false;

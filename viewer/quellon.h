@@ -18,6 +18,7 @@
 #include "platform/string_list.h"
 
 class TBitmap;
+class TMetaFilePrinter;
 class TQuellon;
 
 // The viewer control: one document (HTML, plain text shown as preformatted
@@ -54,6 +55,12 @@ using THotSpotClickEvent =
     std::function<void(TObject* sender, const std::string& src, bool& handled)>;
 using TProcessingEvent = std::function<void(TObject* sender, bool processingOn)>;
 using TMetaRefreshType = std::function<void(TObject* sender, int delay, const std::string& url)>;
+// A page's header or footer: canvas in screen units, (0, 0) the band's top
+// left, w and h its size.
+using TPagePrinted = std::function<void(TObject* sender, TCanvas* canvas, int numPage, int w, int h,
+                                        bool& stopPrinting)>;
+// Page 0: the layout is about to start; then each page as it is done.
+using TPageEvent = std::function<void(TObject* sender, int numPage, bool& stopPrinting)>;
 
 // What lay under the mouse at a right-button release: made for one
 // OnRightClick and freed right after it.
@@ -167,6 +174,18 @@ class TQuellon : public TWinControl {
     double PrintMarginRight = 2.0;
     double PrintMarginTop = 2.0;
     double PrintMarginBottom = 2.0;
+    TPagePrinted OnPrintHeader;
+    TPagePrinted OnPrintFooter;
+    // Valid for one print or preview run only: each run clears it at its end.
+    TPageEvent OnPageProgress;
+    // The page being done during a run; the last page handled afterwards.
+    int PrintPageNumber = 0;
+
+    // ---- Printing (print_pages.cpp) ---------------------------------------------
+    // Pages fromPage..toPage (from 1) to the printer chosen in Printer().
+    void Print(int fromPage, int toPage);
+    // Every page into the recorder; answers the pages recorded.
+    int PrintPreview(TMetaFilePrinter& recorder);
 
     // ---- Events ----------------------------------------------------------------
     // These six are the document's too: the setters copy them into it.

@@ -1,0 +1,262 @@
+#include "viewer/preview_form.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "platform/print_dialog.h"
+#include "platform/screen_cursors.h"
+#include "print_test_util.h"
+#include "viewer/go_page.h"
+#include "viewer/print_recorder.h"
+#include "viewer/print_status_form.h"
+#include "viewer_test_util.h"
+
+namespace {
+
+class PreviewFormTest : public ViewerTest {
+  protected:
+    void SetUp() override {
+        ViewerTest::SetUp();
+        TTestPrinterSpec s;
+        s.DpiX = s.DpiY = 96;
+        s.PaperWidth = 620;
+        s.PaperHeight = 500;
+        s.OffsetX = s.OffsetY = 10;
+        s.PageWidth = 600;
+        s.PageHeight = 480;
+        UseTestPrinters({s});
+        PrintedJobs().clear();
+    }
+    void TearDown() override {
+        form.reset();
+        SetPrintDialogHook(nullptr);
+        TModalForm::ShowModalHook() = nullptr;
+        RestoreSystemPrinters();
+        ViewerTest::TearDown();
+    }
+    void Open(int paragraphs) {
+        LoadHtml(Paragraphs(paragraphs));
+        bool aborted = true;
+        form = std::make_unique<TPreviewForm>(nullptr, viewer, aborted);
+        ASSERT_FALSE(aborted);
+        form->Show();
+        Application->ProcessMessages();
+    }
+    std::unique_ptr<TPreviewForm> form;
+};
+
+TEST_F(PreviewFormTest, OnePage) {
+    Open(3);
+    EXPECT_EQ(form->PageCount(), 1);
+    EXPECT_EQ(form->CurPageLabel->Caption(), "Page 1 of 1");
+    for (TControl* c :
+         {static_cast<TControl*>(form->NextPageBut), static_cast<TControl*>(form->PrevPageBut),
+          static_cast<TControl*>(form->FirstPageSpeed), static_cast<TControl*>(form->LastPageSpeed),
+          static_cast<TControl*>(form->PageNumSpeed)})
+        EXPECT_FALSE(c->Enabled());
+}
+
+TEST_F(PreviewFormTest, NavigationReachesEveryPage) {
+    Open(60);
+    const int n = form->PageCount();
+    ASSERT_GE(n, 3);
+    EXPECT_TRUE(form->NextPageBut->Enabled());
+    EXPECT_FALSE(form->PrevPageBut->Enabled());
+    form->NextPageBut->OnClick(form->NextPageBut);
+    EXPECT_EQ(form->CurrentPage, 1);
+    EXPECT_EQ(form->CurPageLabel->Caption(), "Page 2 of " + std::to_string(n));
+    EXPECT_TRUE(form->PrevPageBut->Enabled());
+    form->LastPageSpeed->OnClick(form->LastPageSpeed);
+    EXPECT_EQ(form->CurrentPage, n - 1);
+    EXPECT_FALSE(form->NextPageBut->Enabled());
+    EXPECT_FALSE(form->LastPageSpeed->Enabled());
+    form->PrevPageSpeed->OnClick(form->PrevPageSpeed);
+    EXPECT_EQ(form->CurrentPage, n - 2);
+    form->FirstPageSpeed->OnClick(form->FirstPageSpeed);
+    EXPECT_EQ(form->CurrentPage, 0);
+    // The page number dialog, answered as the user would.
+    TModalForm::ShowModalHook() = [](TModalForm& f) {
+        auto* go = dynamic_cast<TGoPageForm*>(&f);
+        if (!go) return 0;
+        EXPECT_EQ(go->Value(), 1);
+        go->SetValue(99);  // kept within the pages
+        return mrOk;
+    };
+    form->PageNumSpeed->OnClick(form->PageNumSpeed);
+    EXPECT_EQ(form->CurrentPage, n - 1);
+}
+
+TEST_F(PreviewFormTest, TheSecondPageOfTwoIsReachable) {
+    int lines = 10;
+    do {
+        form.reset();
+        Open(lines);
+        lines += 2;
+    } while (form->PageCount() < 2);
+    ASSERT_EQ(form->PageCount(), 2);
+    EXPECT_TRUE(form->NextPageBut->Enabled());
+    form->NextPageBut->OnClick(form->NextPageBut);
+    EXPECT_EQ(form->CurPageLabel->Caption(), "Page 2 of 2");
+}
+
+TEST_F(PreviewFormTest, ZoomTable) {
+    Open(3);
+    struct Case {
+        int item;
+        double zoom;
+        const char* label;
+    } cases[] = {{3, 0.25, "25%"}, {4, 0.5, "50%"},   {5, 0.75, "75%"},
+                 {6, 1, "100%"},   {7, 1.25, "125%"}, {8, 1.5, "150%"},
+                 {9, 2, "200%"},   {10, 3, "300%"},   {11, 4, "400%"}};
+    for (const Case& c : cases) {
+        form->ZoomIndex = c.item;
+        form->ZoomBoxChange();
+        EXPECT_DOUBLE_EQ(form->Zoom, c.zoom);
+        EXPECT_EQ(form->ZoomLabel->Caption(), c.label);
+        EXPECT_EQ(form->PagePanel->Width(), static_cast<int>(96 * c.zoom * 620 / 96));
+        EXPECT_FALSE(form->FitPageBut->Down());
+    }
+    // Fit to page: the sheet's height in the scroll box less 20 pixels.
+    form->ZoomIndex = 0;
+    form->ZoomBoxChange();
+    const int clientH = form->ScrollBox1->ClientRect().Height();
+    EXPECT_DOUBLE_EQ(form->Zoom, (clientH - 20) / 96.0 / (500 / 96.0));
+    EXPECT_TRUE(form->FitPageBut->Down());
+    // Two pages side by side only with fit to page.
+    form->TwoPageBut->OnClick(form->TwoPageBut);
+    form->TwoPageBut->SetDown(true);
+    form->ScrollBox1Resize();
+    EXPECT_TRUE(form->PagePanel2->Visible());
+    form->ZoomIndex = 9;
+    form->ZoomBoxChange();
+    EXPECT_TRUE(form->OnePageBut->Down());
+    EXPECT_FALSE(form->PagePanel2->Visible());
+}
+
+TEST_F(PreviewFormTest, ZoomToolAndItsLimits) {
+    Open(3);
+    struct Case {
+        double before;
+        TMouseButton button;
+        double after;
+    } cases[] = {{19, mbLeft, 28.5}, {20, mbLeft, 20}, {0.1, mbRight, 0.1}, {1, mbRight, 1 / 1.5}};
+    for (const Case& c : cases) {
+        form->Zoom = c.before;
+        form->PB1MouseDown(c.button, {}, 10, 10);
+        EXPECT_DOUBLE_EQ(form->Zoom, c.after);
+        EXPECT_EQ(form->ZoomIndex, 2);
+    }
+    EXPECT_EQ(ZoomText(19), "1,900%");
+    EXPECT_EQ(ZoomText(500 / 96.0 / 11), "47%");
+}
+
+TEST_F(PreviewFormTest, GridLines) {
+    const std::vector<int> cm = GridLines(4960, 600, 2.54);
+    ASSERT_EQ(cm.size(), 21u);
+    EXPECT_EQ(cm[0], 236);
+    const std::vector<int> inches = GridLines(5100, 600, 1.0);
+    ASSERT_EQ(inches.size(), 8u);  // 8.5 inches: the half goes to the even 8
+    EXPECT_EQ(inches[7], 4800);
+}
+
+TEST_F(PreviewFormTest, PrintingFromThePreviewPrintsTheDocument) {
+    Open(60);
+    const int n = form->PageCount();
+    SetPrintDialogHook([](TPrintDialog& d) {
+        EXPECT_EQ(d.MinPage, 1);
+        EXPECT_TRUE(d.Options.Contains(poPageNums));
+        d.PrintRange = prPageNums;
+        d.FromPage = 2;
+        d.ToPage = 3;
+        return true;
+    });
+    form->PrintBut->OnClick(form->PrintBut);
+    ASSERT_EQ(PrintedJobs().size(), 1u);
+    EXPECT_EQ(PrintedJobs()[0].Pages.size(), 2u);
+    SetPrintDialogHook([&](TPrintDialog& d) {
+        EXPECT_EQ(d.MaxPage, n);
+        d.PrintRange = prAllPages;
+        return true;
+    });
+    form->PrintBut->OnClick(form->PrintBut);
+    ASSERT_EQ(PrintedJobs().size(), 2u);
+    EXPECT_EQ(static_cast<int>(PrintedJobs()[1].Pages.size()), n);
+    // A print dialog that is cancelled prints nothing.
+    SetPrintDialogHook([](TPrintDialog&) { return false; });
+    form->PrintBut->OnClick(form->PrintBut);
+    EXPECT_EQ(PrintedJobs().size(), 2u);
+}
+
+TEST_F(PreviewFormTest, ACancelledRecordingIsNotShown) {
+    LoadHtml(Paragraphs(20));
+    TModalForm::ShowModalHook() = [](TModalForm& f) {
+        return dynamic_cast<TPrnStatusForm*>(&f) ? mrCancel : 0;
+    };
+    bool aborted = false;
+    TPreviewForm preview(nullptr, viewer, aborted);
+    EXPECT_TRUE(aborted);
+}
+
+// Shows the preview on a real screen for a while, for a screenshot taken
+// from outside (LEX_PREVIEW_HOLD_MS).
+TEST_F(PreviewFormTest, ShownOnScreen) {
+    const char* hold = std::getenv("LEX_PREVIEW_HOLD_MS");
+    if (hold == nullptr) GTEST_SKIP() << "LEX_PREVIEW_HOLD_MS not set";
+    RestoreSystemPrinters();
+    Printer().SetPrinterIndex(Printer().Printers().IndexOf(PdfPrinterName));
+    viewer->LoadHTMLFile(LEX_FIXTURES_DIR "/print/langer_eintrag.htm");
+    viewer->OnPrintHeader = [&](TObject*, TCanvas* canvasPtr, int, int w, int, bool&) {
+        TCanvas& canvas = *canvasPtr;
+        canvas.Font().SetName("Arial");
+        canvas.Font().SetSize(8);
+        canvas.Brush().SetStyle(bsClear);
+        canvas.TextOut(50, 40, viewer->GetTitle());
+        SetTextAlign(canvas.Handle(), TA_RIGHT | TA_TOP);
+        canvas.TextOut(w - 50, 40, "file:///lexikon/langer_eintrag.htm");
+    };
+    bool aborted = true;
+    form = std::make_unique<TPreviewForm>(nullptr, viewer, aborted);
+    ASSERT_FALSE(aborted);
+    form->SetBounds(0, 0, 1000, 740);
+    form->Show();
+    form->TwoPageBut->SetDown(true);
+    form->GridBut->SetDown(true);
+    form->ZoomBoxChange();
+    form->NextPageBut->OnClick(form->NextPageBut);
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(std::atoi(hold));
+    while (std::chrono::steady_clock::now() < until) Application->ProcessMessages();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PreviewFormTest, ToolsAndTheirCursors) {
+    Open(3);
+    ASSERT_NE(Screen, nullptr);
+    EXPECT_NE(Screen->Cursors(40), nullptr);
+    EXPECT_NE(Screen->Cursors(41), nullptr);
+    EXPECT_EQ(form->PB1->Cursor(), 40);
+    test_input::Click(form->HandCursorBut, mbLeft, 5, 5);
+    EXPECT_TRUE(form->HandCursorBut->Down());
+    EXPECT_FALSE(form->ZoomCursorBut->Down());
+    EXPECT_EQ(form->PB1->Cursor(), 41);
+    EXPECT_EQ(form->PB2->Cursor(), 41);
+    // The hand tool pans: the grabbed point stays under the mouse.
+    form->ZoomBox->SetText("400%");
+    form->ZoomBox->OnClick(form->ZoomBox);
+    EXPECT_DOUBLE_EQ(form->Zoom, 4);
+    form->PB1MouseDown(mbLeft, {}, 300, 300);
+    form->PB1MouseMove({}, 250, 260);
+    EXPECT_EQ(form->HorzPosition, 50);
+    EXPECT_EQ(form->VertPosition, 40);
+    form->UnitsBox->SetText("Centimeters");
+    form->UnitsBox->OnClick(form->UnitsBox);
+    EXPECT_EQ(form->UnitsIndex, 1);
+}
+
+}  // namespace
