@@ -140,9 +140,12 @@ void TPaintPanel::DrawBackground(TCanvas& target, bool /*erase*/) {
 }
 
 void TPaintPanel::MouseDoubleClick(TMouseButton button, TShiftState shift, int x, int y) {
+    // The second press reaches the mouse-down handler first, marked ssDouble,
+    // so that it leaves the selection of the first alone.
+    const std::weak_ptr<char> alive = OwnerViewer->AliveToken();
     TCustomPanel::MouseDoubleClick(button, shift, x, y);
-    if (button == mbLeft && !OwnerViewer->Processing() && OwnerViewer->OnMouseDouble)
-        OwnerViewer->OnMouseDouble(OwnerViewer, button, shift, x, y);
+    if (alive.expired() || InState(csDestroying)) return;
+    if (button == mbLeft) OwnerViewer->DoubleClick(shift, x, y);
 }
 
 void TQuellon::PaintDocument() {
