@@ -30,6 +30,8 @@ void TQuellon::SelectAll() {
     const TSectionBase* last = Document->Section(Document->Count() - 1);
     Document->SelBegin = 0;
     Document->SelEnd = last->FirstCursor + last->CursorCount;
+    // The caret at the start makes the selection's length count forwards.
+    CaretIndex = 0;
     Invalidate();
 }
 
