@@ -69,8 +69,7 @@ void DragSelectionRepaint(benchmark::State& state) {
     }
     q->PanelMouseUp(q->DrawPanel, mbLeft, {}, 600, y);
     state.counters["anchor"] = q->SelAnchor;
-    state.counters["selected"] =
-        static_cast<double>(q->Document->SelEnd - q->Document->SelBegin);
+    state.counters["selected"] = static_cast<double>(q->Document->SelEnd - q->Document->SelBegin);
 }
 BENCHMARK(DragSelectionRepaint)->Unit(benchmark::kMillisecond);
 

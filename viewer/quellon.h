@@ -335,6 +335,9 @@ class TQuellon : public TWinControl {
 
     // Draws the document into the paint panel's off-screen canvas.
     virtual void PaintDocument();
+    // The document's form controls are hidden first; each shows again as it
+    // is drawn.
+    void Repaint() override;
     // Submissions made and not yet delivered.
     int PendingSubmissions() const { return static_cast<int>(pendingSubmits_.size()); }
     // The document's forms call it; the viewer owns results from then on.

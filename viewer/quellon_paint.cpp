@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "engine/form_controls.h"
 #include "images/display_setup.h"
 #include "platform/bitmap.h"
 #include "platform/gdi.h"
@@ -154,4 +155,14 @@ void TQuellon::PaintDocument() {
     Document->Draw(DrawPanel->OffscreenCanvas,
                    Rect(marginWidth_, 1, DrawPanel->Width(), DrawPanel->Height()),
                    DocumentClipWidth, marginWidth_ - HorzBar->Position(), marginHeight_);
+}
+
+void TQuellon::Repaint() {
+    if (TList* controls = Document ? Document->FormControls.get() : nullptr) {
+        for (int i = 0; i < controls->Count(); ++i) {
+            auto* control = static_cast<TFormControlObj*>(controls->Items(i));
+            if (control->HasControl) control->Shown = false;
+        }
+    }
+    TWinControl::Repaint();
 }
