@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/document_builder.h"
 #include "engine/free_list.h"
@@ -124,6 +125,15 @@ class T32ScrollBar : public TScrollBar {
   protected:
     void Scroll(TScrollCode code, int& scrollPos) override;
 };
+
+// Calls a copy of a handler, so that a handler that frees its owner (and
+// with it the handler) finishes on a copy of its own.
+template <typename Handler, typename... Args>
+void RaiseEvent(const Handler& handler, Args&&... args) {
+    if (!handler) return;
+    Handler copy = handler;
+    copy(std::forward<Args>(args)...);
+}
 
 class TQuellon : public TWinControl {
   public:
@@ -430,4 +440,9 @@ class TQuellon : public TWinControl {
   public:
     // Answers whether the viewer still exists, for a caller that ran a handler.
     std::weak_ptr<char> AliveToken() const { return alive_; }
+    // Whether a handler just run let the viewer go: freed, or its freeing
+    // deferred until the event that runs ends.
+    static bool Gone(const std::weak_ptr<char>& alive, const TQuellon* viewer) {
+        return alive.expired() || viewer->InState(csDestroying);
+    }
 };

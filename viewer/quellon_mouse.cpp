@@ -102,8 +102,8 @@ void TQuellon::ExtendSelection(int x, int y) {
 
 void TQuellon::PanelMouseDown(TObject*, TMouseButton button, TShiftState shift, int x, int y) {
     const std::weak_ptr<char> alive = alive_;
-    if (OnMouseDown) OnMouseDown(this, button, shift, x, y);
-    if (alive.expired()) return;
+    RaiseEvent(OnMouseDown, this, button, shift, x, y);
+    if (Gone(alive, this)) return;
     // The second press of a double click: the double-click handler decides,
     // knowing whether the first click followed a link.
     if (shift.Contains(ssDouble)) return;
@@ -140,8 +140,8 @@ void TQuellon::PanelMouseDown(TObject*, TMouseButton button, TShiftState shift, 
 
 void TQuellon::PanelMouseMove(TObject*, TShiftState shift, int x, int y) {
     const std::weak_ptr<char> alive = alive_;
-    if (OnMouseMove) OnMouseMove(this, shift, x, y);
-    if (alive.expired()) return;
+    RaiseEvent(OnMouseMove, this, shift, x, y);
+    if (Gone(alive, this)) return;
 
     if (PanMode) {
         if (!AutoScrolling && std::abs(y - PanAnchorY) > PanDeadZone) {
@@ -170,8 +170,8 @@ void TQuellon::PanelMouseMove(TObject*, TShiftState shift, int x, int y) {
     if ((OnImageClick || OnImageOver) && Document->FindObjectAt(x, docY, obj, ix, iy)) {
         if (cursor != crLinkHand) cursor = crArrow;
         if (OnImageOver) {
-            OnImageOver(this, obj, shift, ix, iy);
-            if (alive.expired()) return;
+            RaiseEvent(OnImageOver, this, obj, shift, ix, iy);
+            if (Gone(alive, this)) return;
         }
     } else {
         int xr = 0, yr = 0, caretHeight = 0;
@@ -189,8 +189,8 @@ void TQuellon::PanelMouseMove(TObject*, TShiftState shift, int x, int y) {
         CurrentLinkURL = url;
         CurrentLinkTarget = target;
         if (OnHotSpotCovered) {
-            OnHotSpotCovered(this, url);
-            if (alive.expired()) return;
+            RaiseEvent(OnHotSpotCovered, this, url);
+            if (Gone(alive, this)) return;
         }
     }
 
@@ -211,8 +211,8 @@ void TQuellon::PanelMouseUp(TObject*, TMouseButton button, TShiftState shift, in
         return;
     }
     const std::weak_ptr<char> alive = alive_;
-    if (OnMouseUp) OnMouseUp(this, button, shift, x, y);
-    if (alive.expired()) return;
+    RaiseEvent(OnMouseUp, this, button, shift, x, y);
+    if (Gone(alive, this)) return;
 
     if (OnImageClick || OnRightClick) {
         TObject* obj = nullptr;
@@ -220,8 +220,8 @@ void TQuellon::PanelMouseUp(TObject*, TMouseButton button, TShiftState shift, in
         const bool found =
             Document->FindObjectAt(x, y + Document->YOffset - MarginHeight(), obj, ix, iy);
         if (OnImageClick && found) {
-            OnImageClick(this, obj, button, shift, ix, iy);
-            if (alive.expired()) return;
+            RaiseEvent(OnImageClick, this, obj, button, shift, ix, iy);
+            if (Gone(alive, this)) return;
         }
         if (button == mbRight && OnRightClick) {
             // Freed when the handler returns or raises.
@@ -240,8 +240,8 @@ void TQuellon::PanelMouseUp(TObject*, TMouseButton button, TShiftState shift, in
             std::string word;
             int after = 0, before = 0;
             if (WordUnderMouse(x, y, word, after, before)) parameters->ClickedWord = word;
-            OnRightClick(this, parameters.get());
-            if (alive.expired()) return;
+            RaiseEvent(OnRightClick, this, parameters.get());
+            if (Gone(alive, this)) return;
         }
     }
 
@@ -281,7 +281,7 @@ void TQuellon::DoubleClick(TShiftState shift, int x, int y) {
         DrawPanel->Invalidate();
     }
     shift.Exclude(ssDouble);
-    if (OnMouseDouble) OnMouseDouble(this, mbLeft, shift, x, y);
+    RaiseEvent(OnMouseDouble, this, mbLeft, shift, x, y);
 }
 
 // ---- Auto-scroll and pan loop ----------------------------------------------------
@@ -349,7 +349,7 @@ void TQuellon::WMAutoScroll() {
         // keys handled here end the loop through the flags. A viewer freed
         // or an application ending meanwhile ends it too.
         Application->HandleMessage();
-        if (alive.expired() || Application->Terminated()) return;
+        if (Gone(alive, this) || Application->Terminated()) return;
     }
     AutoScrolling = false;
     if (PanMode) DrawPanel->SetCursor(crPanUpDown);

@@ -14,14 +14,16 @@ constexpr size_t MaxDestLength = 256;
 
 bool TQuellon::DoHotSpotClick() {
     bool handled = false;
-    if (OnHotSpotClick) OnHotSpotClick(this, CurrentLinkURL, handled);
+    // The URL is copied too: the handler may free the viewer holding it.
+    const std::string url = CurrentLinkURL;
+    RaiseEvent(OnHotSpotClick, this, url, handled);
     return handled;
 }
 
 void TQuellon::FollowLink() {
     const std::weak_ptr<char> alive = alive_;
     // The host's handler may take the click over, and may free the viewer.
-    if (DoHotSpotClick() || alive.expired()) return;
+    if (DoHotSpotClick() || Gone(alive, this)) return;
     const int oldPosition = GetPosition();
     std::string url = CurrentLinkURL;
 

@@ -145,7 +145,7 @@ void TPaintPanel::MouseDoubleClick(TMouseButton button, TShiftState shift, int x
     // so that it leaves the selection of the first alone.
     const std::weak_ptr<char> alive = OwnerViewer->AliveToken();
     TCustomPanel::MouseDoubleClick(button, shift, x, y);
-    if (alive.expired() || InState(csDestroying)) return;
+    if (TQuellon::Gone(alive, OwnerViewer)) return;
     if (button == mbLeft) OwnerViewer->DoubleClick(shift, x, y);
 }
 

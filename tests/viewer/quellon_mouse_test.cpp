@@ -136,8 +136,7 @@ TEST_F(Clicks, AHostThatFreesTheViewerOnAClickLeavesNothingTouchingIt) {
     const TPoint link = PointOfChar(IndexOf("first"));
     viewer->OnHotSpotClick = [&](TObject*, const std::string&, bool& handled) {
         handled = true;
-        delete viewer;
-        viewer = nullptr;
+        FreeAndNil(viewer);
     };
     test_input::Click(viewer->DrawPanel, mbLeft, link.X, link.Y);
     EXPECT_EQ(viewer, nullptr);
