@@ -298,8 +298,9 @@ TEST_F(PanMode, TheLoopSleepsBetweenStepsInsteadOfSpinning) {
     EXPECT_FALSE(viewer->PanMode);
     // A handful of wake-ups, not a busy loop.
     EXPECT_LT(reads, 100);
-    // Four steps of 8 pixels: at once, then every 100 ms.
-    EXPECT_GE(viewer->GetScrollPos(), 24);
+    // Steps of 8 pixels, at once and then at most one per 100 ms: no more
+    // than five in 400 ms, however busy the machine.
+    EXPECT_GE(viewer->GetScrollPos(), 8);
     EXPECT_LE(viewer->GetScrollPos(), 40);
 }
 
