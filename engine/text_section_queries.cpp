@@ -16,8 +16,6 @@
 
 namespace {
 
-// The longest search text compared without regard to case.
-constexpr size_t MaxFindLength = 255;
 // Plain text has no indents: every full step of this many pixels of a line's
 // indent becomes three blanks, so lists and text beside floats keep a shape.
 constexpr int PixelsPerIndentStep = 35;
@@ -197,7 +195,7 @@ int TSection::FindText(int from, const std::string& toFind, bool matchCase) {
     // Candidates start with either case of the first letter, in the
     // document's code page.
     const int charset = Owner ? Owner->Charset : ANSI_CHARSET;
-    const std::string pattern = toFind.substr(0, MaxFindLength);
+    const std::string& pattern = toFind;
     const size_t n = pattern.size();
     const std::string first(1, pattern[0]);
     const char lower = AnsiLowerCase(first, charset)[0];

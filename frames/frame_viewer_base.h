@@ -23,13 +23,8 @@ using THotSpotTargetEvent =
     std::function<void(TObject* sender, const std::string& target, const std::string& url)>;
 using TWindowRequestEvent =
     std::function<void(TObject* sender, const std::string& target, const std::string& url)>;
-// The events the viewer reports that the browser only hands through; each
-// keeps the viewer's own signature.
-using TImageClickEvent = std::function<void(TObject* sender, TObject* obj, TMouseButton button,
-                                            TShiftState shift, int x, int y)>;
-using TImageOverEvent =
-    std::function<void(TObject* sender, TObject* obj, TShiftState shift, int x, int y)>;
-using TRightClickEvent = std::function<void(TObject* sender, const std::string& url)>;
+// The image and right-click events the browser hands through are the
+// viewer's own (viewer/quellon.h).
 using TPagePrinted = std::function<void(TObject* sender, TCanvas* canvas, int numPage, int w, int h,
                                         bool& stopPrinting)>;
 

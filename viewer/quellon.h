@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/document_builder.h"
 #include "engine/parse/free_list.h"
@@ -19,7 +20,9 @@
 
 class TBitmap;
 class TMetaFilePrinter;
+class TImageObj;
 class TQuellon;
+class TUrlTarget;
 
 // The viewer control: one document (HTML, plain text shown as preformatted
 // lines, or a single image), laid out at the control's width, scrolled by bars,
@@ -74,6 +77,13 @@ class TRightClickParameters : public TObject {
     std::string ClickedWord;
 };
 
+
+using TImageClickEvent = std::function<void(TObject* sender, TObject* obj, TMouseButton button,
+                                            TShiftState shift, int x, int y)>;
+using TImageOverEvent =
+    std::function<void(TObject* sender, TObject* obj, TShiftState shift, int x, int y)>;
+using TRightClickEvent = std::function<void(TObject* sender, TRightClickParameters* parameters)>;
+
 // The panel the document is painted on. Each exposed rectangle is drawn into
 // the window system's off-screen buffer (background first, then the document
 // through PaintHook), which reaches the screen in one step.
@@ -123,6 +133,15 @@ class T32ScrollBar : public TScrollBar {
   protected:
     void Scroll(TScrollCode code, int& scrollPos) override;
 };
+
+// Calls a copy of a handler, so that a handler that frees its owner (and
+// with it the handler) finishes on a copy of its own.
+template <typename Handler, typename... Args>
+void RaiseEvent(const Handler& handler, Args&&... args) {
+    if (!handler) return;
+    Handler copy = handler;
+    copy(std::forward<Args>(args)...);
+}
 
 class TQuellon : public TWinControl {
   public:
@@ -218,6 +237,9 @@ class TQuellon : public TWinControl {
     TMetaType OnMeta;
     TMetaRefreshType OnMetaRefresh;
     TMouseEvent OnMouseDouble;
+    TImageClickEvent OnImageClick;
+    TImageOverEvent OnImageOver;
+    TRightClickEvent OnRightClick;
 
     // ---- Loading -----------------------------------------------------------------
     // A name may end in "#" and an anchor name. Both record a history entry
@@ -251,6 +273,47 @@ class TQuellon : public TWinControl {
     void ClearHistory();
     // Empties the viewer; nothing while busy.
     virtual void Clear();
+    // Offers CurrentLinkURL to OnHotSpotClick; true when the host took it.
+    virtual bool DoHotSpotClick();
+    // Follows CurrentLinkURL inside this viewer: an anchor, an HTML file or
+    // a picture. The host's OnHotSpotClick may free the viewer; nothing of it
+    // is touched afterwards then.
+    virtual void FollowLink();
+
+    // ---- Mouse -------------------------------------------------------------------
+    // The paint panel's mouse events, in panel coordinates.
+    virtual void PanelMouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x,
+                                int y);
+    virtual void PanelMouseMove(TObject* sender, TShiftState shift, int x, int y);
+    virtual void PanelMouseUp(TObject* sender, TMouseButton button, TShiftState shift, int x,
+                              int y);
+    // A left double click on the panel: selects the word under the mouse.
+    void DoubleClick(TShiftState shift, int x, int y);
+    // The link or form control under a panel point; a link comes as a new
+    // object the caller owns.
+    bool GetURLAtPoint(int x, int y, std::unique_ptr<TUrlTarget>& urlTarget,
+                       TFormControlObj*& formControl);
+    // The word under a panel point; after and before are the cursor indexes
+    // just past its end and just before its start.
+    bool WordUnderMouse(int x, int y, std::string& word, int& after, int& before);
+    void ExtendSelection(int x, int y);
+    // The loop behind WM_SCROLLSTEP: scrolls while a drag selection is
+    // outside the panel or pan mode is away from its anchor.
+    void WMAutoScroll();
+
+    // ---- Find and selection ------------------------------------------------------
+    // The next occurrence at or after the caret becomes the selection.
+    bool Find(const std::string& toFind, bool matchCase);
+    void SelectAll();
+    void CopyToClipboard();
+    int GetSelStart() const { return Document->SelBegin; }
+    void SetSelStart(int index);
+    // Negative when the selection lies before the caret.
+    int GetSelLength() const;
+    void SetSelLength(int length);
+    void SetCaretPos(int index);
+    // The document's callback when one of its form controls gets the focus.
+    void ScrollControlIntoView(TObject* obj);
     // A link's or image's name as a full file name: relative names against
     // the document's base or the loaded file's folder.
     virtual void ExpandName(const std::string& name, std::string& result);
@@ -289,6 +352,11 @@ class TQuellon : public TWinControl {
     int CaretIndex = 0;
     int SelAnchor = -1;
     bool PanMode = false;
+    int PanAnchorY = 0;
+    bool AutoScrolling = false;
+    bool LeftPressed = false;
+    bool DragSelecting = false;
+    bool LinkFollowed = false;
     bool PaintSuppressed = false;
     TStream* ImageStream = nullptr;
     TObject* OwnerFrame = nullptr;
@@ -297,6 +365,9 @@ class TQuellon : public TWinControl {
 
     // Draws the document into the paint panel's off-screen canvas.
     virtual void PaintDocument();
+    // The document's form controls are hidden first; each shows again as it
+    // is drawn.
+    void Repaint() override;
     // Submissions made and not yet delivered.
     int PendingSubmissions() const { return static_cast<int>(pendingSubmits_.size()); }
     // The document's forms call it; the viewer owns results from then on.
@@ -382,4 +453,16 @@ class TQuellon : public TWinControl {
     TFormSubmitEvent onFormSubmit_;
 
     std::deque<PendingSubmit> pendingSubmits_;
+    // Lives as long as the viewer: code that runs host handlers holds a weak
+    // copy and stops touching the viewer once it has gone.
+    std::shared_ptr<char> alive_ = std::make_shared<char>(0);
+
+  public:
+    // Answers whether the viewer still exists, for a caller that ran a handler.
+    std::weak_ptr<char> AliveToken() const { return alive_; }
+    // Whether a handler just run let the viewer go: freed, or its freeing
+    // deferred until the event that runs ends.
+    static bool Gone(const std::weak_ptr<char>& alive, const TQuellon* viewer) {
+        return alive.expired() || viewer->InState(csDestroying);
+    }
 };

@@ -280,9 +280,13 @@ int TQuellon::GetPosition() const {
 }
 
 void TQuellon::SetPosition(int position) {
-    if (position < 0) return;
-    const int index = position >> 16;
-    if (index < Document->Count()) ScrollTo(Document->SectionTop(index) + (position & 0xFFFF));
+    // The packed value is 32 unsigned bits: a block index above 32767 makes
+    // it negative as an int, and still names its block.
+    const uint32_t packed = static_cast<uint32_t>(position);
+    const uint32_t index = packed >> 16;
+    if (index < static_cast<uint32_t>(Document->Count()))
+        ScrollTo(Document->SectionTop(static_cast<int>(index)) +
+                 static_cast<int>(packed & 0xFFFFu));
 }
 
 bool TQuellon::ScrollToAnchor(const std::string& name) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "engine/form_controls.h"
 #include "images/display_setup.h"
 #include "platform/bitmap.h"
 #include "platform/gdi.h"
@@ -140,9 +141,12 @@ void TPaintPanel::DrawBackground(TCanvas& target, bool /*erase*/) {
 }
 
 void TPaintPanel::MouseDoubleClick(TMouseButton button, TShiftState shift, int x, int y) {
+    // The second press reaches the mouse-down handler first, marked ssDouble,
+    // so that it leaves the selection of the first alone.
+    const std::weak_ptr<char> alive = OwnerViewer->AliveToken();
     TCustomPanel::MouseDoubleClick(button, shift, x, y);
-    if (button == mbLeft && !OwnerViewer->Processing() && OwnerViewer->OnMouseDouble)
-        OwnerViewer->OnMouseDouble(OwnerViewer, button, shift, x, y);
+    if (TQuellon::Gone(alive, OwnerViewer)) return;
+    if (button == mbLeft) OwnerViewer->DoubleClick(shift, x, y);
 }
 
 void TQuellon::PaintDocument() {
@@ -151,4 +155,14 @@ void TQuellon::PaintDocument() {
     Document->Draw(DrawPanel->OffscreenCanvas,
                    Rect(marginWidth_, 1, DrawPanel->Width(), DrawPanel->Height()),
                    DocumentClipWidth, marginWidth_ - HorzBar->Position(), marginHeight_);
+}
+
+void TQuellon::Repaint() {
+    if (TList* controls = Document ? Document->FormControls.get() : nullptr) {
+        for (int i = 0; i < controls->Count(); ++i) {
+            auto* control = static_cast<TFormControlObj*>(controls->Items(i));
+            if (control->HasControl) control->Shown = false;
+        }
+    }
+    TWinControl::Repaint();
 }

@@ -57,6 +57,14 @@ TQuellon::TQuellon(TComponent* owner) : TWinControl(owner) {
     DrawPanel->SetParentFont(false);
     DrawPanel->PaintHook = [this] { PaintDocument(); };
 
+    DrawPanel->OnMouseDown = [this](TObject* sender, TMouseButton button, TShiftState shift, int x,
+                                    int y) { PanelMouseDown(sender, button, shift, x, y); };
+    DrawPanel->OnMouseMove = [this](TObject* sender, TShiftState shift, int x, int y) {
+        PanelMouseMove(sender, shift, x, y);
+    };
+    DrawPanel->OnMouseUp = [this](TObject* sender, TMouseButton button, TShiftState shift, int x,
+                                  int y) { PanelMouseUp(sender, button, shift, x, y); };
+
     OnMouseWheel = [this](TObject* sender, TShiftState shift, int delta, TPoint pos,
                           bool& handled) { MouseWheel(sender, shift, delta, pos, handled); };
 
@@ -87,6 +95,7 @@ TQuellon::TQuellon(TComponent* owner) : TWinControl(owner) {
         ExpandName(name, result);
         return result;
     };
+    Document->OnControlEnter = [this](TFormControlObj* control) { ScrollControlIntoView(control); };
     AnchorList.SetSorted(true);
     AnchorList.SetDuplicates(dupIgnore);
 
@@ -388,6 +397,11 @@ void TQuellon::WndProc(TMessage& message) {
         message.Result = 0;
         return;
     }
+    if (message.Msg == WM_SCROLLSTEP) {
+        message.Result = 0;
+        WMAutoScroll();
+        return;
+    }
     TWinControl::WndProc(message);
 }
 
@@ -480,8 +494,27 @@ void TQuellon::SetVisitedMaxCount(int value) {
 
 void TQuellon::AddVisited(const std::string& url) {
     if (OwnerFrame != nullptr || visitedMaxCount_ == 0) return;
-    for (int i = VisitedList.Count() - 1; i >= 0; --i)
-        if (CompareText(VisitedList.Strings(i), url) == 0) VisitedList.Delete(i);
+    int found = -1;
+    for (int i = 0; i < VisitedList.Count() && found < 0; ++i)
+        if (CompareText(VisitedList.Strings(i), url) == 0) found = i;
+    if (found == 0) return;
+    if (found > 0) {
+        VisitedList.Delete(found);
+    } else if (TList* links = Document->LinkList.get()) {
+        // Newly visited: the document's links to it take the visited colour.
+        for (int i = 0; i < links->Count(); ++i) {
+            auto* run = static_cast<TFontObj*>(links->Items(i));
+            const std::string& link = run->GetUrl();
+            if (link.empty()) continue;
+            std::string full;
+            if (link[0] == '#')
+                full = LoadedFile + link;
+            else
+                ExpandName(link, full);
+            if (CompareText(full, url) == 0) run->SetVisited(true);
+        }
+        Invalidate();
+    }
     VisitedList.Insert(0, url);
     while (VisitedList.Count() > visitedMaxCount_) VisitedList.Delete(VisitedList.Count() - 1);
 }
