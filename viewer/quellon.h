@@ -77,7 +77,6 @@ class TRightClickParameters : public TObject {
     std::string ClickedWord;
 };
 
-
 using TImageClickEvent = std::function<void(TObject* sender, TObject* obj, TMouseButton button,
                                             TShiftState shift, int x, int y)>;
 using TImageOverEvent =

@@ -2,7 +2,7 @@
 // chance to take the click, jumps to anchors, HTML files and pictures.
 #include <memory>
 
-#include "engine/string_utils.h"
+#include "engine/parse/string_utils.h"
 #include "platform/files.h"
 #include "platform/sysutils.h"
 #include "viewer/quellon.h"
