@@ -159,10 +159,11 @@ void TComboFormControlObj::Reset() {
     list.SetItemIndex(current >= 0 ? current : 0);
 }
 
-void TComboFormControlObj::SetSizeFromFont(TCanvas&) {
-    // The screen's default font measures the width; the height is the list's own.
-    TCanvas screen;
-    Control->SetWidth(screen.TextWidth("A") * WidestOption + 30);
+void TComboFormControlObj::SetSizeFromFont(TCanvas& canvas) {
+    // The list's own font measures the width, so the widest option shows
+    // whole; the height is the list's own.
+    canvas.Font().Assign(Control->Font());
+    Control->SetWidth(canvas.TextWidth("A") * WidestOption + 30);
     SyncSize();
 }
 
