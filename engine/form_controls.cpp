@@ -110,7 +110,20 @@ TFormControlObj::TFormControlObj(TSectionList* document, int pos, const TAttribu
 
 TFormControlObj::~TFormControlObj() {
     *alive_ = false;
-    if (Control) Control->SetParent(nullptr);
+    if (!Control) return;
+    // A control freed inside its own handler lives until the handler returns:
+    // no event of it may reach this object any more.
+    auto silence = [](TControl* c) {
+        c->OnClick = nullptr;
+        if (auto* w = dynamic_cast<TWinControl*>(c)) {
+            w->OnEnter = nullptr;
+            w->OnExit = nullptr;
+            w->OnKeyDown = nullptr;
+        }
+    };
+    silence(Control.get());
+    for (int i = 0; i < Control->ControlCount(); ++i) silence(Control->Controls(i));
+    Control->SetParent(nullptr);
 }
 
 void TFormControlObj::Draw(TCanvas&, int, int) {}
