@@ -180,7 +180,7 @@ class TDocumentBuilder {
     bool ParseFont(THtmlSymbol sy, bool inPre);
     bool ParseBigSmall(THtmlSymbol sy, bool inPre);
     void SetFixedPitchTop();
-    // A construct the later readers take over (tables, form content, maps,
+    // A construct the later readers take over (tables, maps,
     // scripts): until they exist, it is read past like an unknown tag.
     void SkipUnreadConstruct();
 

@@ -429,6 +429,22 @@ TEST_F(FormsTest, PaintingPlacesControlsAndScrollingHidesThem) {
     }
 }
 
+TEST_F(FormsTest, EnteringAControlParksTheUndrawnOnesOutOfSightButVisible) {
+    Parse("<form><input name=a><input name=b></form>");
+    std::vector<TFormControlObj*> entered;
+    doc.OnControlEnter = [&](TFormControlObj* c) { entered.push_back(c); };
+    C(0)->Shown = true;
+    C(0)->ControlEnter(nullptr);
+    EXPECT_EQ(entered, std::vector<TFormControlObj*>{C(0)});
+    EXPECT_EQ(C(1)->Control->Left(), -4000);
+    EXPECT_TRUE(C(1)->Control->Visible());
+    // A print copy's controls report nothing.
+    doc.Printing = true;
+    C(1)->ControlEnter(nullptr);
+    EXPECT_EQ(entered.size(), 1u);
+    doc.Printing = false;
+}
+
 TEST_F(FormsTest, PrintingDrawsPicturesOfTheControlsState) {
     Parse(
         "<form><input type=password name=p value=abc><input type=checkbox checked>"
