@@ -10,6 +10,7 @@
 #include "engine/text_section.h"
 #include "image_fixture.h"
 #include "platform/form_widgets.h"
+#include "platform/test_input.h"
 #include "platform/text_controls.h"
 
 using namespace docimg;
@@ -248,6 +249,21 @@ TEST_F(FormsTest, EnterSubmitsFromAnEditButNotFromATextArea) {
     uint16_t other = 'A';
     edit->OnKeyDown(edit, other, TShiftState());
     EXPECT_EQ(submissions.size(), 1u);
+}
+
+TEST_F(FormsTest, KeysTypedIntoTheEditWidgetAndEnterSubmit) {
+    Parse("<form><input name=q><textarea name=t></textarea></form>");
+    TWinControl* edit = C(0)->Control.get();
+    for (uint16_t k : {'A', 'B'}) test_input::Key(edit, k);
+    // Enter in the text area breaks its line and submits nothing.
+    TWinControl* memo = C(1)->Control.get();
+    test_input::Key(memo, 'X');
+    test_input::Key(memo, VK_RETURN);
+    test_input::Key(memo, 'Y');
+    EXPECT_TRUE(submissions.empty());
+    test_input::Key(edit, VK_RETURN);
+    ASSERT_EQ(submissions.size(), 1u);
+    EXPECT_EQ(submissions[0].lines, (std::vector<std::string>{"q=ab", "t=x\r\ny"}));
 }
 
 TEST_F(FormsTest, TypedLineBreaksSurviveUnlessWrapHardRewraps) {

@@ -105,6 +105,31 @@ TEST_F(FormWindow, TypeTickPickAndSubmitTheObservationForm) {
     EXPECT_EQ(lines, expected);
 }
 
+// Offscreen: the viewer's own scrolling moves the controls with the page and
+// hides those it scrolls out of the window.
+TEST_F(FormWindow, ControlsScrollWithTheDocument) {
+    std::string html = "<BODY><FORM><INPUT NAME=top>";
+    for (int i = 0; i < 60; ++i) html += "<P>line " + std::to_string(i);
+    html += "<P><INPUT NAME=bottom></FORM>";
+    LoadHtml(html);
+    ShowHost();
+    Settle();
+    TWinControl* top = C(0)->Control.get();
+    TWinControl* bottom = C(1)->Control.get();
+    ASSERT_TRUE(top->Visible());
+    EXPECT_FALSE(bottom->Visible());
+    const int y = top->Top();
+    viewer->SetScrollPos(20);
+    Settle();
+    EXPECT_EQ(top->Top(), y - 20);
+    viewer->SetScrollPos(100000);
+    Settle();
+    EXPECT_FALSE(top->Visible());
+    EXPECT_TRUE(bottom->Visible());
+    EXPECT_GE(bottom->Top(), 0);
+    EXPECT_LT(bottom->Top(), viewer->Height());
+}
+
 // Starts the display when none is set, then the program on it.
 TEST(FormWindowOnDisplay, TheObservationFormWorksInARealWindow) {
     if (std::getenv(ChildFlag) != nullptr) GTEST_SKIP() << "the program on the display";
