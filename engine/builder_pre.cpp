@@ -167,8 +167,9 @@ bool TDocumentBuilder::ParsePreTag(int level, TokenObj& piece) {
                    r_.CurrentSymbol != TagTHEnd;
         case TagSelect:
         case TagTextArea:
-            // Readers of constructs with content of their own plug in here.
+            // The reader leaves the end tag current and the character after it.
             FlushPre(piece);
+            AddFormContent(sy, level);
             return true;
         default:
             if (ApplyCharacterStyle(sy)) {

@@ -432,10 +432,13 @@ void TDocumentBuilder::ParseInline(int level) {
             return;
         case TagForm:
         case TagFormEnd:
-        case TagSelect:
-        case TagTextArea:
         case TagTextAreaEnd:
             ParseFormTag(sy);
+            return;
+        case TagSelect:
+        case TagTextArea:
+            AddFormContent(sy, level);
+            r_.NextSymbol();
             return;
         case TagScript:
             ParseScript(document_->OnScript);
@@ -549,12 +552,6 @@ void TDocumentBuilder::ParseFormTag(THtmlSymbol sy) {
         case TagFormEnd:
             document_->BuildState.CurrentForm = nullptr;
             break;
-        case TagSelect:
-        case TagTextArea:
-            // Select lists and text areas own their content; their readers
-            // plug in here. Until then the tag is read past.
-            SkipUnreadConstruct();
-            return;
         default:
             break;
     }

@@ -15,6 +15,8 @@
 class TCell;
 class TSectionList;
 class TStrings;
+class TListBoxFormControlObj;
+class TTextAreaFormControlObj;
 
 // The host's sound handler (BGSOUND): the file, how often to play it, and
 // whether to stop what is playing.
@@ -128,6 +130,13 @@ class TDocumentBuilder {
     // character after that symbol current.
     void ReadMap(const TSymbolSet& ends);
     void ParseScript(const TScriptEvent& handler);
+    // The options of a SELECT (the tag read, its control made) and the raw
+    // lines of a TEXTAREA; each ends with the control's Reset (builder_forms.cpp).
+    void ParseSelect(TListBoxFormControlObj& control);
+    void ReadTextAreaContent(TTextAreaFormControlObj& control);
+    // SELECT or TEXTAREA in the open block (a new one when none is open),
+    // its content read; the end tag stays current.
+    void AddFormContent(THtmlSymbol sy, int level);
 
     // The font stack.
     bool PushFont();
@@ -171,7 +180,7 @@ class TDocumentBuilder {
     bool ParseFont(THtmlSymbol sy, bool inPre);
     bool ParseBigSmall(THtmlSymbol sy, bool inPre);
     void SetFixedPitchTop();
-    // A construct the later readers take over (tables, form content, maps,
+    // A construct the later readers take over (tables, maps,
     // scripts): until they exist, it is read past like an unknown tag.
     void SkipUnreadConstruct();
 

@@ -179,7 +179,9 @@ void TSectionList::UpdateTimer() {
 int TSectionList::Layout(TCanvas* canvas, int y, int width, int& maxWidth, int& cursor) {
     // No tick between half-laid-out blocks.
     if (AnimationTimer) AnimationTimer->SetEnabled(false);
-    // The form controls size themselves from their fonts with the forms work.
+    // Every form control sizes itself from its font.
+    for (int f = 0; f < Forms.Count(); ++f)
+        static_cast<ThtmlForm*>(Forms.Items(f))->SizeControls(*canvas);
     // The blocks, laid out from the top.
     const int h = TCell::Layout(canvas, y, width, maxWidth, cursor);
     // Every animation starts again from its first frame; a print copy stands still.
@@ -236,11 +238,24 @@ int TSectionList::Draw(TCanvas* canvas, const TRect& clipRect, int clipWidth, in
 
 void TSectionList::HideUndrawnControls() {
     if (Printing || !FormControls || FormControls->Count() == 0) return;
-    // While the focus is inside the document the platform controls are
-    // parked out of sight instead; that comes with the controls themselves.
+    // While the focus is inside the document, controls out of sight are
+    // parked far to the left instead, so that the focus stays where it is.
+    bool focusInside = false;
+    for (int i = 0; i < FormControls->Count() && !focusInside; ++i) {
+        auto* control = static_cast<TFormControlObj*>(FormControls->Items(i));
+        TWinControl* focusable = control->GetControl();
+        focusInside = focusable && focusable->Focused();
+    }
     for (int i = 0; i < FormControls->Count(); ++i) {
         auto* control = static_cast<TFormControlObj*>(FormControls->Items(i));
-        if (control->HasControl && !control->Drawn) control->Shown = false;
+        if (!control->Control || control->Drawn) continue;
+        control->Shown = false;
+        if (focusInside) {
+            control->Control->SetLeft(-4000);
+            control->Control->Show();
+        } else {
+            control->Control->Hide();
+        }
     }
 }
 

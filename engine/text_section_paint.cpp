@@ -267,9 +267,16 @@ void TSection::DrawTextRuns(PaintPass& pass, LineRec& line) {
             continue;
         }
         if (TFormControlObj* control = ControlAt(p)) {
-            // The control is moved into place with the forms work.
+            // On screen the control moves to its place; printed, its picture is drawn.
             if (control->HasControl) {
                 control->Drawn = true;
+                control->Shown = true;
+                int top = pass.y - control->ControlHeight - yOffset;
+                if (control->OnBaseline) top -= line.Descent;
+                if (document.Printing)
+                    control->Draw(*pass.canvas, xx, top);
+                else
+                    control->PlaceAt(xx, top);
                 xx = AddPixels(xx, control->ControlWidth);
                 first = false;
             }

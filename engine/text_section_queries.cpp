@@ -66,6 +66,8 @@ bool TSection::FindLinkAt(TCanvas* canvas, int x, int y, std::unique_ptr<TUrlTar
             if (Owner) Owner->ActiveImage = image;
             // An image input submits the point; it is no link.
             if (image->FormControl) {
+                image->FormControl->HitX = ix;
+                image->FormControl->HitY = iy;
                 formControl = image->FormControl;
                 return true;
             }

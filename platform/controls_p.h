@@ -13,7 +13,18 @@
 
 namespace platform_detail {
 
-enum WindowKind { PlainWindow = 0, ScrollBarWindow = 1 };
+enum WindowKind {
+    PlainWindow = 0,
+    ScrollBarWindow = 1,
+    // The toolkit's own input widgets (form_widgets.cpp), which paint and
+    // handle the mouse themselves.
+    EditWindow = 2,
+    MemoWindow = 3,
+    CheckBoxWindow = 4,
+    RadioButtonWindow = 5,
+    DropDownWindow = 6,
+    ListWindow = 7,
+};
 
 struct ControlWindow;
 
@@ -79,6 +90,9 @@ class ScrollBarWidget : public BridgeWidget<QScrollBar> {
     void mouseReleaseEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 };
+
+// The widget of an input window kind (EditWindow and after), linked to window.
+QWidget* MakeInputWidget(ControlWindow* window, int kind);
 
 // The control behind a widget of the layer, or nullptr.
 TControl* ControlOf(QWidget* widget);

@@ -1,0 +1,83 @@
+// A page of 500 form controls of every kind in one viewer: parsed, laid out
+// and painted as a load does; and scrolled by one screen and painted again,
+// which moves every control the paint reaches and hides those it left.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "platform/application.h"
+#include "viewer_bench_pages.h"
+
+namespace {
+
+using viewer_bench::ScreenHeight;
+using viewer_bench::Viewer;
+
+std::string FormPage() {
+    std::string html = "<html><body><form action=danke.htm method=post>\n";
+    for (int i = 0; i < 500; ++i) {
+        const std::string n = std::to_string(i);
+        html += "<p>Field " + n + ": ";
+        switch (i % 7) {
+            case 0:
+                html += "<input name=e" + n + " value=\"text " + n + "\" size=25>";
+                break;
+            case 1:
+                html += "<input type=checkbox name=c" + n + (i % 2 ? " checked>" : ">");
+                break;
+            case 2:
+                html += "<input type=radio name=r" + std::to_string(i / 10) + " value=" + n + ">";
+                break;
+            case 3:
+                html +=
+                    "<select name=s" + n + "><option>one<option selected>two<option>three</select>";
+                break;
+            case 4:
+                html += "<select multiple name=m" + n +
+                        "><option>a<option>b<option selected>c<option>d</select>";
+                break;
+            case 5:
+                html += "<textarea name=t" + n + " rows=2 cols=20>line one\nline two</textarea>";
+                break;
+            default:
+                html += "<input type=submit name=go" + n + " value=Send>";
+                break;
+        }
+        html += "\n";
+    }
+    html += "</form></body></html>";
+    return html;
+}
+
+void ParseLayOutAndPaint(benchmark::State& state) {
+    TApplication::Initialize();
+    const std::string html = FormPage();
+    Viewer v;
+    v.viewer->LoadHTMLFromBuffer(html.data(), static_cast<int>(html.size()));
+    for (auto _ : state) {
+        v.viewer->LoadHTMLFromBuffer(html.data(), static_cast<int>(html.size()));
+        v.window.PaintTo(v.bitmap.DC(), 0, 0);
+        benchmark::DoNotOptimize(v.bitmap.Pixel(10, 10));
+    }
+}
+BENCHMARK(ParseLayOutAndPaint)->Unit(benchmark::kMillisecond);
+
+void ScrollOneScreen(benchmark::State& state) {
+    TApplication::Initialize();
+    const std::string html = FormPage();
+    Viewer v;
+    v.viewer->LoadHTMLFromBuffer(html.data(), static_cast<int>(html.size()));
+    v.window.PaintTo(v.bitmap.DC(), 0, 0);
+    bool down = true;
+    for (auto _ : state) {
+        // Down one screen, then back up, each followed by its paint.
+        v.viewer->SetScrollPos(down ? ScreenHeight : 0);
+        v.window.PaintTo(v.bitmap.DC(), 0, 0);
+        benchmark::DoNotOptimize(v.bitmap.Pixel(10, 10));
+        down = !down;
+    }
+}
+BENCHMARK(ScrollOneScreen)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,194 @@
+// The lexicon's observation form in a viewer in a real window on an X
+// server: text typed into an edit, a box ticked, an option picked with the
+// keyboard, and the submit button clicked give the form's results, and the
+// screen shows the controls. The suite runs headless, so the test runs its
+// own program again on a display (an Xvfb it starts when none is set).
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "engine/form_controls.h"
+#include "engine/section_list.h"
+#include "platform/form_widgets.h"
+#include "platform/text_controls.h"
+#include "viewer_test_util.h"
+
+namespace {
+
+constexpr const char* ChildFlag = "LEX_FORM_WINDOW_CHILD";
+
+bool OnPath(const char* tool) {
+    const std::string command = std::string("command -v ") + tool + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+void Settle() {
+    for (int i = 0; i < 15; ++i) {
+        Application->ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// Runs in the program started on the display.
+class FormWindow : public ViewerTest {
+  protected:
+    TFormControlObj* C(int index) const {
+        return static_cast<TFormControlObj*>(viewer->Document->FormControls->Items(index));
+    }
+};
+
+TEST_F(FormWindow, TypeTickPickAndSubmitTheObservationForm) {
+    if (std::getenv(ChildFlag) == nullptr) GTEST_SKIP() << "runs on a display only";
+    host->SetBounds(0, 0, 720, 560);
+    viewer->SetBounds(0, 0, 720, 560);
+    std::vector<std::string> lines;
+    std::string action, method;
+    viewer->SetOnFormSubmit([&](TObject*, const std::string& a, const std::string&,
+                                const std::string&, const std::string& m,
+                                std::unique_ptr<TStringList> results) {
+        action = a;
+        method = m;
+        for (int i = 0; i < results->Count(); ++i) lines.push_back(results->Strings(i));
+    });
+    viewer->LoadHTMLFile(std::string(LEX_TESTDATA_DIR) + "/../../Lexikon/beobachtung.htm");
+    ShowHost();
+    Settle();
+    ASSERT_EQ(viewer->Document->FormControls->Count(), 12);
+
+    // The name of the animal, typed.
+    auto* edit = dynamic_cast<TEdit*>(C(0)->Control.get());
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(edit->Showing());
+    edit->SetFocus();
+    Settle();
+    test_input::Key(edit, 'I', TShiftState{ssShift});
+    for (uint16_t k : {'G', 'E', 'L'}) test_input::Key(edit, k);
+    // A track found: its box ticked by a click.
+    auto* track = dynamic_cast<TCheckBox*>(C(7)->Control.get());
+    ASSERT_NE(track, nullptr);
+    test_input::Click(track, mbLeft, track->Width() / 2, track->Height() / 2);
+    // The place: one option down with the keyboard.
+    auto* place = dynamic_cast<TDropDownList*>(C(2)->Control.get());
+    ASSERT_NE(place, nullptr);
+    place->SetFocus();
+    Settle();
+    test_input::Key(place, VK_DOWN);
+    Settle();
+    EXPECT_EQ(edit->Text(), "Igel");
+    EXPECT_TRUE(track->Checked());
+    EXPECT_EQ(place->ItemIndex(), 1);
+
+    // What the screen shows: the controls are drawn in the window.
+    const std::string shot = (dir / "form.png").string();
+    ASSERT_EQ(std::system(("import -window root " + shot).c_str()), 0);
+    if (const char* keep = std::getenv("LEX_FORM_SCREENSHOT"))
+        std::filesystem::copy_file(shot, keep, std::filesystem::copy_options::overwrite_existing);
+    EXPECT_GT(std::filesystem::file_size(shot), 1000u);
+
+    auto* submit = dynamic_cast<TButton*>(C(10)->Control.get());
+    ASSERT_NE(submit, nullptr);
+    test_input::Click(submit, mbLeft, 5, 5);
+    Settle();
+    EXPECT_EQ(action, "danke.htm");
+    EXPECT_EQ(method, "GET");
+    const std::vector<std::string> expected = {
+        "tier=Igel",       "datum=TT.MM.JJJJ", "ort=Wiese oder Feld", "anzahl=1",
+        "tier_gesehen=on", "spur=on",          "bemerkung="};
+    EXPECT_EQ(lines, expected);
+}
+
+// Offscreen: the viewer's own scrolling moves the controls with the page and
+// hides those it scrolls out of the window.
+TEST_F(FormWindow, ControlsScrollWithTheDocument) {
+    std::string html = "<BODY><FORM><INPUT NAME=top>";
+    for (int i = 0; i < 60; ++i) html += "<P>line " + std::to_string(i);
+    html += "<P><INPUT NAME=bottom></FORM>";
+    LoadHtml(html);
+    ShowHost();
+    Settle();
+    TWinControl* top = C(0)->Control.get();
+    TWinControl* bottom = C(1)->Control.get();
+    ASSERT_TRUE(top->Visible());
+    EXPECT_FALSE(bottom->Visible());
+    const int y = top->Top();
+    viewer->SetScrollPos(20);
+    Settle();
+    EXPECT_EQ(top->Top(), y - 20);
+    viewer->SetScrollPos(100000);
+    Settle();
+    EXPECT_FALSE(top->Visible());
+    EXPECT_TRUE(bottom->Visible());
+    EXPECT_GE(bottom->Top(), 0);
+    EXPECT_LT(bottom->Top(), viewer->Height());
+}
+
+// Starts the display when none is set, then the program on it.
+TEST(FormWindowOnDisplay, TheObservationFormWorksInARealWindow) {
+    if (std::getenv(ChildFlag) != nullptr) GTEST_SKIP() << "the program on the display";
+    if (!OnPath("import")) GTEST_SKIP() << "ImageMagick's import is needed to read the screen";
+    std::string display = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
+    pid_t xvfb = -1;
+    if (display.empty()) {
+        if (!OnPath("Xvfb")) GTEST_SKIP() << "no display and no Xvfb";
+        for (int n = 79; n > 60 && xvfb < 0; --n) {
+            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+            const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+            struct stat st {};
+            if (stat(socket.c_str(), &st) == 0 || stat(lock.c_str(), &st) == 0) continue;
+            display = ":" + std::to_string(n);
+            xvfb = fork();
+            if (xvfb == 0) {
+                std::freopen("/dev/null", "w", stderr);
+                execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "800x600x24", "-nolisten",
+                       "tcp", static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            bool up = false;
+            for (int i = 0; i < 100 && !up; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                up = stat(socket.c_str(), &st) == 0;
+            }
+            if (!up) {
+                kill(xvfb, SIGTERM);
+                waitpid(xvfb, nullptr, 0);
+                xvfb = -1;
+                display.clear();
+            }
+        }
+        ASSERT_GT(xvfb, 0) << "Xvfb did not start";
+    }
+    const std::string suppressions =
+        (std::filesystem::temp_directory_path() / ("form_lsan_" + std::to_string(getpid())))
+            .string();
+    std::ofstream(suppressions) << "leak:libdbus-1.so\nleak:libfontconfig.so\n";
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("LSAN_OPTIONS", ("suppressions=" + suppressions).c_str(), 1);
+        setenv("DISPLAY", display.c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        setenv(ChildFlag, "1", 1);
+        execl("/proc/self/exe", "viewer_tests",
+              "--gtest_filter=FormWindow.TypeTickPickAndSubmitTheObservationForm",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    std::remove(suppressions.c_str());
+    if (xvfb > 0) {
+        kill(xvfb, SIGTERM);
+        waitpid(xvfb, nullptr, 0);
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the program on " << display << " failed";
+}
+
+}  // namespace
