@@ -271,8 +271,7 @@ void TDocumentBuilder::FlushAnchorNames() {
     // order every name goes to the end of the list.
     std::vector<std::pair<std::string, void*>> all;
     all.reserve(static_cast<size_t>(list->Count()) + pendingAnchors_.size());
-    for (int i = 0; i < list->Count(); ++i)
-        all.emplace_back(list->Strings(i), list->Objects(i));
+    for (int i = 0; i < list->Count(); ++i) all.emplace_back(list->Strings(i), list->Objects(i));
     for (auto& entry : pendingAnchors_) all.push_back(std::move(entry));
     pendingAnchors_.clear();
     std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) {
