@@ -337,10 +337,19 @@ TFormControlObj* TSection::AddFormControl(THtmlSymbol sy, const TAttributeList* 
 void TSection::FinishText() {
     const int n = Length();
     if (n == 0) return;
+    // The spare room that made appending cheap goes: a page of short lines
+    // would otherwise keep about a hundred unused bytes for every line.
+    if (BuffSize > n + 1) {
+        std::unique_ptr<char[]> buff(new char[n + 1]);
+        std::memcpy(buff.get(), Buff.get(), n);
+        Buff = std::move(buff);
+        BuffSize = n + 1;
+    }
     Buff[n] = '\0';
     if (!HasSourcePositions()) return;
     SourceIndex = &sourceIndex_;
     SourceIndex->Entries = std::move(pendingIndex_);
+    SourceIndex->Entries.shrink_to_fit();
     pendingIndex_ = {};
     keepsPositions_ = false;
 }
