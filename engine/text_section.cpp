@@ -151,12 +151,19 @@ void TSection::AddChar(char ch, int sourcePos) {
 bool TSection::OnlyFloats() const {
     const int n = Length();
     if (n == 0) return false;
-    for (int i = 0; i < n; ++i) {
+    // The characters only grow at the end: those already found to be floats
+    // are not looked at again, or a row of thousands of floating pictures
+    // would look at every one before each blank.
+    for (int i = std::min(floatsPrefix_, n); i < n; ++i) {
         const char ch = Buff[i];
-        if (ch != ObjectChar && ch != NoBreakObjectChar) return false;
-        const TFloatingObj* obj = Images.ObjectAt(i);
-        if (!obj || !obj->IsFloat()) return false;
+        const TFloatingObj* obj =
+            ch == ObjectChar || ch == NoBreakObjectChar ? Images.ObjectAt(i) : nullptr;
+        if (!obj || !obj->IsFloat()) {
+            floatsPrefix_ = i;
+            return false;
+        }
     }
+    floatsPrefix_ = n;
     return true;
 }
 
