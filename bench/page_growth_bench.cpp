@@ -45,6 +45,10 @@ std::string Repeat(const std::string& piece, int n) {
 std::string FloatsAmongWords(int n) {
     return Page(Repeat("word <IMG ALIGN=RIGHT WIDTH=4 HEIGHT=4> ", n));
 }
+// A page of thumbnails: nothing but floating pictures.
+std::string FloatsOnly(int n) {
+    return Page(Repeat("<IMG ALIGN=LEFT WIDTH=4 HEIGHT=4> ", n));
+}
 std::string InlinePictures(int n) {
     return Page("<P>" + Repeat("<IMG WIDTH=2 HEIGHT=2>", n));
 }
@@ -190,6 +194,7 @@ int RegisterPages() {
     // a table cell still holds a readable line.
     const Kind kinds[] = {
         {"floats", FloatsAmongWords, 25000},
+        {"floats_only", FloatsOnly, 25000},
         {"inline_pictures", InlinePictures, 25000},
         {"pictures_without_src", PicturesWithoutSrc, 25000},
         {"self_naming_links", SelfNamingLinks, 25000},
