@@ -63,6 +63,7 @@ void TDocumentBuilder::End() {
         document_->BuildState.NoBreakMode = false;
         document_->BuildState.CurrentForm = nullptr;
     }
+    FlushAnchorNames();
     document_ = nullptr;
     cell_ = nullptr;
     anchorList_ = nullptr;
@@ -157,6 +158,8 @@ bool TDocumentBuilder::OpenBlockReferenced() const {
     if (anchorList_)
         for (int i = 0; i < anchorList_->Count(); ++i)
             if (anchorList_->Objects(i) == section_.get()) return true;
+    for (const auto& entry : pendingAnchors_)
+        if (entry.second == section_.get()) return true;
     return false;
 }
 

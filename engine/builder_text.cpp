@@ -11,6 +11,7 @@
 #include "engine/section_list.h"
 #include "engine/simple_blocks.h"
 #include "engine/text_section.h"
+#include "platform/ansi.h"
 #include "platform/string_list.h"
 #include "platform/sysutils.h"
 
@@ -251,7 +252,33 @@ void TDocumentBuilder::AddAnchorName(const std::string& name) {
     if (!anchorList_) return;
     std::string n = UpperCase(name);
     if (!n.empty() && n[0] == '#') n.erase(0, 1);
-    anchorList_->AddObject(n, section_.get());
+    auto* sorted = dynamic_cast<TStringList*>(anchorList_);
+    if (sorted && sorted->Sorted() && sorted->Duplicates() == dupIgnore)
+        pendingAnchors_.emplace_back(std::move(n), section_.get());
+    else
+        anchorList_->AddObject(n, section_.get());
+}
+
+void TDocumentBuilder::FlushAnchorNames() {
+    if (pendingAnchors_.empty()) return;
+    auto* list = dynamic_cast<TStringList*>(anchorList_);
+    if (!list) {
+        pendingAnchors_.clear();
+        return;
+    }
+    // What the list held first, then the new names as they came: of equal
+    // names the first stays, as when each was added on its own. In sorted
+    // order every name goes to the end of the list.
+    std::vector<std::pair<std::string, void*>> all;
+    all.reserve(static_cast<size_t>(list->Count()) + pendingAnchors_.size());
+    for (int i = 0; i < list->Count(); ++i) all.emplace_back(list->Strings(i), list->Objects(i));
+    for (auto& entry : pendingAnchors_) all.push_back(std::move(entry));
+    pendingAnchors_.clear();
+    std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) {
+        return AnsiCompareText(a.first, b.first) < 0;
+    });
+    list->Clear();
+    for (const auto& [name, section] : all) list->AddObject(name, section);
 }
 
 void TDocumentBuilder::ParseAnchor(int level) {

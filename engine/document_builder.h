@@ -172,6 +172,8 @@ class TDocumentBuilder {
     bool ApplyCharacterStyle(THtmlSymbol sy);
     void ParseAnchor(int level);
     void AddAnchorName(const std::string& name);
+    // The names held back for a sorted anchor list join it, in one sort.
+    void FlushAnchorNames();
     void StartLink(const TAttribute& href);
     void EndLink();
     void StartFontRunIfOpen();
@@ -205,6 +207,9 @@ class TDocumentBuilder {
     TCell* cell_ = nullptr;
     std::unique_ptr<TSection> section_;
     TStrings* anchorList_ = nullptr;
+    // Names for a sorted anchor list, in the order they were met: inserting
+    // each into the sorted list moves half of it, for every anchor of a page.
+    std::vector<std::pair<std::string, void*>> pendingAnchors_;
     TObject* callingControl_ = nullptr;
     std::vector<std::unique_ptr<TMyFont>> fonts_;
     // Fonts PopFont took off the stack, for PushFont to use again: character

@@ -28,29 +28,51 @@ void WrapTextInRect(TCanvas& canvas, int left, int top, int right, int bottom,
     const int h = canvas.TextHeight("A");
     const unsigned alignment = SetTextAlign(canvas.Handle(), TA_LEFT | TA_TOP | TA_NOUPDATECP);
     const TRect rect = Rect(left, top, right, bottom);
-    std::string rest = text;
+    // The words are read in place: copying what is left of a long ALT text
+    // for every word would make it quadratic. A text's width is the sum of
+    // its characters' widths, but for a control character, which has the
+    // whole text measured; only then is the line measured again with the word.
+    auto hasControl = [](const char* p, size_t n) {
+        for (size_t k = 0; k < n; ++k)
+            if (static_cast<unsigned char>(p[k]) < 0x20) return true;
+        return false;
+    };
+    auto blankOrControl = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+    const int blankWidth = canvas.TextWidth(" ");
+    size_t begin = 0;
+    size_t end = text.size();
     std::string line;
+    int lineWidth = 0;
+    bool lineHasControl = false;
     int y = top;
     // Word by word, as many lines as fit in the rectangle.
-    while (!rest.empty() && bottom >= y + h) {
-        rest = TrimBlanks(rest);
-        std::string word;
-        const size_t blank = rest.find(' ');
-        if (blank == std::string::npos) {
-            word = rest;
-            rest.clear();
-        } else {
-            word = rest.substr(0, blank);
-            rest.erase(0, blank + 1);
-        }
-        if (canvas.TextWidth(line + word) > w) {
+    while (begin < end && bottom >= y + h) {
+        while (end > begin && blankOrControl(text[end - 1])) --end;
+        while (begin < end && blankOrControl(text[begin])) ++begin;
+        const size_t blank = text.find(' ', begin);
+        const size_t wordEnd = blank == std::string::npos || blank >= end ? end : blank;
+        const char* word = text.data() + begin;
+        const size_t wordLength = wordEnd - begin;
+        begin = wordEnd < end ? wordEnd + 1 : end;
+        const bool wordHasControl = hasControl(word, wordLength);
+        const int wordWidth = canvas.TextWidth(std::string(word, wordLength));
+        const int width = lineHasControl || wordHasControl
+                              ? canvas.TextWidth(line + std::string(word, wordLength))
+                              : lineWidth + wordWidth;
+        if (width > w) {
             if (!line.empty()) {
                 canvas.TextRect(rect, left, y, line);
                 y += h;
             }
-            line = word + " ";
+            line.assign(word, wordLength);
+            line += ' ';
+            lineWidth = wordWidth + blankWidth;
+            lineHasControl = wordHasControl;
         } else {
-            line += word + " ";
+            line.append(word, wordLength);
+            line += ' ';
+            lineWidth = width + blankWidth;
+            lineHasControl = lineHasControl || wordHasControl;
         }
     }
     // The last line, when it still fits.

@@ -30,10 +30,24 @@ TImageObjList::TImageObjList(TSectionList* document, const TImageObjList& source
     for (int i = 0; i < source.Count(); ++i) Add(source.Object(i)->CreateClone(document));
 }
 
+int TImageObjList::FirstAtOrAfter(int pos) const {
+    // The objects are in ascending Pos order: a block of thousands of pictures
+    // is asked at every character and every line.
+    int lo = 0;
+    int hi = Count();
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (Object(mid)->Pos < pos)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
 TFloatingObj* TImageObjList::ObjectAt(int pos) const {
-    for (int i = 0; i < Count(); ++i)
-        if (Object(i)->Pos == pos) return Object(i);
-    return nullptr;
+    const int i = FirstAtOrAfter(pos);
+    return i < Count() && Object(i)->Pos == pos ? Object(i) : nullptr;
 }
 
 int TImageObjList::HeightAt(int pos, uint8_t& align) const {
@@ -51,9 +65,8 @@ int TImageObjList::WidthAt(int pos, uint8_t& align) const {
 }
 
 int TImageObjList::CharsToNextObject(int pos) const {
-    for (int i = 0; i < Count(); ++i)
-        if (Object(i)->Pos >= pos) return Object(i)->Pos - pos;
-    return NoObjectDistance;
+    const int i = FirstAtOrAfter(pos);
+    return i < Count() ? Object(i)->Pos - pos : NoObjectDistance;
 }
 
 bool TImageObjList::FindObjectAt(int x, int y, TImageObj*& obj, int& ix, int& iy) const {

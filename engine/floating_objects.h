@@ -17,6 +17,8 @@ class TImageObjList : public TFreeList {
     TImageObjList(TSectionList* document, const TImageObjList& source);
 
     TFloatingObj* Object(int index) const { return static_cast<TFloatingObj*>(Items(index)); }
+    // Index of the first object at or after text position pos; Count() for none.
+    int FirstAtOrAfter(int pos) const;
     // The first object at text position pos, or nil.
     TFloatingObj* ObjectAt(int pos) const;
     // ObjHeight or ObjWidth of the object at pos with its alignment; -1 (align

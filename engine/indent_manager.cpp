@@ -67,15 +67,37 @@ int IndentManagerBasic::ExtentAt(const TFreeList& list, Side& side, int y, bool 
         }
         return x;
     }
+    // Asked again at the same Y: only the bands added since count.
+    if (side.AnswerKept && y == side.LiveY && side.Counted <= side.Live.size()) {
+        x = side.KeptX;
+        bool floats = true;
+        for (size_t i = side.Counted; i < side.Live.size() && floats; ++i) {
+            const IndentRec* rec = side.Live[i];
+            floats = rec->LevelId == 0;
+            if (rec->TopY <= y && y < rec->BottomY)
+                x = left ? std::max(x, rec->X) : std::min(x, rec->X);
+        }
+        if (floats) {
+            side.Counted = side.Live.size();
+            side.KeptX = x;
+            return x;
+        }
+        x = 0;
+    }
     // A band that ends at or above y ends above every later question too.
     size_t kept = 0;
+    bool floats = true;
     for (IndentRec* rec : side.Live) {
         if (rec->BottomY <= y) continue;
         side.Live[kept++] = rec;
+        floats = floats && rec->LevelId == 0;
         if (rec->TopY <= y) x = left ? std::max(x, rec->X) : std::min(x, rec->X);
     }
     side.Live.resize(kept);
     side.LiveY = y;
+    side.AnswerKept = floats;
+    side.Counted = kept;
+    side.KeptX = x;
     return x;
 }
 

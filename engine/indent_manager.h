@@ -66,6 +66,12 @@ class IndentManagerBasic : public TObject {
         // dropped here for good; a question above LiveY walks the whole list.
         std::vector<IndentRec*> Live;
         int LiveY = INT_MIN;
+        // The answer at LiveY over the first Counted bands of Live, kept
+        // while those are all floats (level 0), which never change: a row
+        // of thousands of floats asks at one Y after each float it adds.
+        bool AnswerKept = false;
+        size_t Counted = 0;
+        int KeptX = 0;
         // The lowest bottom of the bands of level 0 (floats and closed list
         // levels), which never change again.
         int FloatBottom = INT_MIN;

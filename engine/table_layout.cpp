@@ -148,6 +148,21 @@ void ThtmlTable::CellContentRange(TCanvas* canvas, TCell& cell, int& min, int& m
     }
 }
 
+void ThtmlTable::CellObjContentRange(TCanvas* canvas, TCellObj& cell, int& min, int& max) {
+    // Outside a table layout pass nothing says the content is as it was.
+    const TableLayoutPass& pass = Pass();
+    if (pass.Depth == 0) {
+        CellContentRange(canvas, *cell.Cell, min, max);
+        return;
+    }
+    if (cell.RangePass != pass.Number) {
+        CellContentRange(canvas, *cell.Cell, cell.RangeMin, cell.RangeMax);
+        cell.RangePass = pass.Number;
+    }
+    min = cell.RangeMin;
+    max = cell.RangeMax;
+}
+
 // ---- The span walk and the spread ----------------------------------------------
 
 // Visits every cell with its content range (paddings and spacing included),
@@ -164,7 +179,7 @@ void ThtmlTable::WalkCellsBySpan(TCanvas* canvas, Visit&& visit) {
                 if (cell.ColSpan != span) continue;
                 int cmin = 0;
                 int cmax = 0;
-                CellContentRange(canvas, *cell.Cell, cmin, cmax);
+                CellObjContentRange(canvas, cell, cmin, cmax);
                 visit(cell, c, span, cmin + pad, cmax + pad);
             }
         }
@@ -345,7 +360,7 @@ void ThtmlTable::GetWidthRange(TCanvas* canvas, int& min, int& max) {
     }
     // The caption's minimum, which the layout keeps.
     int captionMax = 0;
-    CellContentRange(canvas, *Caption->Cell, CaptionMinWidth, captionMax);
+    CellObjContentRange(canvas, *Caption, CaptionMinWidth, captionMax);
     // The table is never narrower than its caption.
     min = std::max(CaptionMinWidth, tmin);
     max = std::max(tmax, CaptionMinWidth);
@@ -562,7 +577,22 @@ int TCellList::FindRowHeight(TCanvas* canvas, const int* columnWidths, int span,
     return result;
 }
 
+namespace {
+// Marks the cell layouts inside it as measurements.
+class MeasuringScope {
+  public:
+    explicit MeasuringScope(TableLayoutPass& pass) : pass_(pass) { ++pass_.Measuring; }
+    ~MeasuringScope() { --pass_.Measuring; }
+    MeasuringScope(const MeasuringScope&) = delete;
+    MeasuringScope& operator=(const MeasuringScope&) = delete;
+
+  private:
+    TableLayoutPass& pass_;
+};
+}  // namespace
+
 std::vector<int> ThtmlTable::FindRowHeights(TCanvas* canvas) {
+    const MeasuringScope measuring(Pass());
     const int n = Rows.Count();
     std::vector<int> h(static_cast<size_t>(n), 0);
     const int extra = 2 * CellPadding + CellSpacing;
@@ -683,7 +713,7 @@ void ThtmlTable::ChooseColumnWidths(TCanvas* canvas, int avail) {
     TableWidth = CellSpacing;
     for (int k = 0; k < ColumnCount; ++k) TableWidth += ColumnWidths[k];
     int captionMax = 0;
-    CellContentRange(canvas, *Caption->Cell, CaptionMinWidth, captionMax);
+    CellObjContentRange(canvas, *Caption, CaptionMinWidth, captionMax);
     BoxWidth = std::max(TableWidth, CaptionMinWidth);
 }
 
@@ -699,6 +729,7 @@ int ThtmlTable::PlaceRows(TCanvas* canvas, int y, const std::vector<int>& height
         below[i + 1] = below[i] + h[i];
     }
     int height = 0;
+    const bool measuringOnly = Pass().Measuring > 0;
     for (int i = 0; i < n; ++i) {
         TCellList& row = *Row(i);
         row.RowHeight = h[i];
@@ -710,7 +741,11 @@ int ThtmlTable::PlaceRows(TCanvas* canvas, int y, const std::vector<int>& height
             cell.CellHeight = below[last] - below[i];
             row.RowSpanHeight = std::max(row.RowSpanHeight, cell.CellHeight);
         }
-        row.PlaceCells(canvas, y, CellPadding, CellSpacing, cursor);
+        // A table inside a cell being measured gives its height alone: the
+        // cell is laid out again where it goes, and its tables with it.
+        // Placing the cells at every level of measuring would lay a deep
+        // nest out once for each level above it.
+        if (!measuringOnly) row.PlaceCells(canvas, y, CellPadding, CellSpacing, cursor);
         y = AddPixels(y, h[i]);
     }
     return height + CellSpacing;

@@ -9,4 +9,8 @@ struct TableLayoutPass {
     int Depth = 0;
     // Counts the passes; a cell records the number it was measured in.
     unsigned Number = 0;
+    // How many cell measurements are running inside each other: a table laid
+    // out while its cell is only measured needs its height, not its cells
+    // placed, since the cell is laid out again where it goes.
+    int Measuring = 0;
 };

@@ -58,6 +58,12 @@ class TCellObj : public TObject {
     // every level of nesting.
     unsigned MeasuredPass = 0;
     int MeasuredWidth = -1;
+    // The layout pass the content's width range was found in, and the range:
+    // every level of nested tables asks for the ranges of all the cells
+    // inside it, again in each of its layouts.
+    unsigned RangePass = 0;
+    int RangeMin = 0;
+    int RangeMax = 0;
 };
 
 // One row of a table; owns its cells in column order.
@@ -226,6 +232,8 @@ class ThtmlTable : public TSectionBase, public CellContainer {
     // A cell's content range, with the blocks that fail removed from the
     // cell alone.
     void CellContentRange(TCanvas* canvas, TCell& cell, int& min, int& max);
+    // The same, found once in a layout pass.
+    void CellObjContentRange(TCanvas* canvas, TCellObj& cell, int& min, int& max);
 
     // The query routing shared by the hit tests (table_queries.cpp).
     enum class Zone { None, Caption, Grid };

@@ -151,12 +151,19 @@ void TSection::AddChar(char ch, int sourcePos) {
 bool TSection::OnlyFloats() const {
     const int n = Length();
     if (n == 0) return false;
-    for (int i = 0; i < n; ++i) {
+    // The characters only grow at the end: those already found to be floats
+    // are not looked at again, or a row of thousands of floating pictures
+    // would look at every one before each blank.
+    for (int i = std::min(floatsPrefix_, n); i < n; ++i) {
         const char ch = Buff[i];
-        if (ch != ObjectChar && ch != NoBreakObjectChar) return false;
-        const TFloatingObj* obj = Images.ObjectAt(i);
-        if (!obj || !obj->IsFloat()) return false;
+        const TFloatingObj* obj =
+            ch == ObjectChar || ch == NoBreakObjectChar ? Images.ObjectAt(i) : nullptr;
+        if (!obj || !obj->IsFloat()) {
+            floatsPrefix_ = i;
+            return false;
+        }
     }
+    floatsPrefix_ = n;
     return true;
 }
 
@@ -337,10 +344,19 @@ TFormControlObj* TSection::AddFormControl(THtmlSymbol sy, const TAttributeList* 
 void TSection::FinishText() {
     const int n = Length();
     if (n == 0) return;
+    // The spare room that made appending cheap goes: a page of short lines
+    // would otherwise keep about a hundred unused bytes for every line.
+    if (BuffSize > n + 1) {
+        std::unique_ptr<char[]> buff(new char[n + 1]);
+        std::memcpy(buff.get(), Buff.get(), n);
+        Buff = std::move(buff);
+        BuffSize = n + 1;
+    }
     Buff[n] = '\0';
     if (!HasSourcePositions()) return;
     SourceIndex = &sourceIndex_;
     SourceIndex->Entries = std::move(pendingIndex_);
+    SourceIndex->Entries.shrink_to_fit();
     pendingIndex_ = {};
     keepsPositions_ = false;
 }

@@ -235,4 +235,6 @@ class TSection : public TSectionBase {
     std::vector<IndexObj> pendingIndex_;
     // The source position of the last character appended.
     int lastSourcePos_ = 0;
+    // How many characters from the start OnlyFloats found to be floats.
+    mutable int floatsPrefix_ = 0;
 };

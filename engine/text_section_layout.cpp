@@ -79,25 +79,38 @@ TFloatingObj* TSection::ObjectAt(int pos) const {
     return Images.ObjectAt(pos);
 }
 
+namespace {
+// Index of the first control at or after text position pos: the controls are
+// in ascending Pos order, as the builder adds them, and a form of thousands
+// of fields is asked at every piece of text.
+int FirstControlAtOrAfter(const TFormControlList& controls, int pos) {
+    int lo = 0;
+    int hi = controls.Count();
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (controls.Control(mid)->Pos < pos)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+}  // namespace
+
 TFormControlObj* TSection::ControlAt(int pos) const {
     if (pos < 0 || pos >= Length() || !IsControlCode(Buff[pos])) return nullptr;
-    for (int i = 0; i < FormControls.Count(); ++i)
-        if (FormControls.Control(i)->Pos == pos) return FormControls.Control(i);
+    const int i = FirstControlAtOrAfter(FormControls, pos);
+    if (i < FormControls.Count() && FormControls.Control(i)->Pos == pos)
+        return FormControls.Control(i);
     return nullptr;
 }
 
 int TSection::CharsToNextBoundary(int pos) const {
     int n = Fonts.CharsToNextRun(pos, Length());
-    int toObject = NoObjectDistance;
-    for (int i = 0; i < Images.Count(); ++i) {
-        const int d = Images.Object(i)->Pos - pos;
-        if (d >= 0 && d < toObject) toObject = d;
-    }
-    int toControl = NoObjectDistance;
-    for (int i = 0; i < FormControls.Count(); ++i) {
-        const int d = FormControls.Control(i)->Pos - pos;
-        if (d >= 0 && d < toControl) toControl = d;
-    }
+    const int toObject = Images.CharsToNextObject(pos);
+    const int c = FirstControlAtOrAfter(FormControls, pos);
+    const int toControl =
+        c < FormControls.Count() ? FormControls.Control(c)->Pos - pos : NoObjectDistance;
     n = std::min({n, toObject, toControl});
     // A boundary at pos itself is the object being looked at; text goes on.
     return std::max(1, n);

@@ -4,6 +4,7 @@
 #include <QFontInfo>
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "qt_bridge_p.h"
 #include "screen.h"
@@ -49,10 +50,7 @@ bool FamilyInstalled(const QString& family) {
     return families.contains(family, Qt::CaseInsensitive);
 }
 
-}  // namespace
-
-std::string ResolveFontFamily(const std::string& name) {
-    EnsureGuiApplication();
+std::string MatchFontFamily(const std::string& name) {
     std::string lower = LowerCase(Trim(name));
     for (const FamilyChoice& c : KnownFamilies) {
         if (lower != c.name) continue;
@@ -65,6 +63,21 @@ std::string ResolveFontFamily(const std::string& name) {
     // Let fontconfig pick its substitute for an unknown name.
     QFont probe(family);
     return QFontInfo(probe).family().toStdString();
+}
+
+}  // namespace
+
+std::string ResolveFontFamily(const std::string& name) {
+    EnsureGuiApplication();
+    // A name is matched against the installed fonts once for the program's
+    // life: a page may name thousands of faces, each in several sizes and
+    // styles, and every match asks fontconfig.
+    static std::unordered_map<std::string, std::string> resolved;
+    auto it = resolved.find(name);
+    if (it != resolved.end()) return it->second;
+    std::string family = MatchFontFamily(name);
+    resolved.emplace(name, family);
+    return family;
 }
 
 // ---- Faces ------------------------------------------------------------------

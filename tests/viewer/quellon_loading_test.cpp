@@ -1,6 +1,7 @@
 #include "engine/font_runs.h"
 #include "engine/section_base.h"
 #include "images/display_setup.h"
+#include "platform/ansi.h"
 #include "platform/bitmap.h"
 #include "platform/screen_cursors.h"
 #include "platform/streams.h"
@@ -161,6 +162,28 @@ TEST_F(Loading, TheBodyBackgroundIsAskedOfTheHostOnlyWhileImagesAreShown) {
     EXPECT_EQ(asked.size(), 2u);
     EXPECT_TRUE(viewer->Document->BackgroundLoaded);
     EXPECT_EQ(viewer->Document->BackgroundBitmap, nullptr);
+}
+
+// The anchor list is sorted once at the end of the parse: every name is
+// found, and a name given twice keeps the block of its first place.
+TEST_F(Loading, EveryAnchorIsFoundAndARepeatedNameKeepsItsFirstBlock) {
+    std::string html = "<BODY><P><A NAME=twice>first</A>";
+    for (int k = 30; k >= 0; --k)
+        html += "<P><A NAME=n" + std::to_string(k) + " HREF=#n" + std::to_string(k) + ">x</A>";
+    html += "<P><A NAME=TWICE>second</A>";
+    LoadHtml(html);
+    int index = 0;
+    for (int k = 0; k <= 30; ++k)
+        EXPECT_TRUE(viewer->AnchorList.Find("N" + std::to_string(k), index)) << k;
+    ASSERT_TRUE(viewer->AnchorList.Find("TWICE", index));
+    const auto* twice = static_cast<TSectionBase*>(viewer->AnchorList.Objects(index));
+    ASSERT_TRUE(viewer->AnchorList.Find("N30", index));
+    const auto* next = static_cast<TSectionBase*>(viewer->AnchorList.Objects(index));
+    EXPECT_LT(twice->YPosition, next->YPosition);
+    EXPECT_EQ(viewer->AnchorList.Count(), 32);
+    for (int i = 1; i < viewer->AnchorList.Count(); ++i)
+        EXPECT_LT(AnsiCompareText(viewer->AnchorList.Strings(i - 1), viewer->AnchorList.Strings(i)),
+                  0);
 }
 
 TEST_F(Loading, AnAnchorDestinationScrollsThereAndAReloadKeepsThePlace) {

@@ -1,0 +1,233 @@
+// How the cost of one page grows with the count of one thing in it: each
+// kind of page is built with n and with 4n of its items, loaded into one
+// viewer (parse, layout, first screen painted), and the benchmark reports the
+// time of both and their ratio; linear growth is 4. A second group loads
+// long pages of lines (plain text, PRE, paragraphs) and reports the peak
+// resident size the load needed beyond what the process held before, in
+// bytes per line.
+//
+// Run all:   build/bench/page_growth_bench
+// One kind:  build/bench/page_growth_bench --benchmark_filter=PageGrowth/floats
+// Smaller pages: PAGE_GROWTH_DIVISOR=10 divides every n by ten.
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "platform/application.h"
+#include "viewer_bench_pages.h"
+
+namespace {
+
+using viewer_bench::Viewer;
+
+std::string Page(const std::string& body) {
+    return "<HTML><HEAD><TITLE>Growth</TITLE></HEAD><BODY>\n" + body + "\n</BODY></HTML>\n";
+}
+
+std::string Repeat(const std::string& piece, int n) {
+    std::string s;
+    s.reserve(piece.size() * n);
+    for (int i = 0; i < n; ++i) s += piece;
+    return s;
+}
+
+// The kinds of page, each made of n items.
+std::string FloatsAmongWords(int n) {
+    return Page(Repeat("word <IMG ALIGN=RIGHT WIDTH=4 HEIGHT=4> ", n));
+}
+// A page of thumbnails: nothing but floating pictures.
+std::string FloatsOnly(int n) {
+    return Page(Repeat("<IMG ALIGN=LEFT WIDTH=4 HEIGHT=4> ", n));
+}
+std::string InlinePictures(int n) {
+    return Page("<P>" + Repeat("<IMG WIDTH=2 HEIGHT=2>", n));
+}
+std::string PicturesWithoutSrc(int n) {
+    return Page(Repeat("<IMG WIDTH=1 HEIGHT=1>\n", n));
+}
+std::string SelfNamingLinks(int n) {
+    std::string body;
+    for (int k = 0; k < n; ++k) {
+        const std::string name = "a" + std::to_string(k);
+        body += "<A NAME=" + name + " HREF=#" + name + ">x</A>\n";
+    }
+    return Page(body);
+}
+std::string InputFields(int n) {
+    return Page("<FORM>" + Repeat("<INPUT SIZE=5>\n", n) + "</FORM>");
+}
+std::string NestedTablesWithFloats(int n) {
+    return Page(Repeat("<IMG ALIGN=LEFT WIDTH=4 HEIGHT=4><TABLE><TR><TD>x\n", n) +
+                Repeat("</TD></TR></TABLE>\n", n));
+}
+std::string LongAlt(int n) {
+    return Page("<IMG ALT=\"" + Repeat("x ", n) + "\">");
+}
+std::string UnclosedNestedTables(int n) {
+    return Page(Repeat("<TABLE><TR><TD>\n", n) + "x");
+}
+// Names of their own for each n: a face once matched stays matched for the
+// program's life, so the page of 4n must not meet the faces of the page of n.
+std::string DistinctFaces(int n) {
+    std::string body;
+    for (int k = 0; k < n; ++k)
+        body += "<FONT FACE=\"Growth Face " + std::to_string(n) + "-" + std::to_string(k) +
+                "\">x</FONT>\n";
+    return Page(body);
+}
+
+// The lines of the memory group: short lines of text.
+std::string TextLines(int n) {
+    std::string s;
+    for (int k = 0; k < n; ++k) s += "Line " + std::to_string(k) + " of a plain text file.\n";
+    return s;
+}
+std::string PreLines(int n) {
+    return Page("<PRE>\n" + Repeat("x\n", n) + "</PRE>");
+}
+std::string Paragraphs(int n) {
+    std::string body;
+    for (int k = 0; k < n; ++k) body += "<P>Paragraph " + std::to_string(k) + " of a long page.\n";
+    return Page(body);
+}
+
+double LoadSeconds(Viewer& v, const std::string& html) {
+    const auto start = std::chrono::steady_clock::now();
+    v.viewer->LoadHTMLFromBuffer(html.data(), static_cast<int>(html.size()));
+    v.window.PaintTo(v.bitmap.DC(), 0, 0);
+    benchmark::DoNotOptimize(v.bitmap.Pixel(10, 10));
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void Clear(Viewer& v) {
+    static const std::string empty = Page("");
+    LoadSeconds(v, empty);
+}
+
+// Loads the page of n items and the page of 4n; the time counted is both.
+void Growth(benchmark::State& state, std::function<std::string(int)> make) {
+    TApplication::Initialize();
+    const int n = static_cast<int>(state.range(0));
+    const std::string small = make(n);
+    const std::string large = make(4 * n);
+    Viewer v;
+    double smallSum = 0;
+    double largeSum = 0;
+    // The first load makes the default fonts.
+    Clear(v);
+    for (auto _ : state) {
+        smallSum += LoadSeconds(v, small);
+        Clear(v);
+        largeSum += LoadSeconds(v, large);
+        Clear(v);
+        state.SetIterationTime(0);
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["n_ms"] = 1000 * smallSum / runs;
+    state.counters["4n_ms"] = 1000 * largeSum / runs;
+    state.counters["ratio"] = smallSum > 0 ? largeSum / smallSum : 0;
+}
+
+// The resident size now and its peak since the last reset, in bytes.
+long StatusBytes(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(status, line))
+        if (line.compare(0, key.size(), key) == 0) return std::stol(line.substr(key.size())) * 1024;
+    return 0;
+}
+
+void ResetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// Peak resident size of one load beyond what the process held before it.
+void PeakMemory(benchmark::State& state, std::function<std::string(int)> make, bool plainText) {
+    TApplication::Initialize();
+    const int n = static_cast<int>(state.range(0));
+    const std::string source = make(n);
+    const std::string file = std::filesystem::temp_directory_path() /
+                             ("page_growth_" + std::to_string(getpid()) + ".txt");
+    if (plainText) std::ofstream(file, std::ios::binary) << source;
+    Viewer v;
+    long extra = 0;
+    for (auto _ : state) {
+        Clear(v);
+        // What an earlier load freed goes back to the system, or this load
+        // would reuse it unseen.
+        malloc_trim(0);
+        const long before = StatusBytes("VmRSS");
+        ResetPeak();
+        if (plainText)
+            v.viewer->LoadFileOfType(file, TEXTtype);
+        else
+            v.viewer->LoadHTMLFromBuffer(source.data(), static_cast<int>(source.size()));
+        v.window.PaintTo(v.bitmap.DC(), 0, 0);
+        extra = StatusBytes("VmHWM") - before;
+        state.SetIterationTime(0);
+    }
+    Clear(v);
+    if (plainText) std::filesystem::remove(file);
+    state.counters["source_MB"] = static_cast<double>(source.size()) / 1e6;
+    state.counters["peak_MB"] = static_cast<double>(extra) / 1e6;
+    state.counters["bytes_per_line"] = static_cast<double>(extra) / n;
+}
+
+int RegisterPages() {
+    struct Kind {
+        const char* name;
+        std::string (*make)(int);
+        int n;
+    };
+    // The flat kinds go up to 4n = 100,000 items; the nested ones stop where
+    // a table cell still holds a readable line.
+    const Kind kinds[] = {
+        {"floats", FloatsAmongWords, 25000},
+        {"floats_only", FloatsOnly, 25000},
+        {"inline_pictures", InlinePictures, 25000},
+        {"pictures_without_src", PicturesWithoutSrc, 25000},
+        {"self_naming_links", SelfNamingLinks, 25000},
+        {"input_fields", InputFields, 25000},
+        {"nested_tables_with_floats", NestedTablesWithFloats, 800},
+        {"long_alt", LongAlt, 25000},
+        {"unclosed_nested_tables", UnclosedNestedTables, 2500},
+        {"distinct_faces", DistinctFaces, 2500},
+    };
+    const char* divisorText = std::getenv("PAGE_GROWTH_DIVISOR");
+    const int divisor = std::max(1, divisorText ? std::atoi(divisorText) : 1);
+    for (const Kind& kind : kinds)
+        benchmark::RegisterBenchmark((std::string("PageGrowth/") + kind.name).c_str(), Growth,
+                                     kind.make)
+            ->Arg(std::max(1, kind.n / divisor))
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("PeakMemory/plain_text", PeakMemory, TextLines, true)
+        ->Arg(std::max(1, 1000000 / divisor))
+        ->UseManualTime()
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("PeakMemory/pre", PeakMemory, PreLines, false)
+        ->Arg(std::max(1, 1000000 / divisor))
+        ->UseManualTime()
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("PeakMemory/paragraphs", PeakMemory, Paragraphs, false)
+        ->Arg(std::max(1, 200000 / divisor))
+        ->UseManualTime()
+        ->Iterations(1);
+    return 0;
+}
+
+const int registered = RegisterPages();
+
+}  // namespace
