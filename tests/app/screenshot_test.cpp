@@ -46,8 +46,10 @@ TEST(Screenshot, TheWindowShowsTheListTheDocumentAndDone) {
     const std::string lexicon = std::string(LEX_SOURCE_DIR) + "/Lexikon";
     const std::string entry = SecondEntry(lexicon);
     ASSERT_FALSE(entry.empty());
+    // Beside the test program, in the build tree, for a look at it afterwards.
     const std::string picture =
-        (std::filesystem::current_path() / "lexikon_screenshot.png").string();
+        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "lexikon_screenshot.png")
+            .string();
     const std::string log = UniqueTempPath("screenshot.log");
     const std::string script = UniqueTempPath("screenshot.sh");
     std::filesystem::remove(picture);
