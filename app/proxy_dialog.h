@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/edit.h"
+#include "platform/form_widgets.h"
 #include "platform/forms.h"
 #include "platform/text_controls.h"
 

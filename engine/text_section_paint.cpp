@@ -92,6 +92,10 @@ int TSection::Draw(TCanvas* canvas, const TRect& clipRect, IndentManager& indent
     const TColor textColor = GetTextColor(dc);
     const TColor bkColor = GetBkColor(dc);
     HFONT font = SelectObject(dc, FirstFont->Handle());
+    // A control printed as a picture sets the canvas's own font, which frees
+    // the handle found here when it was that font's: then the canvas's font
+    // as it is at the end goes back in.
+    const bool canvasFont = font != nullptr && font == canvas->Font().Handle();
     PaintPass pass{canvas,
                    dc,
                    clipRect,
@@ -126,7 +130,7 @@ int TSection::Draw(TCanvas* canvas, const TRect& clipRect, IndentManager& indent
             }
         }
     }
-    if (font) SelectObject(dc, font);
+    if (font) SelectObject(dc, canvasFont ? canvas->Font().Handle() : font);
     SetBkColor(dc, bkColor);
     SetTextColor(dc, textColor);
     SetBkMode(dc, bkMode);

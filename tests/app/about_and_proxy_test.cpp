@@ -66,15 +66,16 @@ TEST(AboutBox, ThePlainBoxShowsAnEmptyViewer) {
     EXPECT_EQ(box.Viewer->DefFontName(), "Times New Roman");
 }
 
-// Presses a button once the dialog's loop runs.
-void PressLater(TButton* button) {
-    auto* timer = new TTimer(nullptr);
+// Presses a button once the dialog's loop runs; the caller keeps the timer.
+std::unique_ptr<TTimer> PressLater(TButton* button) {
+    auto timer = std::make_unique<TTimer>(nullptr);
     timer->SetInterval(10);
-    timer->OnTimer = [timer, button](TObject*) {
-        timer->SetEnabled(false);
+    timer->OnTimer = [t = timer.get(), button](TObject*) {
+        t->SetEnabled(false);
         button->OnClick(button);
     };
     timer->SetEnabled(true);
+    return timer;
 }
 
 TEST(ProxyDialog, OKGivesBothTextsBackAndCancelSaysSo) {
@@ -87,11 +88,11 @@ TEST(ProxyDialog, OKGivesBothTextsBackAndCancelSaysSo) {
     EXPECT_EQ(form.CancelButton->Caption(), "Cancel");
     form.ProxyEdit->SetText("proxy.example");
     form.PortEdit->SetText("3128");
-    PressLater(form.OKBurron);
+    auto ok = PressLater(form.OKBurron);
     EXPECT_EQ(form.ShowModal(), mrOk);
     EXPECT_EQ(form.ProxyEdit->Text(), "proxy.example");
     EXPECT_EQ(form.PortEdit->Text(), "3128");
-    PressLater(form.CancelButton);
+    auto cancel = PressLater(form.CancelButton);
     EXPECT_EQ(form.ShowModal(), mrCancel);
 }
 
