@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "app/main_form.h"
+#include "images/display_setup.h"
 #include "platform/application.h"
 #include "platform/single_instance.h"
 
@@ -21,5 +22,8 @@ int main(int argc, char** argv) {
     form->Show();
     Application->Run();
     delete form;
+    // The palette, placeholder bitmaps and image cache go while the
+    // platform still runs, not in static destruction after it is gone.
+    FreeDisplayGlobals();
     return 0;
 }

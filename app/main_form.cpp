@@ -194,6 +194,7 @@ void TBrovaneHTTPFormAugust1999::BuildWindow() {
     NewItem(this, help, "DemoInformation1", "Demo Information");
     NewItem(this, help, "About1", "About");
     SetMenu(MainMenu1);
+    InstallDialogCommands();
 
     BuildLinkHandling();
 

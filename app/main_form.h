@@ -25,6 +25,8 @@
 #include "platform/timer.h"
 #include "viewer/quellon.h"
 
+class TAboutBox;
+
 // The window's private messages.
 constexpr UINT WM_GETURL = WM_USER + 124;
 constexpr UINT WM_DOWNLOADLINK = WM_USER + 125;
@@ -92,6 +94,13 @@ class TBrovaneHTTPFormAugust1999 : public TForm {
     void PrintFooter(TObject* Sender, TCanvas* Canvas, int NumPage, int W, int H,
                      bool& StopPrinting);
     void DemoInformation1Click(TObject* Sender);
+
+    // The About box and the proxy dialog (dialog_commands.cpp).
+    void InstallDialogCommands();
+    void About1Click(TObject* Sender);
+    void Proxy1Click(TObject* Sender);
+    // Made at start-up, owned by the window.
+    TAboutBox* AboutBox = nullptr;
 
     // Life of the window.
     void FormCreate(TObject* Sender);

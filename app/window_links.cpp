@@ -58,6 +58,7 @@ void TBrovaneHTTPFormAugust1999::BuildLinkHandling() {
                                               const std::string& u) {
         HotSpotTargetCovered(s, t, u);
     };
+    Corvessa->SetOnRightClick([this](TObject* s, TRightClickParameters* p) { RightClick(s, p); });
     Corvessa->OnHotSpotTargetClick = [this](TObject* s, const std::string& t, const std::string& u,
                                             bool& h) { HotSpotTargetClick(s, t, u, h); };
     if (TMenuItem* item = ItemNamed(MainMenu1->Items(), "Openfile1"))

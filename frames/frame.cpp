@@ -290,6 +290,7 @@ void TcvFrame::CreateViewer() {
     v->OnInclude = b->OnInclude;
     v->OnSoundRequest = b->OnSoundRequest;
     v->SetOnObjectClick(b->OnObjectClick());
+    v->OnRightClick = b->OnRightClick();
     v->SetMarginWidth(MarginX);
     v->SetMarginHeight(MarginY);
     v->SetServerRoot(b->ServerRoot);

@@ -241,6 +241,11 @@ void TptBase::SetOnObjectClick(TObjectClickEvent handler) {
     ForEachViewer([&](TQuellon* v) { v->SetOnObjectClick(onObjectClick_); });
 }
 
+void TptBase::SetOnRightClick(TRightClickEvent handler) {
+    onRightClick_ = std::move(handler);
+    ForEachViewer([&](TQuellon* v) { v->OnRightClick = onRightClick_; });
+}
+
 void TptBase::SetOnMouseDouble(TMouseEvent handler) {
     onMouseDouble_ = std::move(handler);
     ForEachViewer([&](TQuellon* v) { v->OnMouseDouble = onMouseDouble_; });

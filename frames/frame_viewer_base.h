@@ -120,7 +120,8 @@ class TptBase : public TPellatineBase {
     const TObjectClickEvent& OnObjectClick() const { return onObjectClick_; }
     void SetOnObjectClick(TObjectClickEvent handler);
     const TRightClickEvent& OnRightClick() const { return onRightClick_; }
-    void SetOnRightClick(TRightClickEvent handler) { onRightClick_ = std::move(handler); }
+    // Also given to the viewers of the page shown.
+    void SetOnRightClick(TRightClickEvent handler);
     const TMouseEvent& OnMouseDouble() const { return onMouseDouble_; }
     void SetOnMouseDouble(TMouseEvent handler);
     const TPagePrinted& OnPrintHeader() const { return onPrintHeader_; }

@@ -5,43 +5,31 @@
 namespace viewer_commands {
 
 int SelLength(TQuellon* viewer) {
-    const TSectionList& doc = *viewer->Document;
-    const int length = doc.SelEnd - doc.SelBegin;
-    // A selection made backwards has its anchor after the caret.
-    return viewer->SelAnchor >= 0 && viewer->CaretIndex < viewer->SelAnchor ? -length : length;
+    return viewer->GetSelLength();
 }
 
 void SetSelLength(TQuellon* viewer, int value) {
-    TSectionList& doc = *viewer->Document;
-    if (value >= 0) {
-        doc.SelEnd = doc.SelBegin + value;
-    } else {
-        doc.SelEnd = doc.SelBegin;
-        doc.SelBegin = doc.SelBegin + value < 0 ? 0 : doc.SelBegin + value;
-    }
-    viewer->Invalidate();
+    viewer->SetSelLength(value);
 }
 
 int SelStart(TQuellon* viewer) {
-    return viewer->Document->SelBegin;
+    return viewer->GetSelStart();
 }
 
 void SetSelStart(TQuellon* viewer, int value) {
-    TSectionList& doc = *viewer->Document;
-    doc.SelBegin = doc.SelEnd = value < 0 ? 0 : value;
-    viewer->CaretIndex = doc.SelBegin;
-    viewer->SelAnchor = -1;
-    viewer->Invalidate();
+    viewer->SetSelStart(value);
 }
 
 void CopyToClipboard(TQuellon* viewer) {
     viewer->Document->CopyToClipboard();
 }
 
-void SelectAll(TQuellon*) {}
+void SelectAll(TQuellon* viewer) {
+    viewer->SelectAll();
+}
 
-bool Find(TQuellon*, const std::string&, bool) {
-    return false;
+bool Find(TQuellon* viewer, const std::string& toFind, bool matchCase) {
+    return viewer->Find(toFind, matchCase);
 }
 
 void Print(TQuellon* viewer, int fromPage, int toPage) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "engine/form_controls.h"
 #include "engine/image_obj.h"
 #include "engine/url_target.h"
 #include "images/display_setup.h"
@@ -261,7 +262,13 @@ void TQuellon::PanelMouseUp(TObject*, TMouseButton button, TShiftState shift, in
     // An image submit button submits through the document's form; links
     // are followed, and following one may free this viewer: it is the last
     // thing done here.
-    if (formControl != nullptr || !urlTarget) return;
+    if (formControl != nullptr) {
+        // The hit test left the point within the image in the control; the
+        // submission carries it.
+        if (auto* image = dynamic_cast<TImageFormControlObj*>(formControl)) image->ImageClicked();
+        return;
+    }
+    if (!urlTarget) return;
     CurrentLinkURL = urlTarget->Url;
     CurrentLinkTarget = urlTarget->Target;
     urlTarget.reset();

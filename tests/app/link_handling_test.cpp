@@ -324,6 +324,35 @@ TEST_F(WindowLinks, TheRightClickMenuReadsTheLinkAgainstTheFramesBase) {
     EXPECT_EQ(windows[0], std::vector<std::string>{"file://" + folder + "/b.htm"});
 }
 
+// A right click on a link inside a frame goes from that frame's viewer
+// through the browser to the window's pop-up menu.
+TEST_F(WindowLinks, ARightClickOnALinkInAFrameReachesTheWindowsMenu) {
+    WriteFile("set.htm",
+              "<frameset cols=\"50%,50%\"><frame src=\"left.htm\" name=\"l\">"
+              "<frame src=\"right.htm\" name=\"r\"></frameset>");
+    WriteFile("left.htm", "<body>left</body>");
+    WriteFile("right.htm",
+              "<body leftmargin=0 topmargin=0><a href=\"sub/b.htm\"><font size=7>"
+              "Linklink</font></a></body>");
+    Load("set.htm");
+    ASSERT_EQ(form->Corvessa->GetViewerCount(), 2);
+    TQuellon* right = nullptr;
+    for (int i = 0; i < 2; ++i)
+        if (form->Corvessa->GetViewers(i)->GetCurrentFile().find("right.htm") != std::string::npos)
+            right = form->Corvessa->GetViewers(i);
+    ASSERT_NE(right, nullptr);
+    std::vector<std::string> links;
+    SetPopupMenuHook([&](TPopupMenu*, int, int) {
+        links.push_back(form->LinkURL + "|" + (form->OpenInNewWindow->Enabled() ? "1" : "0"));
+    });
+    ASSERT_GT(right->DrawPanel->Width(), 20);
+    ASSERT_TRUE(static_cast<bool>(right->OnRightClick));
+    test_input::Click(right->DrawPanel, mbRight, 15, 15);
+    Application->ProcessMessages();
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0], "file://" + folder + "/sub/b.htm|1");
+}
+
 TEST_F(WindowLinks, TheClickedWordShowsAsAHintWhileTheMenuIsOpen) {
     Load("aal.htm");
     bool shown = false;
@@ -394,13 +423,27 @@ TEST_F(WindowLinks, OpenLocalFileLoadsTheChosenFile) {
               IncludeTrailingPathDelimiter(folder));
 }
 
-TEST_F(WindowLinks, FindSaysWhenThereIsNoFurtherOccurrence) {
+TEST_F(WindowLinks, FindSelectsTheNextOccurrenceOrSaysThereIsNone) {
     Load("aal.htm");
     form->Edit1Click(nullptr);
-    form->FindDialog->FindText = "Zebra";
+    // The page's heading is "aal.htm": found in the active viewer and selected.
+    form->FindDialog->FindText = "AAL";
+    form->FindDialog->MatchCase = false;
+    form->FindDialogFind(nullptr);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(std::abs(form->Corvessa->SelLength()), 3);
+    TQuellon* viewer = form->Corvessa->GetActiveViewer();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->GetSelLength(), form->Corvessa->SelLength());
+    // Matching case, there is no further one.
+    form->FindDialog->MatchCase = true;
     form->FindDialogFind(nullptr);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], "No further occurances of \"Zebra\"");
+    EXPECT_EQ(messages[0], "No further occurances of \"AAL\"");
+    form->FindDialog->FindText = "Zebra";
+    form->FindDialogFind(nullptr);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1], "No further occurances of \"Zebra\"");
 }
 
 // A window for a link is another process of the program, showing that URL.

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "app/about_box.h"
+#include "app/proxy_dialog.h"
 #include "app_test_util.h"
+#include "platform/modal_forms.h"
 #include "platform/screen.h"
 
 namespace {
@@ -85,6 +88,38 @@ TEST_F(MainWindow, TheSplitterSizesTheEntryList) {
     test_input::MouseUp(form->Splitter2, mbLeft, 60, 100);
     EXPECT_EQ(form->Panel3->Width(), 377);
     EXPECT_EQ(form->Splitter2->Left(), 377);
+}
+
+// The Help and Options commands open their dialogs modally; the hook stands
+// for the user.
+TEST_F(MainWindow, AboutAndProxyCommandsOpenTheirDialogs) {
+    ASSERT_NE(form->AboutBox, nullptr);
+    EXPECT_EQ(form->AboutBox->Owner(), form.get());
+    std::vector<std::string> shown;
+    ShowModalFormHook() = [&](TForm* f) {
+        if (auto* box = dynamic_cast<TAboutBox*>(f)) {
+            shown.push_back("about");
+            EXPECT_NE(box, form->AboutBox);
+        } else if (auto* proxy = dynamic_cast<TProxyForm*>(f)) {
+            shown.push_back("proxy:" + proxy->ProxyEdit->Text() + ":" + proxy->PortEdit->Text());
+            proxy->ProxyEdit->SetText("proxy.example");
+            proxy->PortEdit->SetText("3128");
+            proxy->ModalResult = shown.size() == 2 ? mrOk : mrCancel;
+        }
+    };
+    TMenuItem* help = Item(form->MainMenu1->Items(), "&Help");
+    TMenuItem* options = Item(form->MainMenu1->Items(), "&Options");
+    ASSERT_NE(help, nullptr);
+    ASSERT_NE(options, nullptr);
+    Item(help, "About")->Click();
+    Item(options, "&Proxy...")->Click();
+    EXPECT_EQ(form->ProxyHost, "proxy.example");
+    EXPECT_EQ(form->ProxyPort, "3128");
+    // A cancelled dialog keeps the values.
+    Item(options, "&Proxy...")->Click();
+    ShowModalFormHook() = nullptr;
+    EXPECT_EQ(form->ProxyPort, "3128");
+    EXPECT_EQ(shown, (std::vector<std::string>{"about", "proxy::80", "proxy:proxy.example:3128"}));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -189,6 +190,44 @@ TEST(FormWindowOnDisplay, TheObservationFormWorksInARealWindow) {
     }
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the program on " << display << " failed";
+}
+
+}  // namespace
+
+namespace {
+
+// A click on an image submit button submits its form with the point clicked
+// within the image.
+TEST_F(FormWindow, AnImageButtonSubmitsThePointClicked) {
+    LoadHtml(
+        "<BODY leftmargin=0 topmargin=0><FORM ACTION=\"map.htm\"><INPUT NAME=q VALUE=a>"
+        "<BR><INPUT TYPE=image NAME=pt SRC=\"none.gif\" WIDTH=60 HEIGHT=40></FORM>");
+    std::vector<std::string> lines;
+    viewer->SetOnFormSubmit([&](TObject*, const std::string&, const std::string&,
+                                const std::string&, const std::string&,
+                                std::unique_ptr<TStringList> results) {
+        for (int i = 0; i < results->Count(); ++i) lines.push_back(results->Strings(i));
+    });
+    ShowHost();
+    Settle();
+    TObject* obj = nullptr;
+    int ix = 0, iy = 0;
+    // Find the image: scan down the left edge.
+    int y = 0;
+    for (; y < 200; ++y)
+        if (viewer->Document->FindObjectAt(20, y, obj, ix, iy)) break;
+    ASSERT_LT(y, 200);
+    test_input::Click(viewer->DrawPanel, mbLeft, 20, y + 10);
+    Settle();
+    ASSERT_FALSE(lines.empty());
+    bool x = false, yy = false;
+    for (const std::string& l : lines) {
+        if (l.rfind("pt.x=", 0) == 0) x = true;
+        if (l.rfind("pt.y=", 0) == 0) yy = true;
+    }
+    EXPECT_TRUE(x);
+    EXPECT_TRUE(yy);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "q=a"), lines.end());
 }
 
 }  // namespace
