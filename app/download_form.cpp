@@ -8,21 +8,10 @@
 #include <cstring>
 #include <vector>
 
+#include "app/new_control.h"
 #include "platform/application.h"
 #include "platform/modal_forms.h"
 #include "platform/timer.h"
-
-namespace {
-
-template <typename T>
-T* NewControl(TComponent* owner, TWinControl* parent, const std::string& name) {
-    T* c = new T(owner);
-    c->SetName(name);
-    c->SetParent(parent);
-    return c;
-}
-
-}  // namespace
 
 TDownLoadForm::TDownLoadForm(TComponent* AOwner) : TForm(AOwner), Clock(timeGetTime) {
     // A dialog never ends the program when it closes.

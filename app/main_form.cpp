@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/app_exceptions.h"
+#include "app/new_control.h"
 #include "platform/ansi.h"
 #include "platform/application.h"
 #include "platform/files.h"
@@ -20,14 +21,6 @@ TMenuItem* NewItem(TComponent* owner, TMenuItem* parent, const std::string& name
     item->SetVisible(visible);
     parent->Add(item);
     return item;
-}
-
-template <typename T>
-T* NewControl(TComponent* owner, TWinControl* parent, const std::string& name) {
-    T* c = new T(owner);
-    c->SetName(name);
-    c->SetParent(parent);
-    return c;
 }
 
 }  // namespace

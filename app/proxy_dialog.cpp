@@ -1,19 +1,8 @@
 #include "app/proxy_dialog.h"
 
+#include "app/new_control.h"
 #include "platform/application.h"
 #include "platform/modal_forms.h"
-
-namespace {
-
-template <typename T>
-T* NewControl(TComponent* owner, TWinControl* parent, const std::string& name) {
-    T* c = new T(owner);
-    c->SetName(name);
-    c->SetParent(parent);
-    return c;
-}
-
-}  // namespace
 
 TProxyForm::TProxyForm(TComponent* AOwner) : TForm(AOwner) {
     if (TForm::MainForm() == this) TForm::SetMainForm(nullptr);

@@ -5,105 +5,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frames/url_helpers.h"
 #include "platform/application.h"
 #include "platform/sysutils.h"
 
 namespace {
 
-// The client splits URLs by the same rules as the URL helpers of the frame
-// browser, with a copy of its own so that it depends on nothing above the
-// platform.
-int PosOfNth(const std::string& sub, const std::string& s, int n) {
-    if (n == 0 || sub.empty()) return 0;
-    if (n > 0) {
-        int found = 0;
-        size_t from = 0;
-        while (found < n) {
-            const size_t p = s.find(sub, from);
-            if (p == std::string::npos) break;
-            ++found;
-            if (found == n) return static_cast<int>(p) + 1;
-            from = p + 1;
-        }
-        return static_cast<int>(s.size()) + (n - found);
-    }
-    int found = 0;
-    if (sub.size() > s.size()) return 0;
-    for (size_t p = s.size() - sub.size() + 1; p-- > 0;) {
-        if (s.compare(p, sub.size(), sub) == 0 && ++found == -n) return static_cast<int>(p) + 1;
-    }
-    return 0;
-}
-
 std::string Lower(std::string s) {
     for (char& c : s)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return s;
-}
-
-void SplitURL(const std::string& url, std::string& protocol, std::string& user,
-              std::string& password, std::string& host, std::string& port, std::string& path) {
-    protocol.clear();
-    user.clear();
-    password.clear();
-    host.clear();
-    port.clear();
-    path.clear();
-    if (url.empty()) return;
-    std::string rest;
-    const size_t sep = url.find("://");
-    if (sep != std::string::npos) {
-        protocol = url.substr(0, sep);
-        rest = url.substr(sep + 3);
-    } else if (url[0] == '/') {
-        protocol = "http";
-        if (url.size() > 1 && url[1] != '/') {
-            path = url;
-            return;
-        }
-        rest = url.substr(1);
-    } else if (Lower(url.substr(0, 5)) == "http:") {
-        protocol = "http";
-        if (url.size() > 6 && url[6] != '/') {
-            path = url.substr(5);
-            return;
-        }
-        rest = url.size() > 6 ? url.substr(6) : std::string();
-    } else if (Lower(url.substr(0, 7)) == "mailto:") {
-        protocol = "mailto";
-        rest = url.substr(url.find(':') + 1);
-    } else {
-        rest = url;
-    }
-    // The authority ends where the path, the query or the fragment begins.
-    const size_t slash = rest.find_first_of("/?#");
-    std::string authority = rest.substr(0, slash);
-    if (slash != std::string::npos) path = rest.substr(slash);
-    const size_t at = authority.rfind('@');
-    const size_t colon = authority.rfind(':');
-    const int c = at == std::string::npos ? 0 : static_cast<int>(at) + 1;
-    const int b = colon == std::string::npos ? 0 : static_cast<int>(colon) + 1;
-    std::string userPart;
-    if (c == 0 && b == 0) {
-        host = authority;
-        return;
-    }
-    if (b > c) {
-        port = authority.substr(b);
-        host = authority.substr(c, b - c - 1);
-        if (c == 0) return;
-        userPart = authority.substr(0, c - 1);
-    } else {
-        host = authority.substr(c);
-        userPart = authority.substr(0, c - 1);
-    }
-    const size_t uc = userPart.find(':');
-    if (uc != std::string::npos) {
-        user = userPart.substr(0, uc);
-        password = userPart.substr(uc + 1);
-    } else {
-        user = userPart;
-    }
 }
 
 bool HasControl(const std::string& s) {

@@ -34,6 +34,16 @@ TCorvessa::LoadScope::~LoadScope() {
     if (--browser_->loadNesting_ == 0) browser_->FreeDisposed();
 }
 
+TCorvessa::BusyScope::BusyScope(TCorvessa* browser) : browser_(browser) {
+    browser_->BrowserBusy = true;
+    browser_->RaiseProcessing(true);
+}
+
+TCorvessa::BusyScope::~BusyScope() {
+    browser_->BrowserBusy = false;
+    browser_->RaiseProcessing(false);
+}
+
 TCorvessa::TCorvessa(TComponent* owner) : TptBase(owner) {
     SetBounds(0, 0, 150, 150);
     SetTabStop(false);
@@ -222,15 +232,7 @@ void TCorvessa::WndProc(TMessage& message) {
 void TCorvessa::RunPageLoad(const std::string& url, const std::string& query, bool isGet,
                             bool reload) {
     LoadScope scope(this);
-    BrowserBusy = true;
-    RaiseProcessing(true);
-    struct BusyEnd {
-        TCorvessa* b;
-        ~BusyEnd() {
-            b->BrowserBusy = false;
-            b->RaiseProcessing(false);
-        }
-    } busyEnd{this};
+    BusyScope busy(this);
 
     std::string s, dest;
     SplitDest(url, s, dest);
@@ -305,15 +307,7 @@ void TCorvessa::RunPageLoad(const std::string& url, const std::string& query, bo
 
 void TCorvessa::Reload() {
     LoadScope scope(this);
-    BrowserBusy = true;
-    RaiseProcessing(true);
-    struct BusyEnd {
-        TCorvessa* b;
-        ~BusyEnd() {
-            b->BrowserBusy = false;
-            b->RaiseProcessing(false);
-        }
-    } busyEnd{this};
+    BusyScope busy(this);
     BusyViewers.clear();
     ViewersBusy = false;
     CurrentSet->UnloadContent();

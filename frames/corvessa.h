@@ -141,6 +141,18 @@ class TCorvessa : public TptBase {
         TCorvessa* browser_;
     };
 
+    // Marks the browser busy, and says so, for as long as it lives.
+    class BusyScope {
+      public:
+        explicit BusyScope(TCorvessa* browser);
+        ~BusyScope();
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+
+      private:
+        TCorvessa* browser_;
+    };
+
     TcvFrameSet* CurrentSet = nullptr;  // owned as a component
     std::vector<int> PagePositions;     // parallel to PageHistory
     int PageHistoryIndex = 0;

@@ -108,16 +108,8 @@ void TCorvessa::HotSpotClick(TObject* sender, const std::string& src, bool& hand
         return;
     }
 
-    BrowserBusy = true;
-    RaiseProcessing(true);
     {
-        struct BusyEnd {
-            TCorvessa* b;
-            ~BusyEnd() {
-                b->BrowserBusy = false;
-                b->RaiseProcessing(false);
-            }
-        } busyEnd{this};
+        BusyScope busy(this);
         // The link as written names another document: on a page of one frame
         // that is another page.
         if (to.kind == Destination::Frame && CurrentSet->PageViewers.size() == 1 && !u.empty() &&

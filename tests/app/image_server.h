@@ -22,24 +22,13 @@
 #include <thread>
 #include <vector>
 
+#include "loopback_listen.h"
+
 class ImageServer {
   public:
     ImageServer() {
-        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        int one = 1;
-        ::setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        ::inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
-        if (::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-            ::listen(listen_, 64) != 0) {
-            ::close(listen_);
-            listen_ = -1;
-            return;
-        }
-        socklen_t len = sizeof a;
-        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
+        listen_ = ListenOnFreePort("127.0.0.1", 64, port_);
+        if (listen_ < 0) return;
         acceptor_ = std::thread([this] { Accept(); });
     }
     ~ImageServer() {

@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "loopback_listen.h"
+
 struct ScriptedReply {
     // Sent one after another, each after DelayMs.
     std::vector<std::string> Chunks;
@@ -41,22 +43,8 @@ class ScriptedServer {
   public:
     explicit ScriptedServer(std::vector<ScriptedReply> script, const char* address = "127.0.0.1")
         : script_(std::move(script)) {
-        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        int one = 1;
-        ::setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        ::inet_pton(AF_INET, address, &a.sin_addr);
-        a.sin_port = 0;
-        if (::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-            ::listen(listen_, 16) != 0) {
-            ::close(listen_);
-            listen_ = -1;
-            return;
-        }
-        socklen_t len = sizeof a;
-        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
+        listen_ = ListenOnFreePort(address, 16, port_);
+        if (listen_ < 0) return;
         thread_ = std::thread([this] { Run(); });
     }
 

@@ -2,11 +2,6 @@
 // pixels on the screen move. The suite runs headless, so the test runs its
 // own program again on a display (an Xvfb it starts when none is set) and
 // reads the screen with the X tools.
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,17 +9,13 @@
 #include <iterator>
 #include <thread>
 
+#include "display_util.h"
 #include "platform/screen_cursors.h"
 #include "viewer_test_util.h"
 
 namespace {
 
 constexpr const char* ChildFlag = "LEX_VIEWER_SCREENSHOT_CHILD";
-
-bool OnPath(const char* tool) {
-    const std::string command = std::string("command -v ") + tool + " >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
-}
 
 // The screen's pixels of a rectangle as RGB triples, read with ImageMagick's
 // import from the root window.
@@ -84,64 +75,10 @@ TEST_F(ScreenshotWindow, KeysScrollTheViewerAndThePixelsOnScreenMove) {
 // Starts the display when none is set, then the program on it.
 TEST(Screenshot, AViewerInARealWindowScrollsOnScreen) {
     if (std::getenv(ChildFlag) != nullptr) GTEST_SKIP() << "the program on the display";
-    if (!OnPath("import")) GTEST_SKIP() << "ImageMagick's import is needed to read the screen";
-    std::string display = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
-    pid_t xvfb = -1;
-    if (display.empty()) {
-        if (!OnPath("Xvfb")) GTEST_SKIP() << "no display and no Xvfb";
-        for (int n = 97; n > 80 && xvfb < 0; --n) {
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-            struct stat st {};
-            if (stat(socket.c_str(), &st) == 0 || stat(lock.c_str(), &st) == 0) continue;
-            display = ":" + std::to_string(n);
-            xvfb = fork();
-            if (xvfb == 0) {
-                std::freopen("/dev/null", "w", stderr);
-                execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "800x600x24", "-nolisten",
-                       "tcp", static_cast<char*>(nullptr));
-                _exit(127);
-            }
-            bool up = false;
-            for (int i = 0; i < 100 && !up; ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                up = stat(socket.c_str(), &st) == 0;
-            }
-            if (!up) {
-                kill(xvfb, SIGTERM);
-                waitpid(xvfb, nullptr, 0);
-                xvfb = -1;
-                display.clear();
-            }
-        }
-        ASSERT_GT(xvfb, 0) << "Xvfb did not start";
-    }
-    // The X platform plugin loads D-Bus, which keeps a buffer to the end of
-    // the program; a sanitized build should not count it as ours.
-    const std::string suppressions =
-        (std::filesystem::temp_directory_path() / ("viewer_lsan_" + std::to_string(getpid())))
-            .string();
-    std::ofstream(suppressions) << "leak:libdbus-1.so\nleak:libfontconfig.so\n";
-    const pid_t child = fork();
-    if (child == 0) {
-        setenv("LSAN_OPTIONS", ("suppressions=" + suppressions).c_str(), 1);
-        setenv("DISPLAY", display.c_str(), 1);
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        setenv(ChildFlag, "1", 1);
-        execl("/proc/self/exe", "viewer_tests",
-              "--gtest_filter=ScreenshotWindow.KeysScrollTheViewerAndThePixelsOnScreenMove",
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    std::remove(suppressions.c_str());
-    if (xvfb > 0) {
-        kill(xvfb, SIGTERM);
-        waitpid(xvfb, nullptr, 0);
-    }
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the program on " << display << " failed";
+    if (!display_test::OnPath("import"))
+        GTEST_SKIP() << "ImageMagick's import is needed to read the screen";
+    display_test::RunOnDisplay(ChildFlag, 97, 80, "viewer",
+                               "ScreenshotWindow.KeysScrollTheViewerAndThePixelsOnScreenMove");
 }
 
 }  // namespace
