@@ -163,14 +163,6 @@ bool ControlWindow::Event(QWidget* w, QEvent* e) {
         case QEvent::Paint: {
             if (kind != PlainWindow) return false;
             auto* pe = static_cast<QPaintEvent*>(e);
-            QPainter painter(w);
-            TDeviceContext dc;
-            dc.external = &painter;
-            dc.width = w->width();
-            dc.height = w->height();
-            dc.depth = ScreenColorDepth();
-            dc.isScreen = true;
-            dc.hasClip = true;
             // Windows of ours that paint all of their area cover their part of
             // the parent and of the siblings below them, which is neither
             // filled nor drawn beneath them.
@@ -191,7 +183,16 @@ bool ControlWindow::Event(QWidget* w, QEvent* e) {
                     if (covers(sw, parent)) region -= sw->geometry().translated(-w->pos());
                 }
             }
+            // A window covered all over draws nothing: not even a painter is made for it.
             if (region.isEmpty()) return true;
+            QPainter painter(w);
+            TDeviceContext dc;
+            dc.external = &painter;
+            dc.width = w->width();
+            dc.height = w->height();
+            dc.depth = ScreenColorDepth();
+            dc.isScreen = true;
+            dc.hasClip = true;
             for (const QRect& r : region)
                 dc.clip.Rects.push_back(Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1));
             EnterComponent(c, [&] { wc->PaintWindow(&dc); });
@@ -485,6 +486,9 @@ void TControl::SetCursor(TCursor value) {
 }
 
 void TControl::Invalidate() {
+    // A window not on the screen has nothing to mark, nor have its children:
+    // it is painted whole when it shows.
+    if (!window_->widget->isVisible()) return;
     // Children included: a control's paint is expected to bring its children
     // up to date too, and Qt does not repaint opaque children for their parent.
     window_->widget->update();

@@ -169,17 +169,28 @@ void FillDirect(TRasterTarget& target, const TRect& rect, QRgb colour) {
         const QRect r = part.intersected(box);
         if (r.isEmpty()) continue;
         const int w = r.width();
-        for (int row = r.top(); row <= r.bottom(); ++row) {
-            auto* dst =
-                reinterpret_cast<uint32_t*>(target.bits + row * target.bytesPerLine) + r.left();
-            // A narrow strip (a window's frame) is a few stores a row.
-            if (w <= 8) {
-                for (int i = 0; i < w; ++i) dst[i] = value;
-            } else if (white) {
-                std::memset(dst, 0xFF, static_cast<size_t>(w) * sizeof(uint32_t));
-            } else {
-                std::fill_n(dst, w, value);
+        const qsizetype step = target.bytesPerLine;
+        uchar* line = target.bits + r.top() * step + r.left() * qsizetype(sizeof(uint32_t));
+        uchar* const end = line + r.height() * step;
+        // A narrow strip (a window's frame, a bevel) is a few stores a row,
+        // and often the height of the window: nothing else is done per row.
+        if (w <= 2) {
+            for (; line != end; line += step) {
+                auto* dst = reinterpret_cast<uint32_t*>(line);
+                dst[0] = value;
+                dst[w - 1] = value;
             }
+        } else if (w <= 8) {
+            for (; line != end; line += step) {
+                auto* dst = reinterpret_cast<uint32_t*>(line);
+                for (int i = 0; i < w; ++i) dst[i] = value;
+            }
+        } else if (white) {
+            for (; line != end; line += step)
+                std::memset(line, 0xFF, static_cast<size_t>(w) * sizeof(uint32_t));
+        } else {
+            for (; line != end; line += step)
+                std::fill_n(reinterpret_cast<uint32_t*>(line), w, value);
         }
     }
 }

@@ -47,6 +47,42 @@ TEST_F(Painting, OnPaintDrawsOnTheCanvasInPanelCoordinates) {
     EXPECT_EQ(test_input::ShownPixel(panel, 35, 15), clWhite);
 }
 
+// Straight into the window's buffer: strips of every width, the narrow
+// ones a window's frame or a bevel is made of, land on exactly their pixels,
+// also where a child window covers part of them.
+TEST_F(Painting, StripsOfEveryWidthFillExactlyTheirPixels) {
+    auto* child = new TPanel(panel);
+    child->SetParent(panel);
+    child->SetBevelOuter(bvNone);
+    child->SetColor(clYellow);
+    child->SetBounds(0, 40, 100, 20);
+    const int widths[] = {1, 2, 3, 8, 9, 20};
+    panel->OnPaint = [&](TObject*) {
+        TCanvas& c = panel->Canvas();
+        c.Brush().SetColor(clBlue);
+        int x = 2;
+        for (int w : widths) {
+            c.FillRect(Rect(x, 5, x + w, 55));
+            x += w + 2;
+        }
+    };
+    panel->Invalidate();
+    int x = 2;
+    for (int w : widths) {
+        SCOPED_TRACE(w);
+        EXPECT_EQ(test_input::ShownPixel(panel, x - 1, 20), clWhite);
+        EXPECT_EQ(test_input::ShownPixel(panel, x, 5), clBlue);
+        EXPECT_EQ(test_input::ShownPixel(panel, x + w - 1, 20), clBlue);
+        EXPECT_EQ(test_input::ShownPixel(panel, x + w - 1, 39), clBlue);
+        EXPECT_EQ(test_input::ShownPixel(panel, x + w, 20), clWhite);
+        EXPECT_EQ(test_input::ShownPixel(panel, x, 4), clWhite);
+        // Below row 40 the child lies over the strip.
+        EXPECT_EQ(test_input::ShownPixel(panel, x, 45), clYellow);
+        EXPECT_EQ(test_input::ShownPixel(panel, x + w - 1, 54), clYellow);
+        x += w + 2;
+    }
+}
+
 TEST_F(Painting, OutsidePaintTheCanvasMeasures) {
     panel->Canvas().Font().SetName("Arial");
     panel->Canvas().Font().SetSize(12);
