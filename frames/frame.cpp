@@ -91,11 +91,10 @@ bool ChildCoversClient(TWinControl& control) {
 void TcvFrameBase::Paint() {
     TCanvas& c = Canvas();
     c.Brush().SetStyle(bsSolid);
-    // A set's children share its area between them; together they cover it.
-    const bool covered =
-        ChildCoversClient(*this) || (dynamic_cast<TcvSubFrameSet*>(this) &&
-                                     !static_cast<TcvSubFrameSet*>(this)->Children.empty());
-    if (!covered) {
+    // A set's children may leave a few pixels of its span to nobody (the
+    // rounding of their shares); the paint is clipped to what no child
+    // covers, so the fill reaches only those.
+    if (!ChildCoversClient(*this)) {
         c.Brush().SetColor(Color());
         c.FillRect(Rect(0, 0, Width(), Height()));
     }

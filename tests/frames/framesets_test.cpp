@@ -58,6 +58,57 @@ TEST_F(ThreeFrames, EachColourShowsInItsOwnRectangle) {
     EXPECT_EQ(Frames()[2]->Left(), 300);
 }
 
+// Three equal columns of 400 pixels are 133 wide each: the last pixel
+// column belongs to no frame. Painted over a bitmap of a colour the page
+// never uses, every pixel is the page's: the frames' documents, the bevels
+// at each frame's edge, and the browser's colour in that last column.
+TEST_F(Framesets, EveryPixelIsPaintedAndEachBevelLiesAtItsFramesEdge) {
+    host.Serve("proto://h/top.htm",
+               "<FRAMESET COLS=\"*,*,*\"><FRAME SRC=\"red.htm\"><FRAME SRC=\"green.htm\">"
+               "<FRAME SRC=\"blue.htm\"></FRAMESET>");
+    host.Serve("proto://h/red.htm", Coloured("#FF0000"));
+    host.Serve("proto://h/green.htm", Coloured("#00FF00"));
+    host.Serve("proto://h/blue.htm", Coloured("#0000FF"));
+    browser->LoadURL("proto://h/top.htm");
+    ASSERT_EQ(Frames().size(), 3u);
+    ASSERT_EQ(Frames()[2]->Left() + Frames()[2]->Width(), 399);
+    const TColor marker = RGB(255, 0, 255);
+    TBitmap bitmap(window->Width(), window->Height());
+    bitmap.Canvas().Brush().SetColor(marker);
+    bitmap.Canvas().FillRect(Rect(0, 0, bitmap.Width(), bitmap.Height()));
+    window->PaintTo(bitmap.DC(), 0, 0);
+
+    int unpainted = 0;
+    for (int y = 0; y < bitmap.Height(); ++y)
+        for (int x = 0; x < bitmap.Width(); ++x)
+            if (bitmap.Pixel(x, y) == marker) ++unpainted;
+    EXPECT_EQ(unpainted, 0);
+    EXPECT_EQ(bitmap.Pixel(399, 0), ColorToRGB(browser->Color()));
+    EXPECT_EQ(bitmap.Pixel(399, 150), ColorToRGB(browser->Color()));
+
+    const TColor shadow = ColorToRGB(clBtnShadow), light = ColorToRGB(clBtnHighlight);
+    const TColor inside[] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255)};
+    for (size_t k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        const TcvFrame* f = Frames()[k];
+        const int left = f->Left(), right = f->Left() + f->Width() - 1;
+        const int bottom = f->Height() - 1;
+        ASSERT_EQ(f->BevelWidth(), 2);
+        // A lowered bevel two pixels wide: dark at the top and left, light
+        // at the bottom and right, the document right inside it.
+        for (int d = 0; d < 2; ++d) {
+            EXPECT_EQ(bitmap.Pixel(left + d, 150), shadow);
+            EXPECT_EQ(bitmap.Pixel(right - d, 150), light);
+            EXPECT_EQ(bitmap.Pixel(left + 60, d), shadow);
+            EXPECT_EQ(bitmap.Pixel(left + 60, bottom - d), light);
+        }
+        EXPECT_EQ(bitmap.Pixel(left + 2, 150), inside[k]);
+        EXPECT_EQ(bitmap.Pixel(right - 2, 150), inside[k]);
+        EXPECT_EQ(bitmap.Pixel(left + 60, 2), inside[k]);
+        EXPECT_EQ(bitmap.Pixel(left + 60, bottom - 2), inside[k]);
+    }
+}
+
 TEST_F(ThreeFrames, ReloadRequestsEveryFrameAgainAndKeepsEachPosition) {
     std::string tall = "<HTML><BODY>";
     for (int i = 0; i < 200; ++i) tall += "<P>line " + std::to_string(i);
