@@ -77,6 +77,12 @@ void FramesetThroughTheBrowser(benchmark::State& state) {
         kind = HTMLtype;
     };
     TBitmap bitmap(ScreenWidth, ScreenHeight);
+    // The plain viewers are made before their timing starts; the browser
+    // makes its viewers on its first two pages (the first stays in the
+    // history), so both names are loaded once before the timing too.
+    browser->LoadURL(LexiconUrl("drei1.htm"));
+    browser->LoadURL(LexiconUrl("drei2.htm"));
+    window.PaintTo(bitmap.DC(), 0, 0);
     int n = 0;
     double loadTime = 0, paintTime = 0;
     for (auto _ : state) {
@@ -111,13 +117,19 @@ void ThreePlainViewers(benchmark::State& state) {
         viewers.push_back(v);
     }
     TBitmap bitmap(ScreenWidth, ScreenHeight);
-    double loadTime = 0, paintTime = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
+    auto loadAll = [&] {
         for (int i = 0; i < 3; ++i) {
             const std::string url = LexiconUrl(Entries[i]);
             viewers[static_cast<size_t>(i)]->LoadFromStream(url, docs.byUrl[url].get(), HTMLtype);
         }
+    };
+    // Loaded and painted once before the timing, as the browser's pages are.
+    loadAll();
+    window.PaintTo(bitmap.DC(), 0, 0);
+    double loadTime = 0, paintTime = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        loadAll();
         const auto t1 = Clock::now();
         window.PaintTo(bitmap.DC(), 0, 0);
         loadTime += Seconds(t1 - t0);
