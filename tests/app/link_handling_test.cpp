@@ -468,7 +468,9 @@ TEST_F(WindowLinks, ANewWindowIsAnotherProgramShowingTheURL) {
     ASSERT_GT(child, 0);
     const std::string url = "file://" + folder + "/b.htm";
     std::string text;
-    for (int i = 0; i < 200 && text.find("painted") == std::string::npos; ++i) {
+    // The new program may take long to start on a loaded machine: the wait
+    // ends as soon as it has painted.
+    for (int i = 0; i < 600 && text.find("painted") == std::string::npos; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         std::ifstream in(log);
         text.assign(std::istreambuf_iterator<char>(in), {});

@@ -300,13 +300,15 @@ TEST_F(HttpClientTest, ATimeOutEndsAResponseThatStopsHalfway) {
 
 TEST_F(HttpClientTest, DataArrivingSlowlyIsNoTimeOut) {
     ScriptedReply slow;
-    slow.Chunks = {"HTTP/1.0 200 OK\r\n\r\n", "a", "b", "c", "d"};
-    slow.DelayMs = 100;
+    // Longer in all than the time-out, yet no pause comes near it (a loaded
+    // machine may stretch a pause, not by three quarters of a second).
+    slow.Chunks = {"HTTP/1.0 200 OK\r\n\r\n", "a", "b", "c", "d", "e", "f"};
+    slow.DelayMs = 250;
     ScriptedServer server({slow});
     client->URL = "http://127.0.0.1:" + server.PortText() + "/";
-    client->Timeout = 250;
+    client->Timeout = 1000;
     client->Get();
-    EXPECT_EQ(Body(), "abcd");
+    EXPECT_EQ(Body(), "abcdef");
 }
 
 TEST_F(HttpClientTest, ALineTooLongEndsTheRequestAsAFailure) {

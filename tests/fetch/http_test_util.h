@@ -53,6 +53,17 @@ inline bool PortAnswers(const char* address, int port) {
     return ok;
 }
 
+// Waits until a server just started answers on the port: a loaded machine
+// may take seconds to start one, so the deadline is generous.
+inline bool WaitForPort(int port) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!PortAnswers("127.0.0.1", port)) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
 // A program started for a test, stopped (by its own process id) when it goes.
 class ChildProcess {
   public:
@@ -151,9 +162,7 @@ class LighttpdServer {
         // The folder must be readable by the user the server drops to.
         std::filesystem::permissions(dir_, std::filesystem::perms::all);
         process_.Start({exe, "-D", "-f", (dir_ / "lighttpd.conf").string()});
-        for (int i = 0; i < 300 && !PortAnswers("127.0.0.1", port_); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        running_ = PortAnswers("127.0.0.1", port_);
+        running_ = WaitForPort(port_);
     }
     ~LighttpdServer() {
         process_.Stop();
@@ -207,9 +216,7 @@ class TinyproxyServer {
         if (getuid() == 0) conf << "User nobody\nGroup nogroup\n";
         conf.close();
         process_.Start({exe, "-d", "-c", (dir_ / "tinyproxy.conf").string()});
-        for (int i = 0; i < 300 && !PortAnswers("127.0.0.1", port_); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        running_ = PortAnswers("127.0.0.1", port_);
+        running_ = WaitForPort(port_);
     }
     ~TinyproxyServer() {
         process_.Stop();
