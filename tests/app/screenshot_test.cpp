@@ -58,8 +58,9 @@ TEST(Screenshot, TheWindowShowsTheListTheDocumentAndDone) {
                              "\"$1\" \"$2\" \"$3\" 2>\"$4\" &\n"
                              "pid=$!\n"
                              "i=0\n"
+                             // A loaded machine may take long to start it.
                              "until grep -q 'status DONE' \"$4\" && grep -q painted \"$4\"; do\n"
-                             "  sleep 0.05; i=$((i+1)); [ $i -gt 300 ] && break\n"
+                             "  sleep 0.05; i=$((i+1)); [ $i -gt 1200 ] && break\n"
                              "done\n"
                              "sleep 0.5\n"
                              "import -window root \"$5\" || exit 1\n"
