@@ -70,6 +70,25 @@ void CollapseNoBreakChars(TokenPiece& piece, std::string& text, std::vector<int>
 
 }  // namespace
 
+LineRec& TLineList::Add(const LineRec& line) {
+    if (count_ == 0) {
+        first_ = line;
+        count_ = 1;
+        return first_;
+    } else {
+        if (count_ > restCapacity_) {
+            // Doubling keeps the lines of a long paragraph linear to add.
+            const int capacity = std::max(4, 2 * restCapacity_);
+            std::unique_ptr<LineRec[]> rest(new LineRec[static_cast<size_t>(capacity)]);
+            std::copy(rest_.get(), rest_.get() + count_ - 1, rest.get());
+            rest_ = std::move(rest);
+            restCapacity_ = capacity;
+        }
+        rest_[count_ - 1] = line;
+    }
+    return rest_[count_++ - 1];
+}
+
 TSection::TSection(TSectionList* document, int level, const TMyFont& font,
                    const TUrlTarget* urlTarget, int justify)
     : TSectionBase(document) {

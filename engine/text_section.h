@@ -46,8 +46,7 @@ class TSourceIndex {
 
 // One line of a text block, as the last layout left it. The lines' heights,
 // SpaceBefore + LineHt + SpaceAfter each, add up to the block's SectionHeight.
-class LineRec : public TObject {
-  public:
+struct LineRec {
     // The line's first character (an index into the block's Buff).
     int Start = 0;
     // Extra height above the text: images and controls taller than the text.
@@ -69,6 +68,26 @@ class LineRec : public TObject {
     // painting; the hit tests answer for what is on the screen.
     int DrawX = 0;
     int DrawY = 0;
+};
+
+// The lines of a block's last layout. Most blocks are a single line, and a
+// long document has very many of them: the first line is held in the list
+// itself, the others in an array made when a second line comes.
+class TLineList {
+  public:
+    int Count() const { return count_; }
+    // Empties the list; the room for further lines stays.
+    void Clear() { count_ = 0; }
+    // Appends a copy of line; answers the copy, valid until the next Add.
+    LineRec& Add(const LineRec& line);
+    const LineRec& operator[](int index) const { return index == 0 ? first_ : rest_[index - 1]; }
+    LineRec& operator[](int index) { return index == 0 ? first_ : rest_[index - 1]; }
+
+  private:
+    LineRec first_;
+    int count_ = 0;
+    int restCapacity_ = 0;
+    std::unique_ptr<LineRec[]> rest_;
 };
 
 // The text of a list marker: a letter, a Roman numeral (up to 20) or the
@@ -133,8 +152,8 @@ class TSection : public TSectionBase {
                         IndentManager& indents, int& maxImgHt, std::vector<TFloatingObj*>& floats);
     // How many of max characters from start lie left of x.
     int CharIndexAtX(TCanvas* canvas, int x, int start, int max);
-    const LineRec* Line(int index) const { return static_cast<LineRec*>(Lines.Items(index)); }
-    LineRec* Line(int index) { return static_cast<LineRec*>(Lines.Items(index)); }
+    const LineRec* Line(int index) const { return &Lines[index]; }
+    LineRec* Line(int index) { return &Lines[index]; }
 
     virtual void AddChar(char ch, int sourcePos);
     // Appends a token with the blank rules of running text. The token itself
@@ -184,7 +203,7 @@ class TSection : public TSectionBase {
     int Indent = 0;
     int ListNumber = 0;
     // The lines of the last layout.
-    TFreeList Lines;
+    TLineList Lines;
     // The font the block started with (list markers are drawn with it).
     TFontHolder FirstFont{&firstFont_};
     // 0 none, 1 numbered item, 2 bulleted item, 3 definition item.

@@ -361,12 +361,12 @@ int TSection::Layout(TCanvas* canvas, int y, IndentManager& indents, int& maxWid
             const int h =
                 std::min(ClearSpace(indents, pass.y), std::max(0, MaxPageExtent - pass.y));
             if (h > 0) {
-                auto spacer = std::make_unique<LineRec>();
-                spacer->LineHt = h;
-                spacer->LineImgHt = h;
-                spacer->Start = pass.p;
-                spacer->LineIndent = indents.LeftEdgeAt(pass.y);
-                Lines.Add(std::move(spacer));
+                LineRec spacer;
+                spacer.LineHt = h;
+                spacer.LineImgHt = h;
+                spacer.Start = pass.p;
+                spacer.LineIndent = indents.LeftEdgeAt(pass.y);
+                Lines.Add(spacer);
                 SectionHeight = AddPixels(SectionHeight, h);
                 pass.y = AddPixels(pass.y, h);
             }
@@ -420,8 +420,8 @@ int TSection::Layout(TCanvas* canvas, int y, IndentManager& indents, int& maxWid
 }
 
 void TSection::FinishLine(LayoutPass& pass, int n) {
-    auto owned = std::make_unique<LineRec>();
-    LineRec* line = owned.get();
+    LineRec made;
+    LineRec* line = &made;
     const int p = pass.p;
     IndentManager& indents = pass.indents;
     // The text height from the runs the line touches.
@@ -500,7 +500,8 @@ void TSection::FinishLine(LayoutPass& pass, int n) {
     // The room the objects asked for above and below.
     line->SpaceBefore = before;
     line->SpaceAfter = after;
-    Lines.Add(std::move(owned));
+    // From here on the line is the one the block keeps.
+    line = &Lines.Add(*line);
     pass.p += n;
     // The line's height moves the next one down.
     const int h = before + line->LineHt + after;
