@@ -70,25 +70,6 @@ void CollapseNoBreakChars(TokenPiece& piece, std::string& text, std::vector<int>
 
 }  // namespace
 
-LineRec& TLineList::Add(const LineRec& line) {
-    if (count_ == 0) {
-        first_ = line;
-        count_ = 1;
-        return first_;
-    } else {
-        if (count_ > restCapacity_) {
-            // Doubling keeps the lines of a long paragraph linear to add.
-            const int capacity = std::max(4, 2 * restCapacity_);
-            std::unique_ptr<LineRec[]> rest(new LineRec[static_cast<size_t>(capacity)]);
-            std::copy(rest_.get(), rest_.get() + count_ - 1, rest.get());
-            rest_ = std::move(rest);
-            restCapacity_ = capacity;
-        }
-        rest_[count_ - 1] = line;
-    }
-    return rest_[count_++ - 1];
-}
-
 TSection::TSection(TSectionList* document, int level, const TMyFont& font,
                    const TUrlTarget* urlTarget, int justify)
     : TSectionBase(document) {
@@ -223,14 +204,14 @@ void TSection::AppendChars(const char* text, const int* positions, int n) {
     std::memcpy(Buff.get() + len, text, n);
     // Positions are kept only while the block is built; a print copy has none.
     if (keepsPositions_ && n > 0) {
-        // Most blocks end with a few entries; this spares them the first steps.
-        if (pendingIndex_.empty()) pendingIndex_.reserve(8);
-        if (len == 0 || positions[0] != lastSourcePos_ + 1)
-            pendingIndex_.emplace_back(len, positions[0]);
+        // A stretch of characters from consecutive source positions needs
+        // one entry, not one per character.
+        // The last entry covers the characters up to the end.
+        const IndexObj* last = len > 0 && sourceIndex_.Count() > 0 ? &sourceIndex_.Last() : nullptr;
+        if (!last || positions[0] != last->SourcePos + (len - 1 - last->TextPos) + 1)
+            sourceIndex_.Add({len, positions[0]});
         for (int j = 1; j < n; ++j)
-            if (positions[j] != positions[j - 1] + 1)
-                pendingIndex_.emplace_back(len + j, positions[j]);
-        lastSourcePos_ = positions[n - 1];
+            if (positions[j] != positions[j - 1] + 1) sourceIndex_.Add({len + j, positions[j]});
     }
     CursorCount = newLength;
 }
@@ -245,11 +226,18 @@ void TSection::GrowBuffer(int size) {
 
 int TSection::SourcePosition(int i) const {
     // The last entry starting at or before i.
-    auto it = std::upper_bound(pendingIndex_.begin(), pendingIndex_.end(), i,
-                               [](int pos, const IndexObj& e) { return pos < e.TextPos; });
-    if (it == pendingIndex_.begin()) return 0;
-    --it;
-    return it->SourcePos + (i - it->TextPos);
+    int lo = 0;
+    int hi = sourceIndex_.Count();
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (sourceIndex_[mid].TextPos <= i)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (lo == 0) return 0;
+    const IndexObj& e = sourceIndex_[lo - 1];
+    return e.SourcePos + (i - e.TextPos);
 }
 
 void TSection::AddPlaceholderIfEmpty(int sourcePos) {
@@ -374,9 +362,7 @@ void TSection::FinishText() {
     Buff[n] = '\0';
     if (!HasSourcePositions()) return;
     SourceIndex = &sourceIndex_;
-    SourceIndex->Entries = std::move(pendingIndex_);
-    SourceIndex->Entries.shrink_to_fit();
-    pendingIndex_ = {};
+    sourceIndex_.ShrinkToFit();
     keepsPositions_ = false;
 }
 

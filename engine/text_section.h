@@ -7,6 +7,7 @@
 #include "engine/floating_objects.h"
 #include "engine/font_runs.h"
 #include "engine/form_controls.h"
+#include "engine/inline_first_array.h"
 #include "engine/parse/html_symbols.h"
 #include "engine/section_base.h"
 #include "platform/gdi.h"
@@ -31,18 +32,13 @@ constexpr char NoBreakSpace = static_cast<char>(160);
 // One entry of a block's source index: from character TextPos on, character
 // TextPos + k came from source position SourcePos + k, up to the next entry.
 struct IndexObj {
-    IndexObj(int textPos, int sourcePos) : TextPos(textPos), SourcePos(sourcePos) {}
-    int TextPos;
-    int SourcePos;
+    int TextPos = 0;
+    int SourcePos = 0;
 };
 
-// A block's source index: its entries in ascending TextPos order, held in one
-// piece, as a long document has very many of them.
-class TSourceIndex {
-  public:
-    int Count() const { return static_cast<int>(Entries.size()); }
-    std::vector<IndexObj> Entries;
-};
+// A block's source index: its entries in ascending TextPos order. Most blocks
+// come from one stretch of source and need a single entry.
+using TSourceIndex = InlineFirstArray<IndexObj>;
 
 // One line of a text block, as the last layout left it. The lines' heights,
 // SpaceBefore + LineHt + SpaceAfter each, add up to the block's SectionHeight.
@@ -70,25 +66,8 @@ struct LineRec {
     int DrawY = 0;
 };
 
-// The lines of a block's last layout. Most blocks are a single line, and a
-// long document has very many of them: the first line is held in the list
-// itself, the others in an array made when a second line comes.
-class TLineList {
-  public:
-    int Count() const { return count_; }
-    // Empties the list; the room for further lines stays.
-    void Clear() { count_ = 0; }
-    // Appends a copy of line; answers the copy, valid until the next Add.
-    LineRec& Add(const LineRec& line);
-    const LineRec& operator[](int index) const { return index == 0 ? first_ : rest_[index - 1]; }
-    LineRec& operator[](int index) { return index == 0 ? first_ : rest_[index - 1]; }
-
-  private:
-    LineRec first_;
-    int count_ = 0;
-    int restCapacity_ = 0;
-    std::unique_ptr<LineRec[]> rest_;
-};
+// The lines of a block's last layout.
+using TLineList = InlineFirstArray<LineRec>;
 
 // The text of a list marker: a letter, a Roman numeral (up to 20) or the
 // number, by the item's numbering type; without the period.
@@ -176,9 +155,7 @@ class TSection : public TSectionBase {
     // Called when the block joins its cell: terminates the text and makes the
     // stretches recorded while the block was built its source index.
     void FinishText();
-    const IndexObj* GetIndexObj(int i) const {
-        return &SourceIndex->Entries.at(static_cast<size_t>(i));
-    }
+    const IndexObj* GetIndexObj(int i) const { return &(*SourceIndex)[i]; }
     void GrowBuffer(int size);
 
     // The number of characters.
@@ -248,12 +225,6 @@ class TSection : public TSectionBase {
     TSourceIndex sourceIndex_;
     // Source positions are recorded: a block being built, not a print copy.
     bool keepsPositions_ = true;
-    // While the block is built, the entries of its source index as they
-    // come: a stretch of characters from consecutive source positions needs
-    // one entry, not one per character.
-    std::vector<IndexObj> pendingIndex_;
-    // The source position of the last character appended.
-    int lastSourcePos_ = 0;
     // How many characters from the start OnlyFloats found to be floats.
     mutable int floatsPrefix_ = 0;
 };
