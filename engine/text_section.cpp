@@ -91,7 +91,6 @@ TSection::TSection(TSectionList* owner, const TSection& source)
     : TSectionBase(owner, source),
       BuffSize(source.BuffSize),
       Fonts(this, source.Fonts),
-      Images(owner, source.Images),
       ListLevel(source.ListLevel),
       Indent(source.Indent),
       ListNumber(source.ListNumber),
@@ -104,8 +103,7 @@ TSection::TSection(TSectionList* owner, const TSection& source)
         Buff.reset(new char[BuffSize]);
         std::memcpy(Buff.get(), source.Buff.get(), CursorCount);
     }
-    for (int i = 0; i < source.FormControls.Count(); ++i)
-        FormControls.Add(source.FormControls.Items(i));
+    if (source.objects_) objects_ = std::make_unique<Objects>(owner, *source.objects_);
     FirstFont->Assign(*source.FirstFont);
 }
 
@@ -120,6 +118,27 @@ TSection::~TSection() {
             if (document->ActiveLink == run) document->ActiveLink = nullptr;
         }
     }
+}
+
+TSection::Objects::Objects(TSectionList* owner, const Objects& source)
+    : Images(owner, source.Images) {
+    for (int i = 0; i < source.FormControls.Count(); ++i)
+        FormControls.Add(source.FormControls.Items(i));
+}
+
+TSection::Objects& TSection::ObjectsToFill() {
+    if (!objects_) objects_ = std::make_unique<Objects>();
+    return *objects_;
+}
+
+const TImageObjList& TSection::Images() const {
+    static const TImageObjList none;
+    return objects_ ? objects_->Images : none;
+}
+
+const TFormControlList& TSection::FormControls() const {
+    static const TFormControlList none;
+    return objects_ ? objects_->FormControls : none;
 }
 
 std::unique_ptr<TSectionBase> TSection::CreateClone(TSectionList* owner) const {
@@ -157,7 +176,7 @@ bool TSection::OnlyFloats() const {
     for (int i = std::min(floatsPrefix_, n); i < n; ++i) {
         const char ch = Buff[i];
         const TFloatingObj* obj =
-            ch == ObjectChar || ch == NoBreakObjectChar ? Images.ObjectAt(i) : nullptr;
+            ch == ObjectChar || ch == NoBreakObjectChar ? Images().ObjectAt(i) : nullptr;
         if (!obj || !obj->IsFloat()) {
             floatsPrefix_ = i;
             return false;
@@ -295,13 +314,13 @@ TImageObj* TSection::AddImage(const TAttributeList* attributes, TCell* cell, int
     auto owned = std::make_unique<TImageObj>(Length(), attributes);
     TImageObj* image = owned.get();
     image->Cell = cell;
-    Images.Add(std::move(owned));
+    ObjectsToFill().Images.Add(std::move(owned));
     AddObjectChar(ObjectChar, NoBreakObjectChar, sourcePos);
     return image;
 }
 
 void TSection::AddPanel(const TAttributeList* attributes, TCell* cell, int sourcePos) {
-    Images.Add(std::make_unique<TPanelObj>(Owner, Length(), attributes, cell));
+    ObjectsToFill().Images.Add(std::make_unique<TPanelObj>(Owner, Length(), attributes, cell));
     AddObjectChar(ObjectChar, NoBreakObjectChar, sourcePos);
 }
 
@@ -342,7 +361,7 @@ TFormControlObj* TSection::AddFormControl(THtmlSymbol sy, const TAttributeList* 
         image->FormControl = static_cast<TImageFormControlObj*>(control);
         static_cast<TImageFormControlObj*>(control)->MyImage = image;
     } else if (type != "hidden") {
-        FormControls.Add(control);
+        ObjectsToFill().FormControls.Add(control);
         AddObjectChar(FormControlChar, NoBreakFormControlChar, sourcePos);
     }
     return control;

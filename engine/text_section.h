@@ -171,8 +171,10 @@ class TSection : public TSectionBase {
     // Capacity of Buff.
     int BuffSize = 0;
     TFontList Fonts;
-    TImageObjList Images;
-    TFormControlList FormControls;
+    // The block's images and panels, and its form controls, each in text
+    // position order; empty lists for a block without them.
+    const TImageObjList& Images() const;
+    const TFormControlList& FormControls() const;
     // Built by FinishText; none in a print copy. It points into the block
     // itself, so a block costs no allocation for it.
     TSourceIndex* SourceIndex = nullptr;
@@ -198,6 +200,17 @@ class TSection : public TSectionBase {
     bool NoBreakMode() const;
 
   private:
+    // What few blocks hold, made with the first of it: a long document has
+    // very many blocks of text alone.
+    struct Objects {
+        Objects() = default;
+        // The print copy: copies of the images, the same controls.
+        Objects(TSectionList* owner, const Objects& source);
+        TImageObjList Images;
+        TFormControlList FormControls;
+    };
+    Objects& ObjectsToFill();
+
     struct LayoutPass;
     struct PaintPass;
     void FinishLine(LayoutPass& pass, int n);
@@ -221,6 +234,7 @@ class TSection : public TSectionBase {
     bool OnlyFloats() const;
     void AddObjectChar(char normal, char noBreak, int sourcePos);
 
+    std::unique_ptr<Objects> objects_;
     TMyFont firstFont_;
     TSourceIndex sourceIndex_;
     // Source positions are recorded: a block being built, not a print copy.

@@ -76,7 +76,7 @@ struct TSection::LayoutPass {
 
 TFloatingObj* TSection::ObjectAt(int pos) const {
     if (pos < 0 || pos >= Length() || !IsObjectCode(Buff[pos])) return nullptr;
-    return Images.ObjectAt(pos);
+    return Images().ObjectAt(pos);
 }
 
 namespace {
@@ -99,18 +99,18 @@ int FirstControlAtOrAfter(const TFormControlList& controls, int pos) {
 
 TFormControlObj* TSection::ControlAt(int pos) const {
     if (pos < 0 || pos >= Length() || !IsControlCode(Buff[pos])) return nullptr;
-    const int i = FirstControlAtOrAfter(FormControls, pos);
-    if (i < FormControls.Count() && FormControls.Control(i)->Pos == pos)
-        return FormControls.Control(i);
+    const int i = FirstControlAtOrAfter(FormControls(), pos);
+    if (i < FormControls().Count() && FormControls().Control(i)->Pos == pos)
+        return FormControls().Control(i);
     return nullptr;
 }
 
 int TSection::CharsToNextBoundary(int pos) const {
     int n = Fonts.CharsToNextRun(pos, Length());
-    const int toObject = Images.CharsToNextObject(pos);
-    const int c = FirstControlAtOrAfter(FormControls, pos);
+    const int toObject = Images().CharsToNextObject(pos);
+    const int c = FirstControlAtOrAfter(FormControls(), pos);
     const int toControl =
-        c < FormControls.Count() ? FormControls.Control(c)->Pos - pos : NoObjectDistance;
+        c < FormControls().Count() ? FormControls().Control(c)->Pos - pos : NoObjectDistance;
     n = std::min({n, toObject, toControl});
     // A boundary at pos itself is the object being looked at; text goes on.
     return std::max(1, n);
@@ -332,8 +332,8 @@ int TSection::Layout(TCanvas* canvas, int y, IndentManager& indents, int& maxWid
     // Images are fetched and sized for the width at the block's top;
     // panels take their control's size.
     const int availWidth = indents.RightEdgeAt(y) - LeftEdgeAtTop;
-    for (int i = 0; i < Images.Count(); ++i) {
-        TFloatingObj* obj = Images.Object(i);
+    for (int i = 0; i < Images().Count(); ++i) {
+        TFloatingObj* obj = Images().Object(i);
         if (auto* image = dynamic_cast<TImageObj*>(obj)) {
             int index;
             image->FetchAndSize(Owner, *canvas, Fonts.RunAt(obj->Pos, index), availWidth);
@@ -345,8 +345,8 @@ int TSection::Layout(TCanvas* canvas, int y, IndentManager& indents, int& maxWid
         }
         maxWidth = std::max(maxWidth, obj->ObjWidth + Indent);
     }
-    for (int i = 0; i < FormControls.Count(); ++i) {
-        const TFormControlObj* control = FormControls.Control(i);
+    for (int i = 0; i < FormControls().Count(); ++i) {
+        const TFormControlObj* control = FormControls().Control(i);
         if (control->HasControl) maxWidth = std::max(maxWidth, control->ControlWidth + Indent);
     }
     // The lines, one after another, until all the text is placed.
@@ -447,7 +447,7 @@ void TSection::FinishLine(LayoutPass& pass, int n) {
     int before = 0;
     int after = 0;
     // Without objects and controls no code stands for one.
-    const bool hasObjects = Images.Count() > 0 || FormControls.Count() > 0;
+    const bool hasObjects = Images().Count() > 0 || FormControls().Count() > 0;
     for (int i = p; hasObjects && i < p + n; ++i) {
         // Letters are most of a line; only the codes can stand for something.
         if (!IsObjectCode(Buff[i]) && !IsControlCode(Buff[i])) continue;
@@ -530,8 +530,8 @@ void TSection::GetWidthRange(TCanvas* canvas, int& min, int& max) {
     if (!Buff || len == 0) return;
     // Floats stand beside the text: their widths add to both figures.
     int floatTotal = 0;
-    for (int i = 0; i < Images.Count(); ++i) {
-        TFloatingObj* obj = Images.Object(i);
+    for (int i = 0; i < Images().Count(); ++i) {
+        TFloatingObj* obj = Images().Object(i);
         if (auto* image = dynamic_cast<TImageObj*>(obj)) {
             // A percentage has no width of its own to offer.
             if (image->WidthIsPercent) continue;

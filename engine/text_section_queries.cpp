@@ -55,13 +55,13 @@ int TSection::LineAtY(int y, int& top, int& charsBefore) const {
 bool TSection::FindLinkAt(TCanvas* canvas, int x, int y, std::unique_ptr<TUrlTarget>& urlTarget,
                           TFormControlObj*& formControl) {
     // Images first: they are looked up by where they were painted.
-    if (Images.Count() > 0) {
+    if (Images().Count() > 0) {
         int ix = 0, iy = 0, objPos = 0;
         bool isMap = false, useMapFound = false;
         TMapItem* mapItem = nullptr;
         TImageObj* image = nullptr;
-        if (Images.FindImageAt(x, y + YPosition, ix, iy, objPos, isMap, useMapFound, mapItem,
-                               image)) {
+        if (Images().FindImageAt(x, y + YPosition, ix, iy, objPos, isMap, useMapFound, mapItem,
+                                 image)) {
             // The image under the mouse becomes the document's active one.
             if (Owner) Owner->ActiveImage = image;
             // An image input submits the point; it is no link.
@@ -111,9 +111,9 @@ bool TSection::FindLinkAt(TCanvas* canvas, int x, int y, std::unique_ptr<TUrlTar
 }
 
 bool TSection::FindObjectAt(int x, int y, TObject*& obj, int& ix, int& iy) {
-    if (Images.Count() == 0) return false;
+    if (Images().Count() == 0) return false;
     TImageObj* image = nullptr;
-    if (!Images.FindObjectAt(x, y + YPosition, image, ix, iy)) return false;
+    if (!Images().FindObjectAt(x, y + YPosition, image, ix, iy)) return false;
     obj = image;
     return true;
 }

@@ -97,8 +97,8 @@ inline std::string TextBlock(const TSectionList& doc, const TSection& t) {
         s += " <" + std::to_string(run.Pos) + (look.empty() ? "" : " " + look) + ">";
         last = look;
     }
-    if (t.Images.Count() > 0) s += " objects=" + std::to_string(t.Images.Count());
-    if (t.FormControls.Count() > 0) s += " controls=" + std::to_string(t.FormControls.Count());
+    if (t.Images().Count() > 0) s += " objects=" + std::to_string(t.Images().Count());
+    if (t.FormControls().Count() > 0) s += " controls=" + std::to_string(t.FormControls().Count());
     return s;
 }
 

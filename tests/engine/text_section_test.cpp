@@ -152,11 +152,11 @@ TEST_F(TextSectionTest, ImagesAndPanelsStandAtTheirObjectCharacter) {
     doc.BuildState.NoBreakMode = true;
     block->AddImage(nullptr, cell, 9);
     EXPECT_EQ(TextOf(*block), std::string("ab") + ObjectChar + ObjectChar + NoBreakObjectChar);
-    ASSERT_EQ(block->Images.Count(), 3);
+    ASSERT_EQ(block->Images().Count(), 3);
     EXPECT_EQ(image->Pos, 2);
     EXPECT_EQ(image->Cell, cell);
-    EXPECT_EQ(block->Images.Object(1)->Pos, 3);
-    EXPECT_NE(dynamic_cast<TPanelObj*>(block->Images.Object(1)), nullptr);
+    EXPECT_EQ(block->Images().Object(1)->Pos, 3);
+    EXPECT_NE(dynamic_cast<TPanelObj*>(block->Images().Object(1)), nullptr);
     EXPECT_EQ(doc.Panels.Count(), 1);
     EXPECT_EQ(block->SourcePosition(3), 8);
 }
@@ -274,7 +274,7 @@ TEST_F(TextSectionTest, FormControlsByTagAndType) {
         EXPECT_EQ(typeid(*control), c.kind) << c.name;
         EXPECT_EQ(TextOf(*block), "x" + c.added) << c.name;
         EXPECT_EQ(control->Pos, 1) << c.name;
-        EXPECT_EQ(block->FormControls.Count(), c.inBlockList ? 1 : 0) << c.name;
+        EXPECT_EQ(block->FormControls().Count(), c.inBlockList ? 1 : 0) << c.name;
         EXPECT_EQ(doc.FormControls->IndexOf(control) >= 0, true) << c.name;
     }
 }
@@ -285,8 +285,8 @@ TEST_F(TextSectionTest, ImageInputIsShownByItsImage) {
     auto* control =
         dynamic_cast<TImageFormControlObj*>(block->AddFormControl(TagInput, attrs.get(), &doc, 0));
     ASSERT_NE(control, nullptr);
-    ASSERT_EQ(block->Images.Count(), 1);
-    auto* image = dynamic_cast<TImageObj*>(block->Images.Object(0));
+    ASSERT_EQ(block->Images().Count(), 1);
+    auto* image = dynamic_cast<TImageObj*>(block->Images().Object(0));
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->FormControl, control);
     EXPECT_EQ(control->MyImage, image);
@@ -539,11 +539,11 @@ TEST_F(TextSectionTest, CloneCopiesContentButNoSourceIndex) {
     EXPECT_EQ(copy->Fonts.Count(), 1);
     EXPECT_NE(copy->Fonts.Run(0), original->Fonts.Run(0));
     EXPECT_EQ(copy->Fonts.Run(0)->GetUrl(), "a.htm");
-    ASSERT_EQ(copy->Images.Count(), 1);
-    EXPECT_NE(copy->Images.Object(0), original->Images.Object(0));
-    EXPECT_EQ(copy->Images.Object(0)->ObjAlign, TFloatingObj::AlignLeft);
-    ASSERT_EQ(copy->FormControls.Count(), 1);
-    EXPECT_EQ(copy->FormControls.Control(0), original->FormControls.Control(0));
+    ASSERT_EQ(copy->Images().Count(), 1);
+    EXPECT_NE(copy->Images().Object(0), original->Images().Object(0));
+    EXPECT_EQ(copy->Images().Object(0)->ObjAlign, TFloatingObj::AlignLeft);
+    ASSERT_EQ(copy->FormControls().Count(), 1);
+    EXPECT_EQ(copy->FormControls().Control(0), original->FormControls().Control(0));
     EXPECT_EQ(copy->Indent, 35);
     EXPECT_EQ(copy->ClearAttr, 2);
     EXPECT_EQ(copy->Justify, 3);
