@@ -131,15 +131,8 @@ TSection::Objects& TSection::ObjectsToFill() {
     return *objects_;
 }
 
-const TImageObjList& TSection::Images() const {
-    static const TImageObjList none;
-    return objects_ ? objects_->Images : none;
-}
-
-const TFormControlList& TSection::FormControls() const {
-    static const TFormControlList none;
-    return objects_ ? objects_->FormControls : none;
-}
+const TImageObjList TSection::noImages_;
+const TFormControlList TSection::noControls_;
 
 std::unique_ptr<TSectionBase> TSection::CreateClone(TSectionList* owner) const {
     return std::make_unique<TSection>(owner, *this);

@@ -173,8 +173,10 @@ class TSection : public TSectionBase {
     TFontList Fonts;
     // The block's images and panels, and its form controls, each in text
     // position order; empty lists for a block without them.
-    const TImageObjList& Images() const;
-    const TFormControlList& FormControls() const;
+    const TImageObjList& Images() const { return objects_ ? objects_->Images : noImages_; }
+    const TFormControlList& FormControls() const {
+        return objects_ ? objects_->FormControls : noControls_;
+    }
     // Built by FinishText; none in a print copy. It points into the block
     // itself, so a block costs no allocation for it.
     TSourceIndex* SourceIndex = nullptr;
@@ -210,6 +212,8 @@ class TSection : public TSectionBase {
         TFormControlList FormControls;
     };
     Objects& ObjectsToFill();
+    static const TImageObjList noImages_;
+    static const TFormControlList noControls_;
 
     struct LayoutPass;
     struct PaintPass;
