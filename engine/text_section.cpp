@@ -373,7 +373,7 @@ void TSection::FinishText() {
     }
     Buff[n] = '\0';
     if (!HasSourcePositions()) return;
-    SourceIndex = &sourceIndex_;
+    indexBuilt_ = true;
     sourceIndex_.ShrinkToFit();
     keepsPositions_ = false;
 }

@@ -155,7 +155,7 @@ class TSection : public TSectionBase {
     // Called when the block joins its cell: terminates the text and makes the
     // stretches recorded while the block was built its source index.
     void FinishText();
-    const IndexObj* GetIndexObj(int i) const { return &(*SourceIndex)[i]; }
+    const IndexObj* GetIndexObj(int i) const { return &sourceIndex_[i]; }
     void GrowBuffer(int size);
 
     // The number of characters.
@@ -177,9 +177,8 @@ class TSection : public TSectionBase {
     const TFormControlList& FormControls() const {
         return objects_ ? objects_->FormControls : noControls_;
     }
-    // Built by FinishText; none in a print copy. It points into the block
-    // itself, so a block costs no allocation for it.
-    TSourceIndex* SourceIndex = nullptr;
+    // Built by FinishText; none in a print copy.
+    const TSourceIndex* SourceIndex() const { return indexBuilt_ ? &sourceIndex_ : nullptr; }
     int ListLevel = 0;
     int Indent = 0;
     int ListNumber = 0;
@@ -243,6 +242,8 @@ class TSection : public TSectionBase {
     TSourceIndex sourceIndex_;
     // Source positions are recorded: a block being built, not a print copy.
     bool keepsPositions_ = true;
+    // FinishText made the positions the block's source index.
+    bool indexBuilt_ = false;
     // How many characters from the start OnlyFloats found to be floats.
     mutable int floatsPrefix_ = 0;
 };

@@ -211,9 +211,9 @@ int TSection::FindText(int from, const std::string& toFind, bool matchCase) {
 }
 
 int TSection::CursorToSourcePos(int cursor) {
-    if (Length() == 0 || !SourceIndex || cursor >= FirstCursor + Length()) return -1;
+    if (Length() == 0 || !SourceIndex() || cursor >= FirstCursor + Length()) return -1;
     const int d = cursor - FirstCursor;
-    for (int i = SourceIndex->Count() - 1; i >= 0; --i) {
+    for (int i = SourceIndex()->Count() - 1; i >= 0; --i) {
         const IndexObj* e = GetIndexObj(i);
         if (e->TextPos <= d) return e->SourcePos + d - e->TextPos;
     }
@@ -221,9 +221,9 @@ int TSection::CursorToSourcePos(int cursor) {
 }
 
 int TSection::SourcePosToCursor(int sourcePos, bool prev) {
-    if (Length() == 0 || !SourceIndex || SourceIndex->Count() == 0) return -1;
+    if (Length() == 0 || !SourceIndex() || SourceIndex()->Count() == 0) return -1;
     const int f = FirstCursor;
-    const int count = SourceIndex->Count();
+    const int count = SourceIndex()->Count();
     const IndexObj* firstEntry = GetIndexObj(0);
     const IndexObj* lastEntry = GetIndexObj(count - 1);
     const int lastSource = Length() - 1 + lastEntry->SourcePos - lastEntry->TextPos;
