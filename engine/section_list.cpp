@@ -121,6 +121,7 @@ void TSectionList::Clear() {
     Panels.Clear();
     // Blocks refer to form controls, the forms own them: blocks go first.
     TFreeList::Clear();
+    TextPool.Clear();
     Forms.Clear();
     BuildState.Reset();
     // A new document reads its metrics afresh, so a font set changed in

@@ -100,14 +100,15 @@ TSection::TSection(TSectionList* owner, const TSection& source)
       keepsPositions_(false) {
     CursorCount = source.CursorCount;
     if (BuffSize > 0) {
-        Buff.reset(new char[BuffSize]);
-        std::memcpy(Buff.get(), source.Buff.get(), CursorCount);
+        Buff = new char[BuffSize];
+        std::memcpy(Buff, source.Buff, CursorCount);
     }
     if (source.objects_) objects_ = std::make_unique<Objects>(owner, *source.objects_);
     FirstFont->Assign(*source.FirstFont);
 }
 
 TSection::~TSection() {
+    if (!buffPooled_) delete[] Buff;
     // Link runs leave the document's link list with their block, so a block
     // dropped before the document is cleared leaves nothing dangling.
     TSectionList* document = Owner;
@@ -213,7 +214,7 @@ void TSection::AppendChars(const char* text, const int* positions, int n) {
     // Doubling keeps appending linear for a block of any length; the hundred
     // spare characters spare a short block its early steps.
     if (newLength + 1 > BuffSize) GrowBuffer(std::max(newLength + 100, 2 * BuffSize));
-    std::memcpy(Buff.get() + len, text, n);
+    std::memcpy(Buff + len, text, n);
     // Positions are kept only while the block is built; a print copy has none.
     if (keepsPositions_ && n > 0) {
         // A stretch of characters from consecutive source positions needs
@@ -230,9 +231,11 @@ void TSection::AppendChars(const char* text, const int* positions, int n) {
 
 void TSection::GrowBuffer(int size) {
     if (size <= BuffSize) return;
-    std::unique_ptr<char[]> buff(new char[size]);
-    if (Buff) std::memcpy(buff.get(), Buff.get(), Length());
-    Buff = std::move(buff);
+    char* buff = new char[size];
+    if (Buff) std::memcpy(buff, Buff, Length());
+    if (!buffPooled_) delete[] Buff;
+    Buff = buff;
+    buffPooled_ = false;
     BuffSize = size;
 }
 
@@ -363,12 +366,22 @@ TFormControlObj* TSection::AddFormControl(THtmlSymbol sy, const TAttributeList* 
 void TSection::FinishText() {
     const int n = Length();
     if (n == 0) return;
-    // The spare room that made appending cheap goes: a page of short lines
-    // would otherwise keep about a hundred unused bytes for every line.
-    if (BuffSize > n + 1) {
-        std::unique_ptr<char[]> buff(new char[n + 1]);
-        std::memcpy(buff.get(), Buff.get(), n);
-        Buff = std::move(buff);
+    // The text moves into the document's pool, without the spare room that
+    // made appending cheap: a page of short lines would otherwise keep about
+    // a hundred unused bytes, and an allocation, for every line.
+    if (Owner && !buffPooled_) {
+        char* buff = Owner->TextPool.Allocate(static_cast<size_t>(n) + 1);
+        std::memcpy(buff, Buff, n);
+        delete[] Buff;
+        Buff = buff;
+        buffPooled_ = true;
+        BuffSize = n + 1;
+    } else if (BuffSize > n + 1) {
+        char* buff = new char[n + 1];
+        std::memcpy(buff, Buff, n);
+        if (!buffPooled_) delete[] Buff;
+        Buff = buff;
+        buffPooled_ = false;
         BuffSize = n + 1;
     }
     Buff[n] = '\0';

@@ -160,14 +160,16 @@ class TSection : public TSectionBase {
 
     // The number of characters.
     int Length() const { return CursorCount; }
-    const char* Text() const { return Buff.get(); }
+    const char* Text() const { return Buff; }
     TSectionList* Document() const { return Owner; }
     // While the block is built: the source position of character i.
     bool HasSourcePositions() const { return keepsPositions_ && BuffSize > 0; }
     int SourcePosition(int i) const;
 
     // The characters; NUL-terminated once FinishText has run.
-    std::unique_ptr<char[]> Buff;
+    // Owned by the block while it is built; the document's text pool holds
+    // it once the block has joined its cell.
+    char* Buff = nullptr;
     // Capacity of Buff.
     int BuffSize = 0;
     TFontList Fonts;
@@ -242,6 +244,8 @@ class TSection : public TSectionBase {
     TSourceIndex sourceIndex_;
     // Source positions are recorded: a block being built, not a print copy.
     bool keepsPositions_ = true;
+    // Buff lies in the document's text pool.
+    bool buffPooled_ = false;
     // FinishText made the positions the block's source index.
     bool indexBuilt_ = false;
     // How many characters from the start OnlyFloats found to be floats.

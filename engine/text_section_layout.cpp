@@ -118,7 +118,7 @@ int TSection::CharsToNextBoundary(int pos) const {
 
 int TSection::PieceWidth(HDC dc, const TFontObj& run, int pos, int count) const {
     if (count <= 0) return 0;
-    return TextExtentWidth(dc, Buff.get() + pos, count) - run.Overhang;
+    return TextExtentWidth(dc, Buff + pos, count) - run.Overhang;
 }
 
 // ---- Measuring --------------------------------------------------------------

@@ -310,15 +310,14 @@ void TSection::DrawTextRuns(PaintPass& pass, LineRec& line) {
         if (IsPreformatted()) {
             const TRect clip = Rect(pass.x, topY - line.SpaceBefore - yOffset,
                                     pass.x + pass.indents.ClipWidth, pass.y - yOffset + 1);
-            ExtTextOut(pass.dc, xx - oh / 2, by - yOffset, ETO_CLIPPED, &clip, Buff.get() + p, c,
+            ExtTextOut(pass.dc, xx - oh / 2, by - yOffset, ETO_CLIPPED, &clip, Buff + p, c,
                        nullptr);
         } else {
             if (run->SScript == 2)
                 s = -(run->FontHeight / 3);
             else if (run->SScript == 1)
                 s = run->Descent / 2 + 1;
-            ExtTextOut(pass.dc, xx - oh / 2, by + s - yOffset, 0, nullptr, Buff.get() + p, c,
-                       nullptr);
+            ExtTextOut(pass.dc, xx - oh / 2, by + s - yOffset, 0, nullptr, Buff + p, c, nullptr);
         }
         // The dummy caret stands before the empty selection.
         if (pass.dummyCaret && !selected && p == pass.sb) {

@@ -188,7 +188,7 @@ int TSection::FindText(int from, const std::string& toFind, bool matchCase) {
     const int len = Length();
     if (len == 0 || toFind.empty() || from >= FirstCursor + len) return -1;
     const int start = std::max(0, from - FirstCursor);
-    const std::string_view text(Buff.get(), static_cast<size_t>(len));
+    const std::string_view text(Buff, static_cast<size_t>(len));
     // Exact case: a plain search.
     if (matchCase) {
         const size_t at = text.find(toFind, static_cast<size_t>(start));
@@ -276,7 +276,7 @@ void TSection::CopyToClipBuffer() {
             for (int k = line->LineIndent / PixelsPerIndentStep; k > 0; --k)
                 sink->AppendText(IndentStep, 3);
         // The selected characters.
-        if (e > g) sink->AppendText(Buff.get() + o + g, e - g);
+        if (e > g) sink->AppendText(Buff + o + g, e - g);
         // A line selected to its end ends with a line break.
         if (e == n) sink->AppendText("\r\n", 2);
     }
