@@ -84,8 +84,8 @@ int TPreFormated::Layout(TCanvas* canvas, int y, IndentManager& indents, int& ma
 
 void TPreFormated::GetWidthRange(TCanvas* canvas, int& min, int& max) {
     const int w = Length() > 0 ? TextWidth(canvas, 0, Length(), false) : 0;
-    max = w + Indent;
-    min = std::min(MaxMinimumWidth, w + Indent);
+    max = w + Indent();
+    min = std::min(MaxMinimumWidth, w + Indent());
 }
 
 void TPreFormated::CopyToClipBuffer() {

@@ -83,7 +83,6 @@ TSection::TSection(TSectionList* document, int level, const TMyFont& font,
         if (document->LinkList) document->LinkList->Add(run);
     }
     ListLevel = level;
-    Indent = level * IndentManagerBasic::ListIndent;
     Justify = static_cast<uint8_t>(justify);
 }
 
@@ -92,7 +91,6 @@ TSection::TSection(TSectionList* owner, const TSection& source)
       BuffSize(source.BuffSize),
       Fonts(this, source.Fonts),
       ListLevel(source.ListLevel),
-      Indent(source.Indent),
       ListNumber(source.ListNumber),
       ListType(source.ListType),
       Justify(source.Justify),

@@ -7,6 +7,7 @@
 #include "engine/floating_objects.h"
 #include "engine/font_runs.h"
 #include "engine/form_controls.h"
+#include "engine/indent_manager.h"
 #include "engine/inline_first_array.h"
 #include "engine/parse/html_symbols.h"
 #include "engine/section_base.h"
@@ -182,7 +183,8 @@ class TSection : public TSectionBase {
     // Built by FinishText; none in a print copy.
     const TSourceIndex* SourceIndex() const { return indexBuilt_ ? &sourceIndex_ : nullptr; }
     int ListLevel = 0;
-    int Indent = 0;
+    // How far the block's list level moves it in.
+    int Indent() const { return ListLevel * IndentManagerBasic::ListIndent; }
     int ListNumber = 0;
     // The lines of the last layout.
     TLineList Lines;

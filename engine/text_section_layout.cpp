@@ -343,11 +343,11 @@ int TSection::Layout(TCanvas* canvas, int y, IndentManager& indents, int& maxWid
                 panel->ObjHeight = panel->Panel->Height();
             }
         }
-        maxWidth = std::max(maxWidth, obj->ObjWidth + Indent);
+        maxWidth = std::max(maxWidth, obj->ObjWidth + Indent());
     }
     for (int i = 0; i < FormControls().Count(); ++i) {
         const TFormControlObj* control = FormControls().Control(i);
-        if (control->HasControl) maxWidth = std::max(maxWidth, control->ControlWidth + Indent);
+        if (control->HasControl) maxWidth = std::max(maxWidth, control->ControlWidth + Indent());
     }
     // The lines, one after another, until all the text is placed.
     LayoutPass pass{canvas, indents, maxWidth, 0, y, 0, {}};
@@ -544,7 +544,7 @@ void TSection::GetWidthRange(TCanvas* canvas, int& min, int& max) {
             min = std::max(min, obj->ObjWidth);
     }
     // The widest: all the text on one line.
-    max = AddPixels(AddPixels(floatTotal, TextWidth(canvas, 0, len, false)), Indent);
+    max = AddPixels(AddPixels(floatTotal, TextWidth(canvas, 0, len, false)), Indent());
     // The narrowest: the widest word (or inline object).
     int i = 0;
     while (i < len && Buff[i] == ' ') ++i;
@@ -556,5 +556,5 @@ void TSection::GetWidthRange(TCanvas* canvas, int& min, int& max) {
         while (i < len && (Buff[i] == ' ' || Buff[i] == ObjectChar)) ++i;
     }
     // Beside the floats and the indent.
-    min = AddPixels(min, AddPixels(floatTotal, Indent));
+    min = AddPixels(min, AddPixels(floatTotal, Indent()));
 }

@@ -46,7 +46,7 @@ TEST_F(ListItemsTest, KindsSetTheMarker) {
     EXPECT_EQ(o->ListType, 1);
     EXPECT_EQ(o->ListNumber, 4);
     EXPECT_EQ(o->ListNumType(), 'i');
-    EXPECT_EQ(o->Indent, 70);
+    EXPECT_EQ(o->Indent(), 70);
     EXPECT_EQ(u->Justify, 1);
 }
 

@@ -411,7 +411,7 @@ TEST_F(TextSectionTest, CreationTakesTheBuilderState) {
     link.Assign("a.htm", "_top");
     auto block = NewBlock(&link, 2);
     EXPECT_EQ(doc.BuildState.CurrentScript, 0);
-    EXPECT_EQ(block->Indent, 70);
+    EXPECT_EQ(block->Indent(), 70);
     EXPECT_EQ(block->ListLevel, 2);
     ASSERT_EQ(block->Fonts.Count(), 1);
     TFontObj* run = block->Fonts.Run(0);
@@ -544,7 +544,7 @@ TEST_F(TextSectionTest, CloneCopiesContentButNoSourceIndex) {
     EXPECT_EQ(copy->Images().Object(0)->ObjAlign, TFloatingObj::AlignLeft);
     ASSERT_EQ(copy->FormControls().Count(), 1);
     EXPECT_EQ(copy->FormControls().Control(0), original->FormControls().Control(0));
-    EXPECT_EQ(copy->Indent, 35);
+    EXPECT_EQ(copy->Indent(), 35);
     EXPECT_EQ(copy->ClearAttr, 2);
     EXPECT_EQ(copy->Justify, 3);
     EXPECT_EQ(copy->FirstFont->Name(), original->FirstFont->Name());
