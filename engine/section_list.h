@@ -216,6 +216,8 @@ class TSectionList : public TCell {
     ::BuildState BuildState;
     // The metrics and measuring handles of the runs' font descriptions.
     ::RunFaces RunFaces;
+    // The fonts the runs and blocks share.
+    ::FontPool FontPool;
     // The layout pass of the outermost table being laid out.
     TableLayoutPass TablePass;
 

@@ -77,9 +77,9 @@ TSection::TSection(TSectionList* document, int level, const TMyFont& font,
     const TFontStyles style = document->BuildState.CurrentStyle;
     TFontObj* run = Fonts.Run(Fonts.Add(std::make_unique<TFontObj>(
         this, 0, font, [style](TMyFont& f) { f.SetStyle(f.Style() + style); })));
-    FirstFont->Assign(*run->TheFont);
+    FirstFont = run->TheFont;
     if (urlTarget && !urlTarget->Url.empty()) {
-        run->UrlTarget.Assign(urlTarget->Url, urlTarget->Target);
+        run->SetUrlTarget(urlTarget);
         if (document->LinkList) document->LinkList->Add(run);
     }
     ListLevel = level;
@@ -106,7 +106,7 @@ TSection::TSection(TSectionList* owner, const TSection& source)
     }
     for (int i = 0; i < source.FormControls.Count(); ++i)
         FormControls.Add(source.FormControls.Items(i));
-    FirstFont->Assign(*source.FirstFont);
+    FirstFont = source.FirstFont;
 }
 
 TSection::~TSection() {
@@ -248,10 +248,11 @@ void TSection::StartFontRun(const TMyFont& font) {
     TFontObj* run = last;
     if (last->Pos == Length()) {
         // The run has no character yet: it simply takes the new font.
-        last->TheFont->Assign(font);
-        run->TheFont->SetStyle(run->TheFont->Style() + state.CurrentStyle);
-        if (script)
-            run->TheFont->SetRelativeSize(document, MulDiv(run->TheFont->RelativeSize, 3, 4));
+        run->EditFont([&](TMyFont& f) {
+            f.Assign(font);
+            f.SetStyle(f.Style() + state.CurrentStyle);
+            if (script) f.SetRelativeSize(document, MulDiv(f.RelativeSize, 3, 4));
+        });
     } else {
         // The font is complete before the run reads its metrics, once.
         // A block with a second run mostly gets several more.
@@ -261,7 +262,7 @@ void TSection::StartFontRun(const TMyFont& font) {
             if (script) f.SetRelativeSize(document, MulDiv(f.RelativeSize, 3, 4));
         })));
         // A link continues across font changes.
-        run->UrlTarget.Assign(last->UrlTarget.Url, last->UrlTarget.Target);
+        run->SetUrlTarget(last->UrlTarget.get());
     }
     run->SScript = state.CurrentScript;
 }
@@ -270,9 +271,9 @@ void TSection::SetLink(THtmlSymbol sy, const TMyFont& font, const TUrlTarget* ur
     const int runsBefore = Fonts.Count();
     StartFontRun(font);
     TFontObj* run = Fonts.Run(Fonts.Count() - 1);
-    run->UrlTarget.Clear();
+    run->SetUrlTarget(nullptr);
     if (sy == AttrHref && urlTarget) {
-        run->UrlTarget.Assign(urlTarget->Url, urlTarget->Target);
+        run->SetUrlTarget(urlTarget);
         TList* links = Owner->LinkList.get();
         // A reused run may already be listed (a link that received no text).
         const bool reused = Fonts.Count() == runsBefore;
@@ -363,6 +364,6 @@ void TSection::FinishText() {
 
 void TSection::RefreshFonts() {
     Fonts.RefreshFonts();
-    FirstFont->ApplyDocument(Owner, Owner->FontColor);
+    FirstFont.Edit(Owner, [this](TMyFont& f) { f.ApplyDocument(Owner, Owner->FontColor); });
     ApplyDocumentSettings();
 }
