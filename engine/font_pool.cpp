@@ -96,23 +96,29 @@ std::shared_ptr<TRunFace> RunFaces::Find(const TFont& font) {
 std::shared_ptr<const TSharedFont> FontPool::Intern(const TMyFont& font, RunFaces& faces) {
     for (const std::shared_ptr<const TSharedFont>& shared : recent_)
         if (shared && SameFont(shared->Font, font)) return shared;
-    std::shared_ptr<const TSharedFont> shared = Find(font, faces);
-    recent_[nextRecent_++ % std::size(recent_)] = shared;
-    return shared;
+    std::shared_ptr<const TSharedFont>& slot = recent_[nextRecent_++ % std::size(recent_)];
+    slot = Find(font, faces);
+    return slot;
 }
 
-std::shared_ptr<const TSharedFont> FontPool::Find(const TMyFont& font, RunFaces& faces) {
+size_t FontPool::Hash::operator()(const TMyFont& font) const {
     size_t key = DescriptionHash(font);
     for (size_t v : {size_t(font.Color()), size_t(font.RelativeSize), size_t(font.FixedPitch)})
         key = key * 1000003u ^ v;
-    std::vector<std::shared_ptr<const TSharedFont>>& bucket = fonts_[key];
-    for (const std::shared_ptr<const TSharedFont>& shared : bucket)
-        if (SameFont(shared->Font, font)) return shared;
+    return key;
+}
+
+bool FontPool::Same::operator()(const TMyFont& a, const Shared& b) const {
+    return SameFont(a, b->Font);
+}
+
+FontPool::Shared FontPool::Find(const TMyFont& font, RunFaces& faces) {
+    auto found = fonts_.find(font);
+    if (found != fonts_.end()) return *found;
     auto shared = std::make_shared<TSharedFont>();
     shared->Font.Assign(font);
     shared->Face = faces.For(font);
-    bucket.push_back(shared);
-    return bucket.back();
+    return *fonts_.insert(std::move(shared)).first;
 }
 
 void TFontHolder::Set(TSectionList* document, const TMyFont& font) {

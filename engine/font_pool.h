@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/font.h"
@@ -87,12 +88,26 @@ class FontPool {
     }
 
   private:
-    std::shared_ptr<const TSharedFont> Find(const TMyFont& font, RunFaces& faces);
+    using Shared = std::shared_ptr<const TSharedFont>;
+    // The set is searched by a font itself.
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(const TMyFont& font) const;
+        size_t operator()(const Shared& shared) const { return (*this)(shared->Font); }
+    };
+    struct Same {
+        using is_transparent = void;
+        bool operator()(const TMyFont& a, const Shared& b) const;
+        bool operator()(const Shared& a, const TMyFont& b) const { return (*this)(b, a); }
+        bool operator()(const Shared& a, const Shared& b) const { return (*this)(a->Font, b); }
+    };
 
-    std::unordered_map<size_t, std::vector<std::shared_ptr<const TSharedFont>>> fonts_;
+    Shared Find(const TMyFont& font, RunFaces& faces);
+
+    std::unordered_set<Shared, Hash, Same> fonts_;
     // The fonts asked for last, found without hashing the name: a document
     // switches between few fonts, and its lines mostly start in the same one.
-    std::shared_ptr<const TSharedFont> recent_[4];
+    std::shared_ptr<const TSharedFont> recent_[8];
     unsigned nextRecent_ = 0;
 };
 

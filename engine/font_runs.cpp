@@ -22,11 +22,6 @@ TSectionList* TFontObj::Document() const {
     return Section ? Section->Owner : nullptr;
 }
 
-const std::string& TFontObj::GetUrl() const {
-    static const std::string none;
-    return UrlTarget ? UrlTarget->Url : none;
-}
-
 void TFontObj::SetUrlTarget(const TUrlTarget* link) {
     if (!link) {
         UrlTarget.reset();

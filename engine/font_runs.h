@@ -38,7 +38,7 @@ class TFontObj : public TObject {
     void SetVisited(bool value);
     void SetHover(bool value);
     // The link's URL; empty for ordinary text.
-    const std::string& GetUrl() const;
+    const std::string& GetUrl() const { return UrlTarget ? UrlTarget->Url : NoUrl; }
     // The run's link becomes a copy of link; nil makes it ordinary text.
     void SetUrlTarget(const TUrlTarget* link);
     // The run's font becomes font, or what change(TMyFont&) makes of a copy of
@@ -82,6 +82,7 @@ class TFontObj : public TObject {
     std::unique_ptr<TUrlTarget> UrlTarget;
 
   private:
+    static inline const std::string NoUrl;
     // Hover colour first, then visited, then the link colour.
     TColor LinkColor(const TSectionList* document) const;
     void ShowLinkState();
