@@ -93,10 +93,10 @@ std::shared_ptr<TRunFace> RunFaces::Find(const TFont& font) {
     return bucket.back();
 }
 
-std::shared_ptr<const TSharedFont> FontPool::Intern(const TMyFont& font, RunFaces& faces) {
-    for (const std::shared_ptr<const TSharedFont>& shared : recent_)
-        if (shared && SameFont(shared->Font, font)) return shared;
-    std::shared_ptr<const TSharedFont>& slot = recent_[nextRecent_++ % std::size(recent_)];
+const TFontHolder& FontPool::Intern(const TMyFont& font, RunFaces& faces) {
+    for (const TFontHolder& held : recent_)
+        if (held && SameFont(*held, font)) return held;
+    TFontHolder& slot = recent_[nextRecent_++ % std::size(recent_)];
     slot = Find(font, faces);
     return slot;
 }
@@ -108,26 +108,26 @@ size_t FontPool::Hash::operator()(const TMyFont& font) const {
     return key;
 }
 
-bool FontPool::Same::operator()(const TMyFont& a, const Shared& b) const {
-    return SameFont(a, b->Font);
+bool FontPool::Same::operator()(const TMyFont& a, const TMyFont& b) const {
+    return SameFont(a, b);
 }
 
-FontPool::Shared FontPool::Find(const TMyFont& font, RunFaces& faces) {
+const TFontHolder& FontPool::Find(const TMyFont& font, RunFaces& faces) {
     auto found = fonts_.find(font);
     if (found != fonts_.end()) return *found;
-    auto shared = std::make_shared<TSharedFont>();
+    auto shared = std::make_unique<TSharedFont>();
     shared->Font.Assign(font);
     shared->Face = faces.For(font);
-    return *fonts_.insert(std::move(shared)).first;
+    return *fonts_.insert(TFontHolder(shared.release())).first;
 }
 
 void TFontHolder::Set(TSectionList* document, const TMyFont& font) {
     if (document) {
-        font_ = document->FontPool.Intern(font, document->RunFaces);
+        *this = document->FontPool.Intern(font, document->RunFaces);
         return;
     }
-    auto own = std::make_shared<TSharedFont>();
+    auto own = std::make_unique<TSharedFont>();
     own->Font.Assign(font);
     own->Face = MakeFace(font);
-    font_ = std::move(own);
+    *this = TFontHolder(own.release());
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/font.h"
@@ -66,58 +67,40 @@ class RunFaces {
 };
 
 // One font as the runs and blocks of a document share it: never changed once
-// made, with the face that holds its metrics and measuring handle.
+// made, with the face that holds its metrics and measuring handle. The
+// engine works on one thread, so the count of its holders is a plain one.
 struct TSharedFont {
     TMyFont Font;
     std::shared_ptr<TRunFace> Face;
+    mutable unsigned Holders = 0;
 };
 
-// The document's fonts, each distinct one held once. A long document has a
-// run and a block for every line but only a handful of fonts, so the runs
-// hold a shared font instead of a copy each. Fonts differ by everything a run
-// shows or rebuilds them from: name, height, style, charset, pitch, colour,
-// relative size and the fixed-pitch flag.
-class FontPool {
-  public:
-    // The shared font equal to font, made on first use with its face from faces.
-    std::shared_ptr<const TSharedFont> Intern(const TMyFont& font, RunFaces& faces);
-    // Forgets every font; runs and blocks keep the ones they hold.
-    void Clear() {
-        fonts_.clear();
-        for (auto& font : recent_) font.reset();
-    }
-
-  private:
-    using Shared = std::shared_ptr<const TSharedFont>;
-    // The set is searched by a font itself.
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(const TMyFont& font) const;
-        size_t operator()(const Shared& shared) const { return (*this)(shared->Font); }
-    };
-    struct Same {
-        using is_transparent = void;
-        bool operator()(const TMyFont& a, const Shared& b) const;
-        bool operator()(const Shared& a, const TMyFont& b) const { return (*this)(b, a); }
-        bool operator()(const Shared& a, const Shared& b) const { return (*this)(a->Font, b); }
-    };
-
-    Shared Find(const TMyFont& font, RunFaces& faces);
-
-    std::unordered_set<Shared, Hash, Same> fonts_;
-    // The fonts asked for last, found without hashing the name: a document
-    // switches between few fonts, and its lines mostly start in the same one.
-    std::shared_ptr<const TSharedFont> recent_[8];
-    unsigned nextRecent_ = 0;
-};
-
-// A shared font held by a run or a block, reached as through a pointer to a
-// font that cannot be changed in place: a change makes the changed font and
-// holds that one instead, so what others hold stays as it was.
+// A shared font held by a run, a block or the pool, reached as through a
+// pointer to a font that cannot be changed in place: a change makes the
+// changed font and holds that one instead, so what others hold stays as it
+// was. The last holder to let go frees the font, so a print copy keeps its
+// fonts when the document they came from is cleared.
 class TFontHolder {
   public:
     TFontHolder() = default;
-    explicit TFontHolder(std::shared_ptr<const TSharedFont> font) : font_(std::move(font)) {}
+    // Holds font, made with new.
+    explicit TFontHolder(const TSharedFont* font) : font_(font) { Hold(); }
+    TFontHolder(const TFontHolder& other) : font_(other.font_) { Hold(); }
+    TFontHolder(TFontHolder&& other) noexcept : font_(other.font_) { other.font_ = nullptr; }
+    TFontHolder& operator=(const TFontHolder& other) {
+        if (font_ != other.font_) {
+            TFontHolder kept(other);
+            std::swap(font_, kept.font_);
+        }
+        return *this;
+    }
+    TFontHolder& operator=(TFontHolder&& other) noexcept {
+        std::swap(font_, other.font_);
+        return *this;
+    }
+    ~TFontHolder() {
+        if (font_ && --font_->Holders == 0) delete font_;
+    }
 
     const TMyFont* operator->() const { return &font_->Font; }
     const TMyFont& operator*() const { return font_->Font; }
@@ -138,5 +121,50 @@ class TFontHolder {
     }
 
   private:
-    std::shared_ptr<const TSharedFont> font_;
+    void Hold() const {
+        if (font_) ++font_->Holders;
+    }
+
+    const TSharedFont* font_ = nullptr;
+};
+
+// The document's fonts, each distinct one held once. A long document has a
+// run and a block for every line but only a handful of fonts, so the runs
+// hold a shared font instead of a copy each. Fonts differ by everything a run
+// shows or rebuilds them from: name, height, style, charset, pitch, colour,
+// relative size and the fixed-pitch flag.
+class FontPool {
+  public:
+    // The shared font equal to font, made on first use with its face from faces.
+    const TFontHolder& Intern(const TMyFont& font, RunFaces& faces);
+    // Forgets every font; runs and blocks keep the ones they hold.
+    void Clear() {
+        fonts_.clear();
+        for (auto& font : recent_) font = TFontHolder();
+    }
+
+  private:
+    // The set is searched by a font itself.
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(const TMyFont& font) const;
+        size_t operator()(const TFontHolder& held) const { return (*this)(*held); }
+    };
+    struct Same {
+        using is_transparent = void;
+        bool operator()(const TMyFont& a, const TMyFont& b) const;
+        bool operator()(const TMyFont& a, const TFontHolder& b) const { return (*this)(a, *b); }
+        bool operator()(const TFontHolder& a, const TMyFont& b) const { return (*this)(*a, b); }
+        bool operator()(const TFontHolder& a, const TFontHolder& b) const {
+            return (*this)(*a, *b);
+        }
+    };
+
+    const TFontHolder& Find(const TMyFont& font, RunFaces& faces);
+
+    std::unordered_set<TFontHolder, Hash, Same> fonts_;
+    // The fonts asked for last, found without hashing the name: a document
+    // switches between few fonts, and its lines mostly start in the same one.
+    TFontHolder recent_[8];
+    unsigned nextRecent_ = 0;
 };
