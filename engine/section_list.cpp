@@ -127,6 +127,7 @@ void TSectionList::Clear() {
     // A new document reads its metrics afresh, so a font set changed in
     // between shows.
     RunFaces.Clear();
+    FontPool.Clear();
     hasLayoutError_ = false;
     layoutError_.clear();
 }

@@ -219,6 +219,8 @@ class TSectionList : public TCell {
     ::RunFaces RunFaces;
     // The texts of the finished blocks; they go with the blocks.
     TTextPool TextPool;
+    // The fonts the runs and blocks share.
+    ::FontPool FontPool;
     // The layout pass of the outermost table being laid out.
     TableLayoutPass TablePass;
 

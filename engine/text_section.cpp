@@ -77,9 +77,9 @@ TSection::TSection(TSectionList* document, int level, const TMyFont& font,
     const TFontStyles style = document->BuildState.CurrentStyle;
     TFontObj* run = Fonts.Run(Fonts.Add(std::make_unique<TFontObj>(
         this, 0, font, [style](TMyFont& f) { f.SetStyle(f.Style() + style); })));
-    FirstFont->Assign(*run->TheFont);
+    FirstFont = run->TheFont;
     if (urlTarget && !urlTarget->Url.empty()) {
-        run->UrlTarget.Assign(urlTarget->Url, urlTarget->Target);
+        run->SetUrlTarget(urlTarget);
         if (document->LinkList) document->LinkList->Add(run);
     }
     ListLevel = level;
@@ -102,7 +102,7 @@ TSection::TSection(TSectionList* owner, const TSection& source)
         std::memcpy(Buff, source.Buff, CursorCount);
     }
     if (source.objects_) objects_ = std::make_unique<Objects>(owner, *source.objects_);
-    FirstFont->Assign(*source.FirstFont);
+    FirstFont = source.FirstFont;
 }
 
 TSection::~TSection() {
@@ -260,39 +260,53 @@ void TSection::AddPlaceholderIfEmpty(int sourcePos) {
     Buff[Length() - 1] = ' ';
 }
 
-void TSection::StartFontRun(const TMyFont& font) {
-    TSectionList* document = Owner;
+namespace {
+
+// The builder's current font changed: the last run takes it while it has no
+// character yet, else a new run starts with it and with link.
+TFontObj* StartRun(TSection& block, const TMyFont& font, const TUrlTarget* link) {
+    TSectionList* document = block.Owner;
     const BuildState& state = document->BuildState;
     const bool script = state.CurrentScript == 1 || state.CurrentScript == 2;
-    TFontObj* last = Fonts.Run(Fonts.Count() - 1);
+    TFontList& fonts = block.Fonts;
+    TFontObj* last = fonts.Run(fonts.Count() - 1);
     TFontObj* run = last;
-    if (last->Pos == Length()) {
+    if (last->Pos == block.Length()) {
         // The run has no character yet: it simply takes the new font.
-        last->TheFont->Assign(font);
-        run->TheFont->SetStyle(run->TheFont->Style() + state.CurrentStyle);
-        if (script)
-            run->TheFont->SetRelativeSize(document, MulDiv(run->TheFont->RelativeSize, 3, 4));
+        run->EditFont([&](TMyFont& f) {
+            f.Assign(font);
+            f.SetStyle(f.Style() + state.CurrentStyle);
+            if (script) f.SetRelativeSize(document, MulDiv(f.RelativeSize, 3, 4));
+        });
     } else {
         // The font is complete before the run reads its metrics, once.
         // A block with a second run mostly gets several more.
-        if (Fonts.Count() == 1) Fonts.SetCapacity(8);
-        run = Fonts.Run(Fonts.Add(std::make_unique<TFontObj>(this, Length(), font, [&](TMyFont& f) {
-            f.SetStyle(f.Style() + state.CurrentStyle);
-            if (script) f.SetRelativeSize(document, MulDiv(f.RelativeSize, 3, 4));
-        })));
-        // A link continues across font changes.
-        run->UrlTarget.Assign(last->UrlTarget.Url, last->UrlTarget.Target);
+        if (fonts.Count() == 1) fonts.SetCapacity(8);
+        run = fonts.Run(
+            fonts.Add(std::make_unique<TFontObj>(&block, block.Length(), font, [&](TMyFont& f) {
+                f.SetStyle(f.Style() + state.CurrentStyle);
+                if (script) f.SetRelativeSize(document, MulDiv(f.RelativeSize, 3, 4));
+            })));
+        run->SetUrlTarget(link);
     }
     run->SScript = state.CurrentScript;
+    return run;
+}
+
+}  // namespace
+
+void TSection::StartFontRun(const TMyFont& font) {
+    // A link continues across font changes.
+    StartRun(*this, font, Fonts.Run(Fonts.Count() - 1)->UrlTarget.get());
 }
 
 void TSection::SetLink(THtmlSymbol sy, const TMyFont& font, const TUrlTarget* urlTarget) {
     const int runsBefore = Fonts.Count();
-    StartFontRun(font);
-    TFontObj* run = Fonts.Run(Fonts.Count() - 1);
-    run->UrlTarget.Clear();
-    if (sy == AttrHref && urlTarget) {
-        run->UrlTarget.Assign(urlTarget->Url, urlTarget->Target);
+    const TUrlTarget* link = sy == AttrHref ? urlTarget : nullptr;
+    TFontObj* run = StartRun(*this, font, link);
+    // A reused run gives up the link it had.
+    run->SetUrlTarget(link);
+    if (link) {
         TList* links = Owner->LinkList.get();
         // A reused run may already be listed (a link that received no text).
         const bool reused = Fonts.Count() == runsBefore;
@@ -391,6 +405,6 @@ void TSection::FinishText() {
 
 void TSection::RefreshFonts() {
     Fonts.RefreshFonts();
-    FirstFont->ApplyDocument(Owner, Owner->FontColor);
+    FirstFont.Edit(Owner, [this](TMyFont& f) { f.ApplyDocument(Owner, Owner->FontColor); });
     ApplyDocumentSettings();
 }

@@ -189,7 +189,7 @@ class TSection : public TSectionBase {
     // The lines of the last layout.
     TLineList Lines;
     // The font the block started with (list markers are drawn with it).
-    TFontHolder FirstFont{&firstFont_};
+    TFontHolder FirstFont;
     // 0 none, 1 numbered item, 2 bulleted item, 3 definition item.
     uint8_t ListType = 0;
     // 1 left, 2 centre, 3 right.
@@ -242,7 +242,6 @@ class TSection : public TSectionBase {
     void AddObjectChar(char normal, char noBreak, int sourcePos);
 
     std::unique_ptr<Objects> objects_;
-    TMyFont firstFont_;
     TSourceIndex sourceIndex_;
     // Source positions are recorded: a block being built, not a print copy.
     bool keepsPositions_ = true;

@@ -82,7 +82,7 @@ bool TSection::FindLinkAt(TCanvas* canvas, int x, int y, std::unique_ptr<TUrlTar
             int index = 0;
             TFontObj* run = Fonts.RunAt(objPos, index);
             if (!run || run->GetUrl().empty()) return false;
-            urlTarget = MakeUrlTarget(run->UrlTarget);
+            urlTarget = MakeUrlTarget(*run->UrlTarget);
             if (isMap) {
                 std::string& url = urlTarget->Url;
                 url += '?';
@@ -105,7 +105,7 @@ bool TSection::FindLinkAt(TCanvas* canvas, int x, int y, std::unique_ptr<TUrlTar
     int index = 0;
     TFontObj* run = Fonts.RunAt(line->Start + n, index);
     if (!run || run->GetUrl().empty()) return false;
-    urlTarget = MakeUrlTarget(run->UrlTarget);
+    urlTarget = MakeUrlTarget(*run->UrlTarget);
     if (Owner) Owner->ActiveLink = run;
     return true;
 }

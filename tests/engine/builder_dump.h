@@ -47,8 +47,8 @@ inline std::string RunLook(const TSectionList& doc, const TFontObj& run) {
     if (f.Charset() != doc.Charset) add("cs=" + std::to_string(f.Charset()));
     if (run.SScript == 1) add("sub");
     if (run.SScript == 2) add("sup");
-    if (!run.UrlTarget.Url.empty()) add("link=" + run.UrlTarget.Url);
-    if (!run.UrlTarget.Target.empty()) add("target=" + run.UrlTarget.Target);
+    if (!run.GetUrl().empty()) add("link=" + run.GetUrl());
+    if (run.UrlTarget && !run.UrlTarget->Target.empty()) add("target=" + run.UrlTarget->Target);
     return s;
 }
 

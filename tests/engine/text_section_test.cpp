@@ -418,8 +418,9 @@ TEST_F(TextSectionTest, CreationTakesTheBuilderState) {
     EXPECT_EQ(run->Pos, 0);
     EXPECT_TRUE(run->TheFont->Style().Contains(fsBold));
     EXPECT_TRUE(block->FirstFont->Style().Contains(fsBold));
-    EXPECT_EQ(run->UrlTarget.Url, "a.htm");
-    EXPECT_EQ(run->UrlTarget.Target, "_top");
+    ASSERT_NE(run->UrlTarget, nullptr);
+    EXPECT_EQ(run->UrlTarget->Url, "a.htm");
+    EXPECT_EQ(run->UrlTarget->Target, "_top");
     ASSERT_EQ(doc.LinkList->Count(), 1);
     EXPECT_EQ(doc.LinkList->Items(0), run);
     // The builder's font is copied, not taken.
@@ -482,7 +483,11 @@ TEST_F(TextSectionTest, LinksStartEndAndContinueAcrossFontChanges) {
     ASSERT_EQ(block->Fonts.Count(), 4);
     const std::string urls[] = {"", "b.htm", "b.htm", ""};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(block->Fonts.Run(i)->GetUrl(), urls[i]) << i;
-    EXPECT_EQ(block->Fonts.Run(2)->UrlTarget.Target, "main");
+    ASSERT_NE(block->Fonts.Run(2)->UrlTarget, nullptr);
+    EXPECT_EQ(block->Fonts.Run(2)->UrlTarget->Target, "main");
+    // Ordinary text holds no link at all.
+    EXPECT_EQ(block->Fonts.Run(0)->UrlTarget, nullptr);
+    EXPECT_EQ(block->Fonts.Run(3)->UrlTarget, nullptr);
     // Only the run that starts the link is listed.
     ASSERT_EQ(doc.LinkList->Count(), 1);
     EXPECT_EQ(doc.LinkList->Items(0), block->Fonts.Run(1));
