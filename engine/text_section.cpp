@@ -91,7 +91,6 @@ TSection::TSection(TSectionList* owner, const TSection& source)
       BuffSize(source.BuffSize),
       Fonts(this, source.Fonts),
       ListLevel(source.ListLevel),
-      ListNumber(source.ListNumber),
       ListType(source.ListType),
       Justify(source.Justify),
       ClearAttr(source.ClearAttr),
@@ -165,16 +164,19 @@ bool TSection::OnlyFloats() const {
     // The characters only grow at the end: those already found to be floats
     // are not looked at again, or a row of thousands of floating pictures
     // would look at every one before each blank.
-    for (int i = std::min(floatsPrefix_, n); i < n; ++i) {
+    // Without objects the first character is text.
+    if (!objects_) return false;
+    int& prefix = objects_->FloatsPrefix;
+    for (int i = std::min(prefix, n); i < n; ++i) {
         const char ch = Buff[i];
         const TFloatingObj* obj =
             ch == ObjectChar || ch == NoBreakObjectChar ? Images().ObjectAt(i) : nullptr;
         if (!obj || !obj->IsFloat()) {
-            floatsPrefix_ = i;
+            prefix = i;
             return false;
         }
     }
-    floatsPrefix_ = n;
+    prefix = n;
     return true;
 }
 

@@ -118,6 +118,7 @@ class TSection : public TSectionBase {
     // tells how its marker is numbered and whether its bullet is left out.
     virtual bool IsPreformatted() const { return false; }
     virtual char ListNumType() const { return '1'; }
+    virtual int ListNumber() const { return 0; }
     virtual bool IsPlainItem() const { return false; }
 
     // The measuring that layout, painting and the hit tests share; start is an
@@ -168,11 +169,11 @@ class TSection : public TSectionBase {
     int SourcePosition(int i) const;
 
     // The characters; NUL-terminated once FinishText has run.
+    // Capacity of Buff.
+    int BuffSize = 0;
     // Owned by the block while it is built; the document's text pool holds
     // it once the block has joined its cell.
     char* Buff = nullptr;
-    // Capacity of Buff.
-    int BuffSize = 0;
     TFontList Fonts;
     // The block's images and panels, and its form controls, each in text
     // position order; empty lists for a block without them.
@@ -183,9 +184,9 @@ class TSection : public TSectionBase {
     // Built by FinishText; none in a print copy.
     const TSourceIndex* SourceIndex() const { return indexBuilt_ ? &sourceIndex_ : nullptr; }
     int ListLevel = 0;
+    int LeftEdgeAtTop = 0;
     // How far the block's list level moves it in.
     int Indent() const { return ListLevel * IndentManagerBasic::ListIndent; }
-    int ListNumber = 0;
     // The lines of the last layout.
     TLineList Lines;
     // The font the block started with (list markers are drawn with it).
@@ -196,7 +197,6 @@ class TSection : public TSectionBase {
     uint8_t Justify = 1;
     // Pending CLEAR: 0 none, 1 left, 2 right, 3 all.
     uint8_t ClearAttr = 0;
-    int LeftEdgeAtTop = 0;
 
   protected:
     // Appends n characters with their source positions, growing the buffer
@@ -213,6 +213,8 @@ class TSection : public TSectionBase {
         Objects(TSectionList* owner, const Objects& source);
         TImageObjList Images;
         TFormControlList FormControls;
+        // How many characters from the start OnlyFloats found to be floats.
+        int FloatsPrefix = 0;
     };
     Objects& ObjectsToFill();
     static const TImageObjList noImages_;
@@ -241,14 +243,14 @@ class TSection : public TSectionBase {
     bool OnlyFloats() const;
     void AddObjectChar(char normal, char noBreak, int sourcePos);
 
-    std::unique_ptr<Objects> objects_;
-    TSourceIndex sourceIndex_;
+    // The flags come first: they fill the room the small public fields
+    // leave, and a long document has a block for every line.
     // Source positions are recorded: a block being built, not a print copy.
     bool keepsPositions_ = true;
     // Buff lies in the document's text pool.
     bool buffPooled_ = false;
     // FinishText made the positions the block's source index.
     bool indexBuilt_ = false;
-    // How many characters from the start OnlyFloats found to be floats.
-    mutable int floatsPrefix_ = 0;
+    std::unique_ptr<Objects> objects_;
+    TSourceIndex sourceIndex_;
 };

@@ -157,7 +157,7 @@ void TSection::DrawListMarker(PaintPass& pass, const LineRec& line) {
     const int mx = LeftEdgeAtTop + pass.x;
     if (ListType == 1) {
         // The number right-aligned 5 pixels before the text.
-        const std::string text = ListMarkerText(ListNumType(), ListNumber) + ".";
+        const std::string text = ListMarkerText(ListNumType(), ListNumber()) + ".";
         SelectObject(pass.dc, FirstFont->Handle());
         SetTextColor(pass.dc, FirstFont->Color());
         SetBkMode(pass.dc, TRANSPARENT);

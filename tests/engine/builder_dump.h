@@ -72,7 +72,7 @@ inline std::string TextBlock(const TSectionList& doc, const TSection& t) {
     if (t.IsPreformatted())
         s = "pre";
     else if (t.ListType == 1)
-        s = "ol " + std::to_string(t.ListNumber) + " " + t.ListNumType();
+        s = "ol " + std::to_string(t.ListNumber()) + " " + t.ListNumType();
     else if (t.ListType == 2)
         s = t.IsPlainItem() ? "ul plain" : "ul";
     else if (t.ListType == 3)

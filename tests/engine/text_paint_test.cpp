@@ -28,7 +28,9 @@ class TestItem : public TSection {
         ListType = static_cast<uint8_t>(listType);
     }
     char ListNumType() const override { return numType_; }
+    int ListNumber() const override { return Number; }
     bool IsPlainItem() const override { return plain_; }
+    int Number = 0;
 
   private:
     char numType_;
@@ -378,7 +380,7 @@ TEST_F(TextPaintTest, NumberedItemsDrawTheirMarkerBeforeTheText) {
     for (const auto& [type, number, text] :
          std::vector<std::tuple<char, int, std::string>>{{'a', 3, "c."}, {'I', 24, "XX."}}) {
         auto item = std::make_unique<TestItem>(&doc, 2, font, 1, type, false);
-        item->ListNumber = number;
+        item->Number = number;
         AddText(*item, "item");
         TestItem* it = Join(std::move(item));
         TBitmap b;
