@@ -15,7 +15,6 @@ TFontObj::TFontObj(TSection* section, int pos, const TMyFont& font) : Section(se
 TFontObj::TFontObj(TSection* section, const TFontObj& source)
     : Section(section), SScript(source.SScript), Pos(source.Pos), TheFont(source.TheFont) {
     SetUrlTarget(source.UrlTarget.get());
-    ReadMetrics();
 }
 
 TSectionList* TFontObj::Document() const {
@@ -33,15 +32,6 @@ void TFontObj::SetUrlTarget(const TUrlTarget* link) {
 
 void TFontObj::SetFont(const TMyFont& font) {
     TheFont.Set(Document(), font);
-    ReadMetrics();
-}
-
-void TFontObj::ReadMetrics() {
-    const TRunFace& face = *TheFont.Shared().Face;
-    TextHeight = face.TextHeight;
-    FontHeight = face.FontHeight;
-    Descent = face.Descent;
-    Overhang = face.Overhang;
 }
 
 TColor TFontObj::LinkColor(const TSectionList* document) const {
@@ -115,7 +105,7 @@ TFontObj* TFontList::RunAt(int pos, int& index) const {
 const TMyFont* TFontList::FontAt(int pos, int& overhang) const {
     int index;
     TFontObj* run = RunAt(pos, index);
-    overhang = run->Overhang;
+    overhang = run->Overhang();
     return run->TheFont.get();
 }
 

@@ -47,7 +47,6 @@ class TFontObj : public TObject {
     template <class Change>
     void EditFont(Change change) {
         TheFont.Edit(Document(), change);
-        ReadMetrics();
     }
     // The document's defaults changed: rebuilds the font, keeping the colour
     // that the run's link state calls for.
@@ -55,11 +54,18 @@ class TFontObj : public TObject {
     // The handle to measure the run's text with: one shared by the document's
     // runs of the same description.
     HFONT MeasureHandle() const { return TheFont.Shared().Face->Font.Handle(); }
-    int GetOverhang() const { return Overhang; }
+    int GetOverhang() const { return Overhang(); }
     int GetHeight(int& desc) const {
-        desc = Descent;
-        return FontHeight;
+        desc = Descent();
+        return FontHeight();
     }
+    // The metrics of the run's font, as its shared face read them from the
+    // screen: cell height plus external leading, cell height (ascent plus
+    // descent), overhang and descent.
+    int FontHeight() const { return TheFont.Shared().Face->FontHeight; }
+    int TextHeight() const { return TheFont.Shared().Face->TextHeight; }
+    int Overhang() const { return TheFont.Shared().Face->Overhang; }
+    int Descent() const { return TheFont.Shared().Face->Descent; }
 
     // The document the run's block belongs to; nil before it has joined one.
     TSectionList* Document() const;
@@ -72,12 +78,6 @@ class TFontObj : public TObject {
     int Pos;
     // The run's font, shared; changed through SetFont and EditFont.
     TFontHolder TheFont;
-    // Cell height plus external leading.
-    int FontHeight = 0;
-    // Cell height (ascent plus descent).
-    int TextHeight = 0;
-    int Overhang = 0;
-    int Descent = 0;
     // The run's link; nil for ordinary text.
     std::unique_ptr<TUrlTarget> UrlTarget;
 
@@ -86,8 +86,6 @@ class TFontObj : public TObject {
     // Hover colour first, then visited, then the link colour.
     TColor LinkColor(const TSectionList* document) const;
     void ShowLinkState();
-    // Takes the metrics of the font held now.
-    void ReadMetrics();
 };
 
 // The runs of one block, owned, in ascending Pos order; the first at 0.

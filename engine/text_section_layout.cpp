@@ -118,7 +118,7 @@ int TSection::CharsToNextBoundary(int pos) const {
 
 int TSection::PieceWidth(HDC dc, const TFontObj& run, int pos, int count) const {
     if (count <= 0) return 0;
-    return TextExtentWidth(dc, Buff + pos, count) - run.Overhang;
+    return TextExtentWidth(dc, Buff + pos, count) - run.Overhang();
 }
 
 // ---- Measuring --------------------------------------------------------------
@@ -438,9 +438,9 @@ void TSection::FinishLine(LayoutPass& pass, int n) {
         for (int i = index; i < Fonts.Count(); ++i) {
             const TFontObj* run = Fonts.Run(i);
             if (i > index && run->Pos >= p + n) break;
-            line->LineHt = std::max(line->LineHt, run->FontHeight);
-            line->Descent = std::max(line->Descent, run->Descent);
-            d = run->Descent;
+            line->LineHt = std::max(line->LineHt, run->FontHeight());
+            line->Descent = std::max(line->Descent, run->Descent());
+            d = run->Descent();
         }
     }
     const int t = line->LineHt;

@@ -65,7 +65,7 @@ TEST_F(FontRunsTest, RunAtAndCharsToNextRun) {
         EXPECT_EQ(runs.CharsToNextRun(c.pos, 14), c.charsToNext) << c.pos;
         int overhang = -1;
         EXPECT_EQ(runs.FontAt(c.pos, overhang), runs.Run(c.runIndex)->TheFont.get());
-        EXPECT_EQ(overhang, runs.Run(c.runIndex)->Overhang);
+        EXPECT_EQ(overhang, runs.Run(c.runIndex)->Overhang());
     }
 }
 
@@ -78,18 +78,18 @@ TEST_F(FontRunsTest, MetricsAreThoseOfTheFontOnTheScreen) {
     ASSERT_TRUE(GetTextMetrics(dc, tm));
     SelectObject(dc, previous);
     ReleaseDC(nullptr, dc);
-    EXPECT_EQ(run.TextHeight, tm.tmHeight);
-    EXPECT_EQ(run.FontHeight, tm.tmHeight + tm.tmExternalLeading);
-    EXPECT_EQ(run.Descent, tm.tmDescent);
-    EXPECT_EQ(run.Overhang, tm.tmOverhang);
+    EXPECT_EQ(run.TextHeight(), tm.tmHeight);
+    EXPECT_EQ(run.FontHeight(), tm.tmHeight + tm.tmExternalLeading);
+    EXPECT_EQ(run.Descent(), tm.tmDescent);
+    EXPECT_EQ(run.Overhang(), tm.tmOverhang);
     int desc = -1;
-    EXPECT_EQ(run.GetHeight(desc), run.FontHeight);
-    EXPECT_EQ(desc, run.Descent);
+    EXPECT_EQ(run.GetHeight(desc), run.FontHeight());
+    EXPECT_EQ(desc, run.Descent());
 
     // Every later change of the run's font re-reads them.
-    const int before = run.TextHeight;
+    const int before = run.TextHeight();
     run.EditFont([](TMyFont& f) { f.SetSize(f.Size() * 2); });
-    EXPECT_GT(run.TextHeight, before + before / 2);
+    EXPECT_GT(run.TextHeight(), before + before / 2);
 }
 
 // The runs of a document share metrics and a measuring handle per font
@@ -135,9 +135,9 @@ TEST_F(FontRunsTest, RunsOfADocumentMeasureWithTheirFontsDescription) {
     for (TFontObj* run : {plain, strong, coloured}) {
         EXPECT_TRUE(describes(run));
         const TEXTMETRIC tm = screen(*run->TheFont);
-        EXPECT_EQ(run->TextHeight, tm.tmHeight);
-        EXPECT_EQ(run->FontHeight, tm.tmHeight + tm.tmExternalLeading);
-        EXPECT_EQ(run->Descent, tm.tmDescent);
+        EXPECT_EQ(run->TextHeight(), tm.tmHeight);
+        EXPECT_EQ(run->FontHeight(), tm.tmHeight + tm.tmExternalLeading);
+        EXPECT_EQ(run->Descent(), tm.tmDescent);
     }
     // The colour is no part of the description.
     EXPECT_EQ(plain->MeasureHandle(), coloured->MeasureHandle());
@@ -146,7 +146,7 @@ TEST_F(FontRunsTest, RunsOfADocumentMeasureWithTheirFontsDescription) {
     // A change of the run's font reads the new size's metrics.
     coloured->EditFont([](TMyFont& f) { f.SetSize(24); });
     EXPECT_TRUE(describes(coloured));
-    EXPECT_EQ(coloured->TextHeight, screen(*coloured->TheFont).tmHeight);
+    EXPECT_EQ(coloured->TextHeight(), screen(*coloured->TheFont).tmHeight);
     EXPECT_NE(plain->MeasureHandle(), coloured->MeasureHandle());
 
     // A change of a font the block shares with its first run measures with
@@ -289,7 +289,7 @@ TEST_F(FontRunsTest, DefaultSizeChangeRescalesEveryRun) {
     doc.AddSection(std::move(block));
     ASSERT_EQ(b->Fonts.Count(), 2);
     EXPECT_EQ(b->Fonts.Run(1)->TheFont->Size(), 18);
-    const int heightBefore = b->Fonts.Run(1)->FontHeight;
+    const int heightBefore = b->Fonts.Run(1)->FontHeight();
 
     doc.SetFonts("Times New Roman", "Courier New", 10, kText, kLink, kVisited, kHover, clWhite,
                  true);
@@ -297,7 +297,7 @@ TEST_F(FontRunsTest, DefaultSizeChangeRescalesEveryRun) {
     EXPECT_EQ(b->Fonts.Run(1)->TheFont->Size(), 15);
     EXPECT_EQ(b->FirstFont->Size(), 10);
     // The metrics follow the new size.
-    EXPECT_LT(b->Fonts.Run(1)->FontHeight, heightBefore);
+    EXPECT_LT(b->Fonts.Run(1)->FontHeight(), heightBefore);
 }
 
 TEST_F(FontRunsTest, CloneKeepsTheShownColourButNotTheState) {
@@ -311,7 +311,7 @@ TEST_F(FontRunsTest, CloneKeepsTheShownColourButNotTheState) {
     EXPECT_EQ(copy.SScript, 2);
     EXPECT_EQ(copy.GetUrl(), "b.htm");
     EXPECT_EQ(copy.TheFont->Color(), kVisited | PaletteRelativeFlag);
-    EXPECT_EQ(copy.FontHeight, run->FontHeight);
+    EXPECT_EQ(copy.FontHeight(), run->FontHeight());
     // A change of the copy's font is the copy's own.
     copy.EditFont([](TMyFont& f) { f.SetColor(clGreen); });
     EXPECT_EQ(copy.TheFont->Color(), clGreen);
