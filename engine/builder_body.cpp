@@ -152,7 +152,7 @@ void TDocumentBuilder::ParseBody(int level, const TSymbolSet& terminators) {
 // control already points to: discarding it would leave them dangling.
 bool TDocumentBuilder::OpenBlockReferenced() const {
     if (!section_) return false;
-    if (section_->Images.Count() > 0 || section_->FormControls.Count() > 0) return true;
+    if (section_->Images().Count() > 0 || section_->FormControls().Count() > 0) return true;
     for (int i = 0; i < section_->Fonts.Count(); ++i)
         if (!section_->Fonts.Run(i)->GetUrl().empty()) return true;
     if (anchorList_)

@@ -1,62 +1,37 @@
 #include "engine/font_runs.h"
 
-#include <iterator>
-#include <typeinfo>
-
 #include "engine/section_list.h"
 #include "engine/text_section.h"
-#include "platform/gdi.h"
-#include "platform/sysutils.h"
-
-void TMyFont::Assign(const TFont& source) {
-    // Runs copy engine fonts all the time: the exact type answers without a
-    // walk of the class hierarchy.
-    const auto* my = typeid(source) == typeid(TMyFont) ? static_cast<const TMyFont*>(&source)
-                                                       : dynamic_cast<const TMyFont*>(&source);
-    if (my) {
-        RelativeSize = my->RelativeSize;
-        FixedPitch = my->FixedPitch;
-    }
-    TFont::Assign(source);
-}
-
-void TMyFont::SetRelativeSize(const TSectionList* document, int twelfths) {
-    RelativeSize = twelfths;
-    SetSize(MulDiv(document->FontSize, twelfths, 12));
-}
-
-void TMyFont::ApplyDocument(const TSectionList* document, TColor color) {
-    SetName(FixedPitch ? document->PreFontName : document->FontName);
-    SetCharset(document->Charset);
-    SetSize(MulDiv(document->FontSize, RelativeSize, 12));
-    SetColor(color | PaletteRelativeFlag);
-}
 
 TFontObj::TFontObj(TSection* section, int pos, std::unique_ptr<TMyFont> font)
     : Section(section), Pos(pos) {
-    font_.Assign(*font);
-    WatchFont();
+    SetFont(*font);
 }
 
 TFontObj::TFontObj(TSection* section, int pos, const TMyFont& font) : Section(section), Pos(pos) {
-    font_.Assign(font);
-    WatchFont();
-}
-
-void TFontObj::WatchFont() {
-    font_.OnChange = [this](TObject*) { ReadMetrics(); };
-    ReadMetrics();
+    SetFont(font);
 }
 
 TFontObj::TFontObj(TSection* section, const TFontObj& source)
-    : Section(section), Pos(source.Pos), SScript(source.SScript) {
-    font_.Assign(*source.TheFont);
-    UrlTarget.Assign(source.UrlTarget.Url, source.UrlTarget.Target);
-    ReadMetrics();
+    : Section(section), SScript(source.SScript), Pos(source.Pos), TheFont(source.TheFont) {
+    SetUrlTarget(source.UrlTarget.get());
 }
 
 TSectionList* TFontObj::Document() const {
     return Section ? Section->Owner : nullptr;
+}
+
+void TFontObj::SetUrlTarget(const TUrlTarget* link) {
+    if (!link) {
+        UrlTarget.reset();
+        return;
+    }
+    if (!UrlTarget) UrlTarget = std::make_unique<TUrlTarget>();
+    UrlTarget->Assign(link->Url, link->Target);
+}
+
+void TFontObj::SetFont(const TMyFont& font) {
+    TheFont.Set(Document(), font);
 }
 
 TColor TFontObj::LinkColor(const TSectionList* document) const {
@@ -66,8 +41,10 @@ TColor TFontObj::LinkColor(const TSectionList* document) const {
 }
 
 void TFontObj::ShowLinkState() {
-    if (const TSectionList* document = Document())
-        TheFont->SetColor(LinkColor(document) | PaletteRelativeFlag);
+    if (const TSectionList* document = Document()) {
+        const TColor color = LinkColor(document) | PaletteRelativeFlag;
+        EditFont([color](TMyFont& f) { f.SetColor(color); });
+    }
 }
 
 void TFontObj::SetVisited(bool value) {
@@ -87,77 +64,7 @@ void TFontObj::RefreshFont() {
     if (!document) return;
     // A visited (or hovered) link keeps showing so after the defaults change.
     const TColor color = GetUrl().empty() ? document->FontColor : LinkColor(document);
-    TheFont->ApplyDocument(document, color);
-}
-
-namespace {
-
-bool SameDescription(const TFont& a, const TFont& b) {
-    return a.Height() == b.Height() && a.Style() == b.Style() && a.Charset() == b.Charset() &&
-           a.Pitch() == b.Pitch() && a.Name() == b.Name();
-}
-
-// The metrics of font as the screen shows them.
-TEXTMETRIC ScreenMetrics(TFont& font) {
-    HDC dc = GetDC(nullptr);
-    HFONT previous = SelectObject(dc, font.Handle());
-    TEXTMETRIC tm;
-    GetTextMetrics(dc, tm);
-    if (previous) SelectObject(dc, previous);
-    ReleaseDC(nullptr, dc);
-    return tm;
-}
-
-}  // namespace
-
-std::shared_ptr<TRunFace> RunFaces::For(const TFont& font) {
-    for (const std::shared_ptr<TRunFace>& face : recent_)
-        if (face && SameDescription(face->Font, font)) return face;
-    std::shared_ptr<TRunFace> face = Find(font);
-    recent_[nextRecent_++ % std::size(recent_)] = face;
-    return face;
-}
-
-std::shared_ptr<TRunFace> RunFaces::Find(const TFont& font) {
-    size_t key = std::hash<std::string>()(font.Name());
-    for (size_t v : {size_t(font.Height()), size_t(font.Style().Bits()), size_t(font.Charset()),
-                     size_t(font.Pitch())})
-        key = key * 1000003u ^ v;
-    std::vector<std::shared_ptr<TRunFace>>& bucket = faces_[key];
-    for (const std::shared_ptr<TRunFace>& face : bucket)
-        if (SameDescription(face->Font, font)) return face;
-    auto face = std::make_shared<TRunFace>();
-    face->Font.Assign(font);
-    const TEXTMETRIC tm = ScreenMetrics(face->Font);
-    face->TextHeight = tm.tmHeight;
-    face->FontHeight = tm.tmHeight + tm.tmExternalLeading;
-    face->Descent = tm.tmDescent;
-    face->Overhang = tm.tmOverhang;
-    bucket.push_back(face);
-    return face;
-}
-
-void TFontObj::ReadMetrics() {
-    if (TSectionList* document = Document()) {
-        face_ = document->RunFaces.For(*TheFont);
-        faceVersion_ = TheFont->Version();
-        TextHeight = face_->TextHeight;
-        FontHeight = face_->FontHeight;
-        Descent = face_->Descent;
-        Overhang = face_->Overhang;
-        return;
-    }
-    face_.reset();
-    const TEXTMETRIC tm = ScreenMetrics(*TheFont);
-    TextHeight = tm.tmHeight;
-    FontHeight = tm.tmHeight + tm.tmExternalLeading;
-    Descent = tm.tmDescent;
-    Overhang = tm.tmOverhang;
-}
-
-HFONT TFontObj::MeasureHandle() {
-    if (face_ && faceVersion_ == TheFont->Version()) return face_->Font.Handle();
-    return TheFont->Handle();
+    EditFont([document, color](TMyFont& f) { f.ApplyDocument(document, color); });
 }
 
 TFontList::TFontList(TSection* section, const TFontList& source) {
@@ -195,10 +102,10 @@ TFontObj* TFontList::RunAt(int pos, int& index) const {
     return Run(index);
 }
 
-TMyFont* TFontList::FontAt(int pos, int& overhang) const {
+const TMyFont* TFontList::FontAt(int pos, int& overhang) const {
     int index;
     TFontObj* run = RunAt(pos, index);
-    overhang = run->Overhang;
+    overhang = run->Overhang();
     return run->TheFont.get();
 }
 

@@ -415,8 +415,8 @@ void TImageObj::Draw(TCanvas& canvas, int x, int topY, int baselineY, const TFon
     // The top, by the vertical alignment against the line's text.
     int t = topY;
     if (ObjAlign == AlignMiddle) {
-        const int descent = run ? run->Descent : 0;
-        const int textHeight = run ? run->TextHeight : 0;
+        const int descent = run ? run->Descent() : 0;
+        const int textHeight = run ? run->TextHeight() : 0;
         t = baselineY + descent - textHeight / 2 - ObjHeight / 2;
     } else if (ObjAlign == AlignBottom) {
         t = baselineY - ObjHeight;

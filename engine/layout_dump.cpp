@@ -51,7 +51,7 @@ std::string Quoted(const char* text, int n) {
 
 std::string Kind(const TSectionBase& block) {
     if (auto* item = dynamic_cast<const TOListItem*>(&block))
-        return "ol-item " + std::string(1, item->NumType) + std::to_string(item->ListNumber);
+        return "ol-item " + std::string(1, item->NumType) + std::to_string(item->Number);
     if (dynamic_cast<const TDListItem*>(&block)) return "dl-item";
     if (auto* item = dynamic_cast<const TUListItem*>(&block))
         return item->Plain ? "ul-item plain" : "ul-item";

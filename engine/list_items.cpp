@@ -31,8 +31,7 @@ std::unique_ptr<TSectionBase> TDListItem::CreateClone(TSectionList* owner) const
 
 TOListItem::TOListItem(TSectionList* document, int level, int number, char numType,
                        const TMyFont& font, const TUrlTarget* urlTarget)
-    : TUListItem(document, level, font, urlTarget), NumType(numType) {
-    ListNumber = number;
+    : TUListItem(document, level, font, urlTarget), NumType(numType), Number(number) {
     ListType = NumberedItem;
 }
 

@@ -34,10 +34,12 @@ class TOListItem : public TUListItem {
     TOListItem(TSectionList* document, int level, int number, char numType, const TMyFont& font,
                const TUrlTarget* urlTarget);
     TOListItem(TSectionList* owner, const TOListItem& source)
-        : TUListItem(owner, source), NumType(source.NumType) {}
+        : TUListItem(owner, source), NumType(source.NumType), Number(source.Number) {}
 
     std::unique_ptr<TSectionBase> CreateClone(TSectionList* owner) const override;
     char ListNumType() const override { return NumType; }
+    int ListNumber() const override { return Number; }
 
     char NumType;
+    int Number;
 };

@@ -61,12 +61,12 @@ int TPreFormated::Layout(TCanvas* canvas, int y, IndentManager& indents, int& ma
         // The line's list level starts here, as for a line with text.
         indents.SetListLevel(y, ListLevel);
         Lines.Clear();
-        auto line = std::make_unique<LineRec>();
-        line->LineHt = h;
-        line->LineImgHt = h;
-        line->LineIndent = indents.LeftEdgeAt(y);
-        LeftEdgeAtTop = line->LineIndent;
-        Lines.Add(std::move(line));
+        LineRec line;
+        line.LineHt = h;
+        line.LineImgHt = h;
+        line.LineIndent = indents.LeftEdgeAt(y);
+        LeftEdgeAtTop = line.LineIndent;
+        Lines.Add(line);
         SectionHeight = h;
         DrawHeight = h;
         maxWidth = 0;
@@ -84,8 +84,8 @@ int TPreFormated::Layout(TCanvas* canvas, int y, IndentManager& indents, int& ma
 
 void TPreFormated::GetWidthRange(TCanvas* canvas, int& min, int& max) {
     const int w = Length() > 0 ? TextWidth(canvas, 0, Length(), false) : 0;
-    max = w + Indent;
-    min = std::min(MaxMinimumWidth, w + Indent);
+    max = w + Indent();
+    min = std::min(MaxMinimumWidth, w + Indent());
 }
 
 void TPreFormated::CopyToClipBuffer() {

@@ -30,7 +30,7 @@ void CollectReachable(TSectionBase* block, std::unordered_set<const void*>& out)
     out.insert(block);
     if (auto* text = dynamic_cast<TSection*>(block)) {
         for (int i = 0; i < text->Fonts.Count(); ++i) out.insert(text->Fonts.Run(i));
-        for (int i = 0; i < text->Images.Count(); ++i) out.insert(text->Images.Object(i));
+        for (int i = 0; i < text->Images().Count(); ++i) out.insert(text->Images().Object(i));
     }
     if (auto* container = dynamic_cast<CellContainer*>(block)) {
         for (int c = 0; c < container->CellCount(); ++c) {
@@ -121,11 +121,13 @@ void TSectionList::Clear() {
     Panels.Clear();
     // Blocks refer to form controls, the forms own them: blocks go first.
     TFreeList::Clear();
+    TextPool.Clear();
     Forms.Clear();
     BuildState.Reset();
     // A new document reads its metrics afresh, so a font set changed in
     // between shows.
     RunFaces.Clear();
+    FontPool.Clear();
     hasLayoutError_ = false;
     layoutError_.clear();
 }

@@ -9,6 +9,7 @@
 #include "engine/cell.h"
 #include "engine/font_runs.h"
 #include "engine/table_layout_pass.h"
+#include "engine/text_pool.h"
 #include "images/image_cache.h"
 #include "platform/color.h"
 #include "platform/font.h"
@@ -216,6 +217,10 @@ class TSectionList : public TCell {
     ::BuildState BuildState;
     // The metrics and measuring handles of the runs' font descriptions.
     ::RunFaces RunFaces;
+    // The texts of the finished blocks; they go with the blocks.
+    TTextPool TextPool;
+    // The fonts the runs and blocks share.
+    ::FontPool FontPool;
     // The layout pass of the outermost table being laid out.
     TableLayoutPass TablePass;
 

@@ -77,13 +77,12 @@ TSection::TSection(TSectionList* document, int level, const TMyFont& font,
     const TFontStyles style = document->BuildState.CurrentStyle;
     TFontObj* run = Fonts.Run(Fonts.Add(std::make_unique<TFontObj>(
         this, 0, font, [style](TMyFont& f) { f.SetStyle(f.Style() + style); })));
-    FirstFont->Assign(*run->TheFont);
+    FirstFont = run->TheFont;
     if (urlTarget && !urlTarget->Url.empty()) {
-        run->UrlTarget.Assign(urlTarget->Url, urlTarget->Target);
+        run->SetUrlTarget(urlTarget);
         if (document->LinkList) document->LinkList->Add(run);
     }
     ListLevel = level;
-    Indent = level * IndentManagerBasic::ListIndent;
     Justify = static_cast<uint8_t>(justify);
 }
 
@@ -91,25 +90,22 @@ TSection::TSection(TSectionList* owner, const TSection& source)
     : TSectionBase(owner, source),
       BuffSize(source.BuffSize),
       Fonts(this, source.Fonts),
-      Images(owner, source.Images),
       ListLevel(source.ListLevel),
-      Indent(source.Indent),
-      ListNumber(source.ListNumber),
       ListType(source.ListType),
       Justify(source.Justify),
       ClearAttr(source.ClearAttr),
       keepsPositions_(false) {
     CursorCount = source.CursorCount;
     if (BuffSize > 0) {
-        Buff.reset(new char[BuffSize]);
-        std::memcpy(Buff.get(), source.Buff.get(), CursorCount);
+        Buff = new char[BuffSize];
+        std::memcpy(Buff, source.Buff, CursorCount);
     }
-    for (int i = 0; i < source.FormControls.Count(); ++i)
-        FormControls.Add(source.FormControls.Items(i));
-    FirstFont->Assign(*source.FirstFont);
+    if (source.objects_) objects_ = std::make_unique<Objects>(owner, *source.objects_);
+    FirstFont = source.FirstFont;
 }
 
 TSection::~TSection() {
+    if (!buffPooled_) delete[] Buff;
     // Link runs leave the document's link list with their block, so a block
     // dropped before the document is cleared leaves nothing dangling.
     TSectionList* document = Owner;
@@ -121,6 +117,20 @@ TSection::~TSection() {
         }
     }
 }
+
+TSection::Objects::Objects(TSectionList* owner, const Objects& source)
+    : Images(owner, source.Images) {
+    for (int i = 0; i < source.FormControls.Count(); ++i)
+        FormControls.Add(source.FormControls.Items(i));
+}
+
+TSection::Objects& TSection::ObjectsToFill() {
+    if (!objects_) objects_ = std::make_unique<Objects>();
+    return *objects_;
+}
+
+const TImageObjList TSection::noImages_;
+const TFormControlList TSection::noControls_;
 
 std::unique_ptr<TSectionBase> TSection::CreateClone(TSectionList* owner) const {
     return std::make_unique<TSection>(owner, *this);
@@ -154,16 +164,19 @@ bool TSection::OnlyFloats() const {
     // The characters only grow at the end: those already found to be floats
     // are not looked at again, or a row of thousands of floating pictures
     // would look at every one before each blank.
-    for (int i = std::min(floatsPrefix_, n); i < n; ++i) {
+    // Without objects the first character is text.
+    if (!objects_) return false;
+    int& prefix = objects_->FloatsPrefix;
+    for (int i = std::min(prefix, n); i < n; ++i) {
         const char ch = Buff[i];
         const TFloatingObj* obj =
-            ch == ObjectChar || ch == NoBreakObjectChar ? Images.ObjectAt(i) : nullptr;
+            ch == ObjectChar || ch == NoBreakObjectChar ? Images().ObjectAt(i) : nullptr;
         if (!obj || !obj->IsFloat()) {
-            floatsPrefix_ = i;
+            prefix = i;
             return false;
         }
     }
-    floatsPrefix_ = n;
+    prefix = n;
     return true;
 }
 
@@ -201,36 +214,45 @@ void TSection::AppendChars(const char* text, const int* positions, int n) {
     // Doubling keeps appending linear for a block of any length; the hundred
     // spare characters spare a short block its early steps.
     if (newLength + 1 > BuffSize) GrowBuffer(std::max(newLength + 100, 2 * BuffSize));
-    std::memcpy(Buff.get() + len, text, n);
+    std::memcpy(Buff + len, text, n);
     // Positions are kept only while the block is built; a print copy has none.
     if (keepsPositions_ && n > 0) {
-        // Most blocks end with a few entries; this spares them the first steps.
-        if (pendingIndex_.empty()) pendingIndex_.reserve(8);
-        if (len == 0 || positions[0] != lastSourcePos_ + 1)
-            pendingIndex_.emplace_back(len, positions[0]);
+        // A stretch of characters from consecutive source positions needs
+        // one entry, not one per character.
+        // The last entry covers the characters up to the end.
+        const IndexObj* last = len > 0 && sourceIndex_.Count() > 0 ? &sourceIndex_.Last() : nullptr;
+        if (!last || positions[0] != last->SourcePos + (len - 1 - last->TextPos) + 1)
+            sourceIndex_.Add({len, positions[0]});
         for (int j = 1; j < n; ++j)
-            if (positions[j] != positions[j - 1] + 1)
-                pendingIndex_.emplace_back(len + j, positions[j]);
-        lastSourcePos_ = positions[n - 1];
+            if (positions[j] != positions[j - 1] + 1) sourceIndex_.Add({len + j, positions[j]});
     }
     CursorCount = newLength;
 }
 
 void TSection::GrowBuffer(int size) {
     if (size <= BuffSize) return;
-    std::unique_ptr<char[]> buff(new char[size]);
-    if (Buff) std::memcpy(buff.get(), Buff.get(), Length());
-    Buff = std::move(buff);
+    char* buff = new char[size];
+    if (Buff) std::memcpy(buff, Buff, Length());
+    if (!buffPooled_) delete[] Buff;
+    Buff = buff;
+    buffPooled_ = false;
     BuffSize = size;
 }
 
 int TSection::SourcePosition(int i) const {
     // The last entry starting at or before i.
-    auto it = std::upper_bound(pendingIndex_.begin(), pendingIndex_.end(), i,
-                               [](int pos, const IndexObj& e) { return pos < e.TextPos; });
-    if (it == pendingIndex_.begin()) return 0;
-    --it;
-    return it->SourcePos + (i - it->TextPos);
+    int lo = 0;
+    int hi = sourceIndex_.Count();
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (sourceIndex_[mid].TextPos <= i)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (lo == 0) return 0;
+    const IndexObj& e = sourceIndex_[lo - 1];
+    return e.SourcePos + (i - e.TextPos);
 }
 
 void TSection::AddPlaceholderIfEmpty(int sourcePos) {
@@ -240,39 +262,53 @@ void TSection::AddPlaceholderIfEmpty(int sourcePos) {
     Buff[Length() - 1] = ' ';
 }
 
-void TSection::StartFontRun(const TMyFont& font) {
-    TSectionList* document = Owner;
+namespace {
+
+// The builder's current font changed: the last run takes it while it has no
+// character yet, else a new run starts with it and with link.
+TFontObj* StartRun(TSection& block, const TMyFont& font, const TUrlTarget* link) {
+    TSectionList* document = block.Owner;
     const BuildState& state = document->BuildState;
     const bool script = state.CurrentScript == 1 || state.CurrentScript == 2;
-    TFontObj* last = Fonts.Run(Fonts.Count() - 1);
+    TFontList& fonts = block.Fonts;
+    TFontObj* last = fonts.Run(fonts.Count() - 1);
     TFontObj* run = last;
-    if (last->Pos == Length()) {
+    if (last->Pos == block.Length()) {
         // The run has no character yet: it simply takes the new font.
-        last->TheFont->Assign(font);
-        run->TheFont->SetStyle(run->TheFont->Style() + state.CurrentStyle);
-        if (script)
-            run->TheFont->SetRelativeSize(document, MulDiv(run->TheFont->RelativeSize, 3, 4));
+        run->EditFont([&](TMyFont& f) {
+            f.Assign(font);
+            f.SetStyle(f.Style() + state.CurrentStyle);
+            if (script) f.SetRelativeSize(document, MulDiv(f.RelativeSize, 3, 4));
+        });
     } else {
         // The font is complete before the run reads its metrics, once.
         // A block with a second run mostly gets several more.
-        if (Fonts.Count() == 1) Fonts.SetCapacity(8);
-        run = Fonts.Run(Fonts.Add(std::make_unique<TFontObj>(this, Length(), font, [&](TMyFont& f) {
-            f.SetStyle(f.Style() + state.CurrentStyle);
-            if (script) f.SetRelativeSize(document, MulDiv(f.RelativeSize, 3, 4));
-        })));
-        // A link continues across font changes.
-        run->UrlTarget.Assign(last->UrlTarget.Url, last->UrlTarget.Target);
+        if (fonts.Count() == 1) fonts.SetCapacity(8);
+        run = fonts.Run(
+            fonts.Add(std::make_unique<TFontObj>(&block, block.Length(), font, [&](TMyFont& f) {
+                f.SetStyle(f.Style() + state.CurrentStyle);
+                if (script) f.SetRelativeSize(document, MulDiv(f.RelativeSize, 3, 4));
+            })));
+        run->SetUrlTarget(link);
     }
     run->SScript = state.CurrentScript;
+    return run;
+}
+
+}  // namespace
+
+void TSection::StartFontRun(const TMyFont& font) {
+    // A link continues across font changes.
+    StartRun(*this, font, Fonts.Run(Fonts.Count() - 1)->UrlTarget.get());
 }
 
 void TSection::SetLink(THtmlSymbol sy, const TMyFont& font, const TUrlTarget* urlTarget) {
     const int runsBefore = Fonts.Count();
-    StartFontRun(font);
-    TFontObj* run = Fonts.Run(Fonts.Count() - 1);
-    run->UrlTarget.Clear();
-    if (sy == AttrHref && urlTarget) {
-        run->UrlTarget.Assign(urlTarget->Url, urlTarget->Target);
+    const TUrlTarget* link = sy == AttrHref ? urlTarget : nullptr;
+    TFontObj* run = StartRun(*this, font, link);
+    // A reused run gives up the link it had.
+    run->SetUrlTarget(link);
+    if (link) {
         TList* links = Owner->LinkList.get();
         // A reused run may already be listed (a link that received no text).
         const bool reused = Fonts.Count() == runsBefore;
@@ -288,13 +324,13 @@ TImageObj* TSection::AddImage(const TAttributeList* attributes, TCell* cell, int
     auto owned = std::make_unique<TImageObj>(Length(), attributes);
     TImageObj* image = owned.get();
     image->Cell = cell;
-    Images.Add(std::move(owned));
+    ObjectsToFill().Images.Add(std::move(owned));
     AddObjectChar(ObjectChar, NoBreakObjectChar, sourcePos);
     return image;
 }
 
 void TSection::AddPanel(const TAttributeList* attributes, TCell* cell, int sourcePos) {
-    Images.Add(std::make_unique<TPanelObj>(Owner, Length(), attributes, cell));
+    ObjectsToFill().Images.Add(std::make_unique<TPanelObj>(Owner, Length(), attributes, cell));
     AddObjectChar(ObjectChar, NoBreakObjectChar, sourcePos);
 }
 
@@ -335,7 +371,7 @@ TFormControlObj* TSection::AddFormControl(THtmlSymbol sy, const TAttributeList* 
         image->FormControl = static_cast<TImageFormControlObj*>(control);
         static_cast<TImageFormControlObj*>(control)->MyImage = image;
     } else if (type != "hidden") {
-        FormControls.Add(control);
+        ObjectsToFill().FormControls.Add(control);
         AddObjectChar(FormControlChar, NoBreakFormControlChar, sourcePos);
     }
     return control;
@@ -344,25 +380,33 @@ TFormControlObj* TSection::AddFormControl(THtmlSymbol sy, const TAttributeList* 
 void TSection::FinishText() {
     const int n = Length();
     if (n == 0) return;
-    // The spare room that made appending cheap goes: a page of short lines
-    // would otherwise keep about a hundred unused bytes for every line.
-    if (BuffSize > n + 1) {
-        std::unique_ptr<char[]> buff(new char[n + 1]);
-        std::memcpy(buff.get(), Buff.get(), n);
-        Buff = std::move(buff);
+    // The text moves into the document's pool, without the spare room that
+    // made appending cheap: a page of short lines would otherwise keep about
+    // a hundred unused bytes, and an allocation, for every line.
+    if (Owner && !buffPooled_) {
+        char* buff = Owner->TextPool.Allocate(static_cast<size_t>(n) + 1);
+        std::memcpy(buff, Buff, n);
+        delete[] Buff;
+        Buff = buff;
+        buffPooled_ = true;
+        BuffSize = n + 1;
+    } else if (BuffSize > n + 1) {
+        char* buff = new char[n + 1];
+        std::memcpy(buff, Buff, n);
+        if (!buffPooled_) delete[] Buff;
+        Buff = buff;
+        buffPooled_ = false;
         BuffSize = n + 1;
     }
     Buff[n] = '\0';
     if (!HasSourcePositions()) return;
-    SourceIndex = &sourceIndex_;
-    SourceIndex->Entries = std::move(pendingIndex_);
-    SourceIndex->Entries.shrink_to_fit();
-    pendingIndex_ = {};
+    indexBuilt_ = true;
+    sourceIndex_.ShrinkToFit();
     keepsPositions_ = false;
 }
 
 void TSection::RefreshFonts() {
     Fonts.RefreshFonts();
-    FirstFont->ApplyDocument(Owner, Owner->FontColor);
+    FirstFont.Edit(Owner, [this](TMyFont& f) { f.ApplyDocument(Owner, Owner->FontColor); });
     ApplyDocumentSettings();
 }

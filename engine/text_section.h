@@ -7,6 +7,8 @@
 #include "engine/floating_objects.h"
 #include "engine/font_runs.h"
 #include "engine/form_controls.h"
+#include "engine/indent_manager.h"
+#include "engine/inline_first_array.h"
 #include "engine/parse/html_symbols.h"
 #include "engine/section_base.h"
 #include "platform/gdi.h"
@@ -31,23 +33,17 @@ constexpr char NoBreakSpace = static_cast<char>(160);
 // One entry of a block's source index: from character TextPos on, character
 // TextPos + k came from source position SourcePos + k, up to the next entry.
 struct IndexObj {
-    IndexObj(int textPos, int sourcePos) : TextPos(textPos), SourcePos(sourcePos) {}
-    int TextPos;
-    int SourcePos;
+    int TextPos = 0;
+    int SourcePos = 0;
 };
 
-// A block's source index: its entries in ascending TextPos order, held in one
-// piece, as a long document has very many of them.
-class TSourceIndex {
-  public:
-    int Count() const { return static_cast<int>(Entries.size()); }
-    std::vector<IndexObj> Entries;
-};
+// A block's source index: its entries in ascending TextPos order. Most blocks
+// come from one stretch of source and need a single entry.
+using TSourceIndex = InlineFirstArray<IndexObj>;
 
 // One line of a text block, as the last layout left it. The lines' heights,
 // SpaceBefore + LineHt + SpaceAfter each, add up to the block's SectionHeight.
-class LineRec : public TObject {
-  public:
+struct LineRec {
     // The line's first character (an index into the block's Buff).
     int Start = 0;
     // Extra height above the text: images and controls taller than the text.
@@ -70,6 +66,9 @@ class LineRec : public TObject {
     int DrawX = 0;
     int DrawY = 0;
 };
+
+// The lines of a block's last layout.
+using TLineList = InlineFirstArray<LineRec>;
 
 // The text of a list marker: a letter, a Roman numeral (up to 20) or the
 // number, by the item's numbering type; without the period.
@@ -119,6 +118,7 @@ class TSection : public TSectionBase {
     // tells how its marker is numbered and whether its bullet is left out.
     virtual bool IsPreformatted() const { return false; }
     virtual char ListNumType() const { return '1'; }
+    virtual int ListNumber() const { return 0; }
     virtual bool IsPlainItem() const { return false; }
 
     // The measuring that layout, painting and the hit tests share; start is an
@@ -133,8 +133,8 @@ class TSection : public TSectionBase {
                         IndentManager& indents, int& maxImgHt, std::vector<TFloatingObj*>& floats);
     // How many of max characters from start lie left of x.
     int CharIndexAtX(TCanvas* canvas, int x, int start, int max);
-    const LineRec* Line(int index) const { return static_cast<LineRec*>(Lines.Items(index)); }
-    LineRec* Line(int index) { return static_cast<LineRec*>(Lines.Items(index)); }
+    const LineRec* Line(int index) const { return &Lines[index]; }
+    LineRec* Line(int index) { return &Lines[index]; }
 
     virtual void AddChar(char ch, int sourcePos);
     // Appends a token with the blank rules of running text. The token itself
@@ -157,43 +157,46 @@ class TSection : public TSectionBase {
     // Called when the block joins its cell: terminates the text and makes the
     // stretches recorded while the block was built its source index.
     void FinishText();
-    const IndexObj* GetIndexObj(int i) const {
-        return &SourceIndex->Entries.at(static_cast<size_t>(i));
-    }
+    const IndexObj* GetIndexObj(int i) const { return &sourceIndex_[i]; }
     void GrowBuffer(int size);
 
     // The number of characters.
     int Length() const { return CursorCount; }
-    const char* Text() const { return Buff.get(); }
+    const char* Text() const { return Buff; }
     TSectionList* Document() const { return Owner; }
     // While the block is built: the source position of character i.
     bool HasSourcePositions() const { return keepsPositions_ && BuffSize > 0; }
     int SourcePosition(int i) const;
 
     // The characters; NUL-terminated once FinishText has run.
-    std::unique_ptr<char[]> Buff;
     // Capacity of Buff.
     int BuffSize = 0;
+    // Owned by the block while it is built; the document's text pool holds
+    // it once the block has joined its cell.
+    char* Buff = nullptr;
     TFontList Fonts;
-    TImageObjList Images;
-    TFormControlList FormControls;
-    // Built by FinishText; none in a print copy. It points into the block
-    // itself, so a block costs no allocation for it.
-    TSourceIndex* SourceIndex = nullptr;
+    // The block's images and panels, and its form controls, each in text
+    // position order; empty lists for a block without them.
+    const TImageObjList& Images() const { return objects_ ? objects_->Images : noImages_; }
+    const TFormControlList& FormControls() const {
+        return objects_ ? objects_->FormControls : noControls_;
+    }
+    // Built by FinishText; none in a print copy.
+    const TSourceIndex* SourceIndex() const { return indexBuilt_ ? &sourceIndex_ : nullptr; }
     int ListLevel = 0;
-    int Indent = 0;
-    int ListNumber = 0;
+    int LeftEdgeAtTop = 0;
+    // How far the block's list level moves it in.
+    int Indent() const { return ListLevel * IndentManagerBasic::ListIndent; }
     // The lines of the last layout.
-    TFreeList Lines;
+    TLineList Lines;
     // The font the block started with (list markers are drawn with it).
-    TFontHolder FirstFont{&firstFont_};
+    TFontHolder FirstFont;
     // 0 none, 1 numbered item, 2 bulleted item, 3 definition item.
     uint8_t ListType = 0;
     // 1 left, 2 centre, 3 right.
     uint8_t Justify = 1;
     // Pending CLEAR: 0 none, 1 left, 2 right, 3 all.
     uint8_t ClearAttr = 0;
-    int LeftEdgeAtTop = 0;
 
   protected:
     // Appends n characters with their source positions, growing the buffer
@@ -202,6 +205,21 @@ class TSection : public TSectionBase {
     bool NoBreakMode() const;
 
   private:
+    // What few blocks hold, made with the first of it: a long document has
+    // very many blocks of text alone.
+    struct Objects {
+        Objects() = default;
+        // The print copy: copies of the images, the same controls.
+        Objects(TSectionList* owner, const Objects& source);
+        TImageObjList Images;
+        TFormControlList FormControls;
+        // How many characters from the start OnlyFloats found to be floats.
+        int FloatsPrefix = 0;
+    };
+    Objects& ObjectsToFill();
+    static const TImageObjList noImages_;
+    static const TFormControlList noControls_;
+
     struct LayoutPass;
     struct PaintPass;
     void FinishLine(LayoutPass& pass, int n);
@@ -225,16 +243,14 @@ class TSection : public TSectionBase {
     bool OnlyFloats() const;
     void AddObjectChar(char normal, char noBreak, int sourcePos);
 
-    TMyFont firstFont_;
-    TSourceIndex sourceIndex_;
+    // The flags come first: they fill the room the small public fields
+    // leave, and a long document has a block for every line.
     // Source positions are recorded: a block being built, not a print copy.
     bool keepsPositions_ = true;
-    // While the block is built, the entries of its source index as they
-    // come: a stretch of characters from consecutive source positions needs
-    // one entry, not one per character.
-    std::vector<IndexObj> pendingIndex_;
-    // The source position of the last character appended.
-    int lastSourcePos_ = 0;
-    // How many characters from the start OnlyFloats found to be floats.
-    mutable int floatsPrefix_ = 0;
+    // Buff lies in the document's text pool.
+    bool buffPooled_ = false;
+    // FinishText made the positions the block's source index.
+    bool indexBuilt_ = false;
+    std::unique_ptr<Objects> objects_;
+    TSourceIndex sourceIndex_;
 };

@@ -76,7 +76,7 @@ struct TSection::LayoutPass {
 
 TFloatingObj* TSection::ObjectAt(int pos) const {
     if (pos < 0 || pos >= Length() || !IsObjectCode(Buff[pos])) return nullptr;
-    return Images.ObjectAt(pos);
+    return Images().ObjectAt(pos);
 }
 
 namespace {
@@ -99,18 +99,18 @@ int FirstControlAtOrAfter(const TFormControlList& controls, int pos) {
 
 TFormControlObj* TSection::ControlAt(int pos) const {
     if (pos < 0 || pos >= Length() || !IsControlCode(Buff[pos])) return nullptr;
-    const int i = FirstControlAtOrAfter(FormControls, pos);
-    if (i < FormControls.Count() && FormControls.Control(i)->Pos == pos)
-        return FormControls.Control(i);
+    const int i = FirstControlAtOrAfter(FormControls(), pos);
+    if (i < FormControls().Count() && FormControls().Control(i)->Pos == pos)
+        return FormControls().Control(i);
     return nullptr;
 }
 
 int TSection::CharsToNextBoundary(int pos) const {
     int n = Fonts.CharsToNextRun(pos, Length());
-    const int toObject = Images.CharsToNextObject(pos);
-    const int c = FirstControlAtOrAfter(FormControls, pos);
+    const int toObject = Images().CharsToNextObject(pos);
+    const int c = FirstControlAtOrAfter(FormControls(), pos);
     const int toControl =
-        c < FormControls.Count() ? FormControls.Control(c)->Pos - pos : NoObjectDistance;
+        c < FormControls().Count() ? FormControls().Control(c)->Pos - pos : NoObjectDistance;
     n = std::min({n, toObject, toControl});
     // A boundary at pos itself is the object being looked at; text goes on.
     return std::max(1, n);
@@ -118,7 +118,7 @@ int TSection::CharsToNextBoundary(int pos) const {
 
 int TSection::PieceWidth(HDC dc, const TFontObj& run, int pos, int count) const {
     if (count <= 0) return 0;
-    return TextExtentWidth(dc, Buff.get() + pos, count) - run.Overhang;
+    return TextExtentWidth(dc, Buff + pos, count) - run.Overhang();
 }
 
 // ---- Measuring --------------------------------------------------------------
@@ -332,8 +332,8 @@ int TSection::Layout(TCanvas* canvas, int y, IndentManager& indents, int& maxWid
     // Images are fetched and sized for the width at the block's top;
     // panels take their control's size.
     const int availWidth = indents.RightEdgeAt(y) - LeftEdgeAtTop;
-    for (int i = 0; i < Images.Count(); ++i) {
-        TFloatingObj* obj = Images.Object(i);
+    for (int i = 0; i < Images().Count(); ++i) {
+        TFloatingObj* obj = Images().Object(i);
         if (auto* image = dynamic_cast<TImageObj*>(obj)) {
             int index;
             image->FetchAndSize(Owner, *canvas, Fonts.RunAt(obj->Pos, index), availWidth);
@@ -343,11 +343,11 @@ int TSection::Layout(TCanvas* canvas, int y, IndentManager& indents, int& maxWid
                 panel->ObjHeight = panel->Panel->Height();
             }
         }
-        maxWidth = std::max(maxWidth, obj->ObjWidth + Indent);
+        maxWidth = std::max(maxWidth, obj->ObjWidth + Indent());
     }
-    for (int i = 0; i < FormControls.Count(); ++i) {
-        const TFormControlObj* control = FormControls.Control(i);
-        if (control->HasControl) maxWidth = std::max(maxWidth, control->ControlWidth + Indent);
+    for (int i = 0; i < FormControls().Count(); ++i) {
+        const TFormControlObj* control = FormControls().Control(i);
+        if (control->HasControl) maxWidth = std::max(maxWidth, control->ControlWidth + Indent());
     }
     // The lines, one after another, until all the text is placed.
     LayoutPass pass{canvas, indents, maxWidth, 0, y, 0, {}};
@@ -361,12 +361,12 @@ int TSection::Layout(TCanvas* canvas, int y, IndentManager& indents, int& maxWid
             const int h =
                 std::min(ClearSpace(indents, pass.y), std::max(0, MaxPageExtent - pass.y));
             if (h > 0) {
-                auto spacer = std::make_unique<LineRec>();
-                spacer->LineHt = h;
-                spacer->LineImgHt = h;
-                spacer->Start = pass.p;
-                spacer->LineIndent = indents.LeftEdgeAt(pass.y);
-                Lines.Add(std::move(spacer));
+                LineRec spacer;
+                spacer.LineHt = h;
+                spacer.LineImgHt = h;
+                spacer.Start = pass.p;
+                spacer.LineIndent = indents.LeftEdgeAt(pass.y);
+                Lines.Add(spacer);
                 SectionHeight = AddPixels(SectionHeight, h);
                 pass.y = AddPixels(pass.y, h);
             }
@@ -420,8 +420,8 @@ int TSection::Layout(TCanvas* canvas, int y, IndentManager& indents, int& maxWid
 }
 
 void TSection::FinishLine(LayoutPass& pass, int n) {
-    auto owned = std::make_unique<LineRec>();
-    LineRec* line = owned.get();
+    LineRec made;
+    LineRec* line = &made;
     const int p = pass.p;
     IndentManager& indents = pass.indents;
     // The text height from the runs the line touches.
@@ -438,16 +438,16 @@ void TSection::FinishLine(LayoutPass& pass, int n) {
         for (int i = index; i < Fonts.Count(); ++i) {
             const TFontObj* run = Fonts.Run(i);
             if (i > index && run->Pos >= p + n) break;
-            line->LineHt = std::max(line->LineHt, run->FontHeight);
-            line->Descent = std::max(line->Descent, run->Descent);
-            d = run->Descent;
+            line->LineHt = std::max(line->LineHt, run->FontHeight());
+            line->Descent = std::max(line->Descent, run->Descent());
+            d = run->Descent();
         }
     }
     const int t = line->LineHt;
     int before = 0;
     int after = 0;
     // Without objects and controls no code stands for one.
-    const bool hasObjects = Images.Count() > 0 || FormControls.Count() > 0;
+    const bool hasObjects = Images().Count() > 0 || FormControls().Count() > 0;
     for (int i = p; hasObjects && i < p + n; ++i) {
         // Letters are most of a line; only the codes can stand for something.
         if (!IsObjectCode(Buff[i]) && !IsControlCode(Buff[i])) continue;
@@ -500,7 +500,8 @@ void TSection::FinishLine(LayoutPass& pass, int n) {
     // The room the objects asked for above and below.
     line->SpaceBefore = before;
     line->SpaceAfter = after;
-    Lines.Add(std::move(owned));
+    // From here on the line is the one the block keeps.
+    line = &Lines.Add(*line);
     pass.p += n;
     // The line's height moves the next one down.
     const int h = before + line->LineHt + after;
@@ -529,8 +530,8 @@ void TSection::GetWidthRange(TCanvas* canvas, int& min, int& max) {
     if (!Buff || len == 0) return;
     // Floats stand beside the text: their widths add to both figures.
     int floatTotal = 0;
-    for (int i = 0; i < Images.Count(); ++i) {
-        TFloatingObj* obj = Images.Object(i);
+    for (int i = 0; i < Images().Count(); ++i) {
+        TFloatingObj* obj = Images().Object(i);
         if (auto* image = dynamic_cast<TImageObj*>(obj)) {
             // A percentage has no width of its own to offer.
             if (image->WidthIsPercent) continue;
@@ -543,7 +544,7 @@ void TSection::GetWidthRange(TCanvas* canvas, int& min, int& max) {
             min = std::max(min, obj->ObjWidth);
     }
     // The widest: all the text on one line.
-    max = AddPixels(AddPixels(floatTotal, TextWidth(canvas, 0, len, false)), Indent);
+    max = AddPixels(AddPixels(floatTotal, TextWidth(canvas, 0, len, false)), Indent());
     // The narrowest: the widest word (or inline object).
     int i = 0;
     while (i < len && Buff[i] == ' ') ++i;
@@ -555,5 +556,5 @@ void TSection::GetWidthRange(TCanvas* canvas, int& min, int& max) {
         while (i < len && (Buff[i] == ' ' || Buff[i] == ObjectChar)) ++i;
     }
     // Beside the floats and the indent.
-    min = AddPixels(min, AddPixels(floatTotal, Indent));
+    min = AddPixels(min, AddPixels(floatTotal, Indent()));
 }

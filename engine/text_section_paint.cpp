@@ -157,7 +157,7 @@ void TSection::DrawListMarker(PaintPass& pass, const LineRec& line) {
     const int mx = LeftEdgeAtTop + pass.x;
     if (ListType == 1) {
         // The number right-aligned 5 pixels before the text.
-        const std::string text = ListMarkerText(ListNumType(), ListNumber) + ".";
+        const std::string text = ListMarkerText(ListNumType(), ListNumber()) + ".";
         SelectObject(pass.dc, FirstFont->Handle());
         SetTextColor(pass.dc, FirstFont->Color());
         SetBkMode(pass.dc, TRANSPARENT);
@@ -228,7 +228,7 @@ void TSection::DrawTextRuns(PaintPass& pass, LineRec& line) {
         int index;
         TFontObj* run = Fonts.RunAt(p, index);
         SelectObject(pass.dc, run->TheFont->Handle());
-        const int oh = run->Overhang;
+        const int oh = run->Overhang();
         if (TFloatingObj* obj = ObjectAt(p)) {
             // A float met after the line's first content lies below the line.
             const int floatTop = first ? topY - line.SpaceBefore : pass.y;
@@ -254,7 +254,7 @@ void TSection::DrawTextRuns(PaintPass& pass, LineRec& line) {
                     if (obj->ObjAlign == TFloatingObj::AlignTop)
                         py = pass.y - yOffset - line.LineHt;
                     else if (obj->ObjAlign == TFloatingObj::AlignMiddle)
-                        py = pass.y - yOffset - run->TextHeight / 2 - obj->ObjHeight / 2;
+                        py = pass.y - yOffset - run->TextHeight() / 2 - obj->ObjHeight / 2;
                     else
                         py = pass.y - yOffset - obj->ObjHeight - line.Descent;
                     xx = AddPixels(xx, obj->ObjWidth);
@@ -310,21 +310,20 @@ void TSection::DrawTextRuns(PaintPass& pass, LineRec& line) {
         if (IsPreformatted()) {
             const TRect clip = Rect(pass.x, topY - line.SpaceBefore - yOffset,
                                     pass.x + pass.indents.ClipWidth, pass.y - yOffset + 1);
-            ExtTextOut(pass.dc, xx - oh / 2, by - yOffset, ETO_CLIPPED, &clip, Buff.get() + p, c,
+            ExtTextOut(pass.dc, xx - oh / 2, by - yOffset, ETO_CLIPPED, &clip, Buff + p, c,
                        nullptr);
         } else {
             if (run->SScript == 2)
-                s = -(run->FontHeight / 3);
+                s = -(run->FontHeight() / 3);
             else if (run->SScript == 1)
-                s = run->Descent / 2 + 1;
-            ExtTextOut(pass.dc, xx - oh / 2, by + s - yOffset, 0, nullptr, Buff.get() + p, c,
-                       nullptr);
+                s = run->Descent() / 2 + 1;
+            ExtTextOut(pass.dc, xx - oh / 2, by + s - yOffset, 0, nullptr, Buff + p, c, nullptr);
         }
         // The dummy caret stands before the empty selection.
         if (pass.dummyCaret && !selected && p == pass.sb) {
-            const int b = by + run->Descent + s - yOffset;
+            const int b = by + run->Descent() + s - yOffset;
             HBRUSH brush = CreateSolidBrush(run->TheFont->Color());
-            FillRect(pass.dc, Rect(xx - oh, b - run->FontHeight, xx - oh + 1, b), brush);
+            FillRect(pass.dc, Rect(xx - oh, b - run->FontHeight(), xx - oh + 1, b), brush);
             DeleteObject(brush);
         }
         // The next piece follows this one.

@@ -55,13 +55,13 @@ int TSection::LineAtY(int y, int& top, int& charsBefore) const {
 bool TSection::FindLinkAt(TCanvas* canvas, int x, int y, std::unique_ptr<TUrlTarget>& urlTarget,
                           TFormControlObj*& formControl) {
     // Images first: they are looked up by where they were painted.
-    if (Images.Count() > 0) {
+    if (Images().Count() > 0) {
         int ix = 0, iy = 0, objPos = 0;
         bool isMap = false, useMapFound = false;
         TMapItem* mapItem = nullptr;
         TImageObj* image = nullptr;
-        if (Images.FindImageAt(x, y + YPosition, ix, iy, objPos, isMap, useMapFound, mapItem,
-                               image)) {
+        if (Images().FindImageAt(x, y + YPosition, ix, iy, objPos, isMap, useMapFound, mapItem,
+                                 image)) {
             // The image under the mouse becomes the document's active one.
             if (Owner) Owner->ActiveImage = image;
             // An image input submits the point; it is no link.
@@ -82,7 +82,7 @@ bool TSection::FindLinkAt(TCanvas* canvas, int x, int y, std::unique_ptr<TUrlTar
             int index = 0;
             TFontObj* run = Fonts.RunAt(objPos, index);
             if (!run || run->GetUrl().empty()) return false;
-            urlTarget = MakeUrlTarget(run->UrlTarget);
+            urlTarget = MakeUrlTarget(*run->UrlTarget);
             if (isMap) {
                 std::string& url = urlTarget->Url;
                 url += '?';
@@ -105,15 +105,15 @@ bool TSection::FindLinkAt(TCanvas* canvas, int x, int y, std::unique_ptr<TUrlTar
     int index = 0;
     TFontObj* run = Fonts.RunAt(line->Start + n, index);
     if (!run || run->GetUrl().empty()) return false;
-    urlTarget = MakeUrlTarget(run->UrlTarget);
+    urlTarget = MakeUrlTarget(*run->UrlTarget);
     if (Owner) Owner->ActiveLink = run;
     return true;
 }
 
 bool TSection::FindObjectAt(int x, int y, TObject*& obj, int& ix, int& iy) {
-    if (Images.Count() == 0) return false;
+    if (Images().Count() == 0) return false;
     TImageObj* image = nullptr;
-    if (!Images.FindObjectAt(x, y + YPosition, image, ix, iy)) return false;
+    if (!Images().FindObjectAt(x, y + YPosition, image, ix, iy)) return false;
     obj = image;
     return true;
 }
@@ -188,7 +188,7 @@ int TSection::FindText(int from, const std::string& toFind, bool matchCase) {
     const int len = Length();
     if (len == 0 || toFind.empty() || from >= FirstCursor + len) return -1;
     const int start = std::max(0, from - FirstCursor);
-    const std::string_view text(Buff.get(), static_cast<size_t>(len));
+    const std::string_view text(Buff, static_cast<size_t>(len));
     // Exact case: a plain search.
     if (matchCase) {
         const size_t at = text.find(toFind, static_cast<size_t>(start));
@@ -211,9 +211,9 @@ int TSection::FindText(int from, const std::string& toFind, bool matchCase) {
 }
 
 int TSection::CursorToSourcePos(int cursor) {
-    if (Length() == 0 || !SourceIndex || cursor >= FirstCursor + Length()) return -1;
+    if (Length() == 0 || !SourceIndex() || cursor >= FirstCursor + Length()) return -1;
     const int d = cursor - FirstCursor;
-    for (int i = SourceIndex->Count() - 1; i >= 0; --i) {
+    for (int i = SourceIndex()->Count() - 1; i >= 0; --i) {
         const IndexObj* e = GetIndexObj(i);
         if (e->TextPos <= d) return e->SourcePos + d - e->TextPos;
     }
@@ -221,9 +221,9 @@ int TSection::CursorToSourcePos(int cursor) {
 }
 
 int TSection::SourcePosToCursor(int sourcePos, bool prev) {
-    if (Length() == 0 || !SourceIndex || SourceIndex->Count() == 0) return -1;
+    if (Length() == 0 || !SourceIndex() || SourceIndex()->Count() == 0) return -1;
     const int f = FirstCursor;
-    const int count = SourceIndex->Count();
+    const int count = SourceIndex()->Count();
     const IndexObj* firstEntry = GetIndexObj(0);
     const IndexObj* lastEntry = GetIndexObj(count - 1);
     const int lastSource = Length() - 1 + lastEntry->SourcePos - lastEntry->TextPos;
@@ -276,7 +276,7 @@ void TSection::CopyToClipBuffer() {
             for (int k = line->LineIndent / PixelsPerIndentStep; k > 0; --k)
                 sink->AppendText(IndentStep, 3);
         // The selected characters.
-        if (e > g) sink->AppendText(Buff.get() + o + g, e - g);
+        if (e > g) sink->AppendText(Buff + o + g, e - g);
         // A line selected to its end ends with a line break.
         if (e == n) sink->AppendText("\r\n", 2);
     }

@@ -347,7 +347,7 @@ LOGFONT TFont::Description() const {
     return d;
 }
 
-HFONT TFont::Handle() {
+HFONT TFont::Handle() const {
     if (!handle_) handle_ = std::make_unique<TFontHandle>(Description());
     return handle_.get();
 }

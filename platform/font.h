@@ -51,7 +51,7 @@ class TFont : public TGraphicsObject {
 
     // The font's handle, owned by the font and made again after a change of
     // anything but the colour.
-    HFONT Handle();
+    HFONT Handle() const;
     // The description the handle is made from.
     LOGFONT Description() const;
 
@@ -62,7 +62,8 @@ class TFont : public TGraphicsObject {
     TColor color_ = clWindowText;
     int charset_ = DEFAULT_CHARSET;
     TFontPitch pitch_ = fpDefault;
-    std::unique_ptr<TFontHandle> handle_;
+    // Made on demand, also for a font that is only read.
+    mutable std::unique_ptr<TFontHandle> handle_;
 };
 
 // The installed family a font name resolves to (see above).

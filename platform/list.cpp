@@ -13,31 +13,52 @@ void TList::CheckIndex(int index) const {
     if (index < 0 || index >= Count()) IndexError(index);
 }
 
+TList::~TList() {
+    if (!Inline()) delete[] many_;
+}
+
+void TList::Grow(int capacity) {
+    if (capacity <= capacity_) return;
+    void** items = new void*[static_cast<size_t>(capacity)];
+    std::copy(Data(), Data() + count_, items);
+    if (!Inline()) delete[] many_;
+    many_ = items;
+    capacity_ = capacity;
+}
+
 void TList::SetCapacity(int capacity) {
     if (capacity < Count())
         throw EListError("List capacity out of bounds (" + IntToStr(capacity) + ")");
-    items_.reserve(static_cast<size_t>(capacity));
+    Grow(capacity);
 }
 
 void TList::SetItem(int index, void* item) {
     CheckIndex(index);
-    items_[static_cast<size_t>(index)] = item;
+    Data()[index] = item;
 }
 
 int TList::Add(void* item) {
-    items_.push_back(item);
-    return Count() - 1;
+    // Doubling keeps a long run of additions linear.
+    if (count_ == capacity_) Grow(std::max(4, 2 * capacity_));
+    Data()[count_] = item;
+    return count_++;
 }
 
 void TList::Insert(int index, void* item) {
     if (index < 0 || index > Count())
         throw EListError("List index out of bounds (" + IntToStr(index) + ")");
-    items_.insert(items_.begin() + index, item);
+    if (count_ == capacity_) Grow(std::max(4, 2 * capacity_));
+    void** items = Data();
+    std::copy_backward(items + index, items + count_, items + count_ + 1);
+    items[index] = item;
+    ++count_;
 }
 
 void TList::Delete(int index) {
     CheckIndex(index);
-    items_.erase(items_.begin() + index);
+    void** items = Data();
+    std::copy(items + index + 1, items + count_, items + index);
+    --count_;
 }
 
 int TList::Remove(void* item) {
@@ -54,29 +75,32 @@ void* TList::Extract(void* item) {
 }
 
 int TList::IndexOf(const void* item) const {
-    auto it = std::find(items_.begin(), items_.end(), item);
-    return it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
+    void* const* items = Data();
+    void* const* it = std::find(items, items + count_, item);
+    return it == items + count_ ? -1 : static_cast<int>(it - items);
 }
 
 void TList::Exchange(int index1, int index2) {
     CheckIndex(index1);
     CheckIndex(index2);
-    std::swap(items_[static_cast<size_t>(index1)], items_[static_cast<size_t>(index2)]);
+    std::swap(Data()[index1], Data()[index2]);
 }
 
 void TList::Move(int curIndex, int newIndex) {
     if (curIndex == newIndex) return;
     CheckIndex(newIndex);
     void* item = Items(curIndex);
-    items_.erase(items_.begin() + curIndex);
-    items_.insert(items_.begin() + newIndex, item);
+    Delete(curIndex);
+    Insert(newIndex, item);
 }
 
 void TList::Pack() {
-    std::erase(items_, nullptr);
+    void** items = Data();
+    count_ = static_cast<int>(std::remove(items, items + count_, nullptr) - items);
 }
 
 void TList::Sort(int (*compare)(void* a, void* b)) {
-    std::stable_sort(items_.begin(), items_.end(),
+    void** items = Data();
+    std::stable_sort(items, items + count_,
                      [compare](void* a, void* b) { return compare(a, b) < 0; });
 }

@@ -1,24 +1,31 @@
 #pragma once
 
 #include <cstddef>
-#include <vector>
 
 #include "object.h"
 
 // An ordered list of untyped pointers with index access. It owns nothing:
 // derived lists that own their items free them themselves.
+//
+// A long document has several lists in every block, and most of them hold
+// one item or none: the first item lives in the list itself, so such a list
+// costs no allocation, and the list is no bigger than two pointers' worth of
+// bookkeeping.
 class TList : public TObject {
   public:
-    int Count() const { return static_cast<int>(items_.size()); }
-    int Capacity() const { return static_cast<int>(items_.capacity()); }
+    TList() = default;
+    ~TList() override;
+
+    int Count() const { return count_; }
+    int Capacity() const { return capacity_; }
     void SetCapacity(int capacity);
 
     // Items(i) checks the index and raises EListError when it is out of range.
     // Inline: every list walk of the engine goes through it.
     void* Items(int index) const {
-        if (static_cast<unsigned>(index) >= items_.size()) [[unlikely]]
+        if (static_cast<unsigned>(index) >= static_cast<unsigned>(count_)) [[unlikely]]
             IndexError(index);
-        return items_[static_cast<size_t>(index)];
+        return Data()[index];
     }
     void SetItem(int index, void* item);
     void* operator[](int index) const { return Items(index); }
@@ -36,13 +43,26 @@ class TList : public TObject {
     void Pack();
     // Sort with a comparison that answers <0, 0 or >0, as the class library's does.
     void Sort(int (*compare)(void* a, void* b));
-    void Clear() { items_.clear(); }
+    // Empties the list; its room stays for the next items.
+    void Clear() { count_ = 0; }
 
-    std::vector<void*>::const_iterator begin() const { return items_.begin(); }
-    std::vector<void*>::const_iterator end() const { return items_.end(); }
+    void* const* begin() const { return Data(); }
+    void* const* end() const { return Data() + count_; }
 
   private:
     void CheckIndex(int index) const;
     [[noreturn]] static void IndexError(int index);
-    std::vector<void*> items_;
+    bool Inline() const { return capacity_ == 1; }
+    void** Data() { return Inline() ? &one_ : many_; }
+    void* const* Data() const { return Inline() ? &one_ : many_; }
+    // Makes room for at least capacity items, keeping the ones there are.
+    void Grow(int capacity);
+
+    // With a capacity of 1 the one item is held here, else the items' array.
+    union {
+        void* one_ = nullptr;
+        void** many_;
+    };
+    int count_ = 0;
+    int capacity_ = 1;
 };

@@ -47,8 +47,8 @@ inline std::string RunLook(const TSectionList& doc, const TFontObj& run) {
     if (f.Charset() != doc.Charset) add("cs=" + std::to_string(f.Charset()));
     if (run.SScript == 1) add("sub");
     if (run.SScript == 2) add("sup");
-    if (!run.UrlTarget.Url.empty()) add("link=" + run.UrlTarget.Url);
-    if (!run.UrlTarget.Target.empty()) add("target=" + run.UrlTarget.Target);
+    if (!run.GetUrl().empty()) add("link=" + run.GetUrl());
+    if (run.UrlTarget && !run.UrlTarget->Target.empty()) add("target=" + run.UrlTarget->Target);
     return s;
 }
 
@@ -72,7 +72,7 @@ inline std::string TextBlock(const TSectionList& doc, const TSection& t) {
     if (t.IsPreformatted())
         s = "pre";
     else if (t.ListType == 1)
-        s = "ol " + std::to_string(t.ListNumber) + " " + t.ListNumType();
+        s = "ol " + std::to_string(t.ListNumber()) + " " + t.ListNumType();
     else if (t.ListType == 2)
         s = t.IsPlainItem() ? "ul plain" : "ul";
     else if (t.ListType == 3)
@@ -97,8 +97,8 @@ inline std::string TextBlock(const TSectionList& doc, const TSection& t) {
         s += " <" + std::to_string(run.Pos) + (look.empty() ? "" : " " + look) + ">";
         last = look;
     }
-    if (t.Images.Count() > 0) s += " objects=" + std::to_string(t.Images.Count());
-    if (t.FormControls.Count() > 0) s += " controls=" + std::to_string(t.FormControls.Count());
+    if (t.Images().Count() > 0) s += " objects=" + std::to_string(t.Images().Count());
+    if (t.FormControls().Count() > 0) s += " controls=" + std::to_string(t.FormControls().Count());
     return s;
 }
 

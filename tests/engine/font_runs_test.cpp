@@ -65,31 +65,31 @@ TEST_F(FontRunsTest, RunAtAndCharsToNextRun) {
         EXPECT_EQ(runs.CharsToNextRun(c.pos, 14), c.charsToNext) << c.pos;
         int overhang = -1;
         EXPECT_EQ(runs.FontAt(c.pos, overhang), runs.Run(c.runIndex)->TheFont.get());
-        EXPECT_EQ(overhang, runs.Run(c.runIndex)->Overhang);
+        EXPECT_EQ(overhang, runs.Run(c.runIndex)->Overhang());
     }
 }
 
 TEST_F(FontRunsTest, MetricsAreThoseOfTheFontOnTheScreen) {
     TFontObj run(nullptr, 0, std::make_unique<TMyFont>());
-    run.TheFont->Assign(font);
+    run.SetFont(font);
     HDC dc = GetDC(nullptr);
     HFONT previous = SelectObject(dc, run.TheFont->Handle());
     TEXTMETRIC tm;
     ASSERT_TRUE(GetTextMetrics(dc, tm));
     SelectObject(dc, previous);
     ReleaseDC(nullptr, dc);
-    EXPECT_EQ(run.TextHeight, tm.tmHeight);
-    EXPECT_EQ(run.FontHeight, tm.tmHeight + tm.tmExternalLeading);
-    EXPECT_EQ(run.Descent, tm.tmDescent);
-    EXPECT_EQ(run.Overhang, tm.tmOverhang);
+    EXPECT_EQ(run.TextHeight(), tm.tmHeight);
+    EXPECT_EQ(run.FontHeight(), tm.tmHeight + tm.tmExternalLeading);
+    EXPECT_EQ(run.Descent(), tm.tmDescent);
+    EXPECT_EQ(run.Overhang(), tm.tmOverhang);
     int desc = -1;
-    EXPECT_EQ(run.GetHeight(desc), run.FontHeight);
-    EXPECT_EQ(desc, run.Descent);
+    EXPECT_EQ(run.GetHeight(desc), run.FontHeight());
+    EXPECT_EQ(desc, run.Descent());
 
     // Every later change of the run's font re-reads them.
-    const int before = run.TextHeight;
-    run.TheFont->SetSize(run.TheFont->Size() * 2);
-    EXPECT_GT(run.TextHeight, before + before / 2);
+    const int before = run.TextHeight();
+    run.EditFont([](TMyFont& f) { f.SetSize(f.Size() * 2); });
+    EXPECT_GT(run.TextHeight(), before + before / 2);
 }
 
 // The runs of a document share metrics and a measuring handle per font
@@ -123,7 +123,7 @@ TEST_F(FontRunsTest, RunsOfADocumentMeasureWithTheirFontsDescription) {
                d.lfUnderline == f.lfUnderline && d.lfCharSet == f.lfCharSet &&
                d.lfPitchAndFamily == f.lfPitchAndFamily;
     };
-    auto screen = [](TFont& f) {
+    auto screen = [](const TFont& f) {
         HDC dc = GetDC(nullptr);
         HFONT previous = SelectObject(dc, f.Handle());
         TEXTMETRIC tm;
@@ -135,24 +135,26 @@ TEST_F(FontRunsTest, RunsOfADocumentMeasureWithTheirFontsDescription) {
     for (TFontObj* run : {plain, strong, coloured}) {
         EXPECT_TRUE(describes(run));
         const TEXTMETRIC tm = screen(*run->TheFont);
-        EXPECT_EQ(run->TextHeight, tm.tmHeight);
-        EXPECT_EQ(run->FontHeight, tm.tmHeight + tm.tmExternalLeading);
-        EXPECT_EQ(run->Descent, tm.tmDescent);
+        EXPECT_EQ(run->TextHeight(), tm.tmHeight);
+        EXPECT_EQ(run->FontHeight(), tm.tmHeight + tm.tmExternalLeading);
+        EXPECT_EQ(run->Descent(), tm.tmDescent);
     }
     // The colour is no part of the description.
     EXPECT_EQ(plain->MeasureHandle(), coloured->MeasureHandle());
     EXPECT_NE(plain->MeasureHandle(), strong->MeasureHandle());
 
-    // A change the run hears of reads the new size's metrics.
-    coloured->TheFont->SetSize(24);
+    // A change of the run's font reads the new size's metrics.
+    coloured->EditFont([](TMyFont& f) { f.SetSize(24); });
     EXPECT_TRUE(describes(coloured));
-    EXPECT_EQ(coloured->TextHeight, screen(*coloured->TheFont).tmHeight);
+    EXPECT_EQ(coloured->TextHeight(), screen(*coloured->TheFont).tmHeight);
     EXPECT_NE(plain->MeasureHandle(), coloured->MeasureHandle());
 
-    // A change it does not hear of still measures with the font as it is.
-    plain->TheFont->OnChange = nullptr;
-    plain->TheFont->SetStyle({fsItalic});
+    // A change of a font the block shares with its first run measures with
+    // the changed font and leaves the block's as it was.
+    ASSERT_EQ(b->FirstFont.get(), plain->TheFont.get());
+    plain->EditFont([](TMyFont& f) { f.SetStyle({fsItalic}); });
     EXPECT_TRUE(describes(plain));
+    EXPECT_EQ(b->FirstFont->Style(), TFontStyles());
 }
 
 TEST_F(FontRunsTest, AssignCopiesTheEngineFieldsOnlyFromAnEngineFont) {
@@ -243,10 +245,12 @@ TEST_F(FontRunsTest, LinkColoursByHoverThenVisitedThenLink) {
 TEST_F(FontRunsTest, SettingTheSameStateAgainChangesNothing) {
     TFontObj* run = AddLinkBlock()->Fonts.Run(0);
     run->SetVisited(true);
-    const uint32_t version = run->TheFont->Version();
+    const TMyFont* shown = run->TheFont.get();
+    const uint32_t version = shown->Version();
     run->SetVisited(true);
-    EXPECT_EQ(run->TheFont->Version(), version);
+    EXPECT_EQ(run->TheFont.get(), shown);
     run->SetHover(false);
+    EXPECT_EQ(run->TheFont.get(), shown);
     EXPECT_EQ(run->TheFont->Version(), version);
 }
 
@@ -285,7 +289,7 @@ TEST_F(FontRunsTest, DefaultSizeChangeRescalesEveryRun) {
     doc.AddSection(std::move(block));
     ASSERT_EQ(b->Fonts.Count(), 2);
     EXPECT_EQ(b->Fonts.Run(1)->TheFont->Size(), 18);
-    const int heightBefore = b->Fonts.Run(1)->FontHeight;
+    const int heightBefore = b->Fonts.Run(1)->FontHeight();
 
     doc.SetFonts("Times New Roman", "Courier New", 10, kText, kLink, kVisited, kHover, clWhite,
                  true);
@@ -293,7 +297,7 @@ TEST_F(FontRunsTest, DefaultSizeChangeRescalesEveryRun) {
     EXPECT_EQ(b->Fonts.Run(1)->TheFont->Size(), 15);
     EXPECT_EQ(b->FirstFont->Size(), 10);
     // The metrics follow the new size.
-    EXPECT_LT(b->Fonts.Run(1)->FontHeight, heightBefore);
+    EXPECT_LT(b->Fonts.Run(1)->FontHeight(), heightBefore);
 }
 
 TEST_F(FontRunsTest, CloneKeepsTheShownColourButNotTheState) {
@@ -307,8 +311,64 @@ TEST_F(FontRunsTest, CloneKeepsTheShownColourButNotTheState) {
     EXPECT_EQ(copy.SScript, 2);
     EXPECT_EQ(copy.GetUrl(), "b.htm");
     EXPECT_EQ(copy.TheFont->Color(), kVisited | PaletteRelativeFlag);
-    EXPECT_EQ(copy.FontHeight, run->FontHeight);
+    EXPECT_EQ(copy.FontHeight(), run->FontHeight());
+    // A change of the copy's font is the copy's own.
+    copy.EditFont([](TMyFont& f) { f.SetColor(clGreen); });
+    EXPECT_EQ(copy.TheFont->Color(), clGreen);
+    EXPECT_EQ(run->TheFont->Color(), kVisited | PaletteRelativeFlag);
     EXPECT_NE(copy.TheFont.get(), run->TheFont.get());
+
+    // The copy keeps its font and link when the document is cleared.
+    doc.Clear();
+    EXPECT_EQ(copy.TheFont->Name(), "Times New Roman");
+    EXPECT_EQ(copy.MeasureHandle()->Description.lfFaceName, "Times New Roman");
+    EXPECT_EQ(copy.GetUrl(), "b.htm");
+}
+
+// Runs and blocks share one font object per distinct font; fonts that differ
+// in anything a run shows or is rebuilt from are not shared.
+TEST_F(FontRunsTest, IdenticalFontsAreSharedOnce) {
+    auto textBlock = std::make_unique<TSection>(&doc, 0, font, nullptr, 1);
+    TSection* a = textBlock.get();
+    doc.AddSection(std::move(textBlock));
+    TSection* b = AddLinkBlock();
+    EXPECT_EQ(a->Fonts.Run(0)->TheFont.get(), b->Fonts.Run(0)->TheFont.get());
+    EXPECT_EQ(a->FirstFont.get(), a->Fonts.Run(0)->TheFont.get());
+    EXPECT_EQ(b->FirstFont.get(), a->FirstFont.get());
+
+    struct Case {
+        const char* name;
+        void (*change)(TMyFont&);
+    };
+    const Case cases[] = {
+        {"colour", [](TMyFont& f) { f.SetColor(clRed); }},
+        {"relative size", [](TMyFont& f) { f.RelativeSize = 13; }},
+        {"fixed pitch", [](TMyFont& f) { f.FixedPitch = true; }},
+        {"style", [](TMyFont& f) { f.SetStyle({fsUnderline}); }},
+        {"name", [](TMyFont& f) { f.SetName("Arial"); }},
+    };
+    for (const Case& c : cases) {
+        TMyFont other;
+        other.Assign(font);
+        c.change(other);
+        auto block = std::make_unique<TSection>(&doc, 0, other, nullptr, 1);
+        TSection* changed = block.get();
+        doc.AddSection(std::move(block));
+        EXPECT_NE(changed->Fonts.Run(0)->TheFont.get(), a->Fonts.Run(0)->TheFont.get()) << c.name;
+        // A second block of that font shares it.
+        auto again = std::make_unique<TSection>(&doc, 0, other, nullptr, 1);
+        EXPECT_EQ(again->Fonts.Run(0)->TheFont.get(), changed->Fonts.Run(0)->TheFont.get())
+            << c.name;
+    }
+
+    // Hovering colours the link run alone; leaving it again shows the link colour.
+    TFontObj* link = b->Fonts.Run(0);
+    link->SetHover(true);
+    EXPECT_EQ(link->TheFont->Color(), kHover | PaletteRelativeFlag);
+    EXPECT_EQ(a->Fonts.Run(0)->TheFont->Color(), kText | PaletteRelativeFlag);
+    EXPECT_EQ(b->FirstFont->Color(), kText | PaletteRelativeFlag);
+    link->SetHover(false);
+    EXPECT_EQ(link->TheFont->Color(), kLink | PaletteRelativeFlag);
 }
 
 }  // namespace

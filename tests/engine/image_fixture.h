@@ -95,7 +95,11 @@ class ImageFixture : public ::testing::Test {
         font->SetSize(12);
         font->SetColor(clBlue);
         auto run = std::make_unique<TFontObj>(nullptr, 0, std::move(font));
-        run->UrlTarget.Url = url;
+        if (!url.empty()) {
+            TUrlTarget link;
+            link.Url = url;
+            run->SetUrlTarget(&link);
+        }
         return run;
     }
 

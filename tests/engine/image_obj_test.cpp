@@ -42,8 +42,8 @@ class ImageInText : public ImageFixture {
         std::vector<TImageObj*> out;
         for (int i = 0; i < d.Count(); ++i)
             if (auto* text = dynamic_cast<TSection*>(d.Section(i)))
-                for (int j = 0; j < text->Images.Count(); ++j)
-                    if (auto* image = dynamic_cast<TImageObj*>(text->Images.Object(j)))
+                for (int j = 0; j < text->Images().Count(); ++j)
+                    if (auto* image = dynamic_cast<TImageObj*>(text->Images().Object(j)))
                         out.push_back(image);
         return out;
     }
@@ -51,8 +51,8 @@ class ImageInText : public ImageFixture {
     static TSection* BlockOf(const TSectionList& d, const TImageObj* image) {
         for (int i = 0; i < d.Count(); ++i)
             if (auto* text = dynamic_cast<TSection*>(d.Section(i)))
-                for (int j = 0; j < text->Images.Count(); ++j)
-                    if (text->Images.Object(j) == image) return text;
+                for (int j = 0; j < text->Images().Count(); ++j)
+                    if (text->Images().Object(j) == image) return text;
         return nullptr;
     }
     TStringList anchors;
@@ -703,8 +703,8 @@ TEST_F(ImageInText, UseMapFindsTheMapByItsUpperCaseName) {
         bool isMap = false, found = false;
         TMapItem* map = nullptr;
         TImageObj* obj = nullptr;
-        ASSERT_TRUE(block->Images.FindImageAt(c.image->DrawX + 7, c.image->DrawY + 9, ix, iy,
-                                              objPos, isMap, found, map, obj));
+        ASSERT_TRUE(block->Images().FindImageAt(c.image->DrawX + 7, c.image->DrawY + 9, ix, iy,
+                                                objPos, isMap, found, map, obj));
         EXPECT_EQ(obj, c.image);
         EXPECT_EQ(objPos, c.image->Pos);
         EXPECT_EQ(ix, 7);
@@ -737,7 +737,7 @@ TEST_F(ImageInText, IsMapCoordinatesCountFromThePictureInsideItsFrame) {
     for (const Point& p : points) {
         TImageObj* obj = nullptr;
         int ix = -9, iy = -9;
-        EXPECT_EQ(block->Images.FindObjectAt(x0 + p.dx, y0 + p.dy, obj, ix, iy), p.hit)
+        EXPECT_EQ(block->Images().FindObjectAt(x0 + p.dx, y0 + p.dy, obj, ix, iy), p.hit)
             << p.dx << "," << p.dy;
         if (p.hit) {
             EXPECT_EQ(ix, p.dx);

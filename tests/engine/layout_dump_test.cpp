@@ -44,7 +44,7 @@ TEST_F(LayoutDumpTest, SimpleBlocksPreformattedLinesAndListItems) {
     Join(std::make_unique<TParagraphSpace>(&doc));
     LayOut(400);
 
-    const int pre = code->Fonts.Run(0)->FontHeight;
+    const int pre = code->Fonts.Run(0)->FontHeight();
     const int text = item->Line(0)->LineHt;
     std::string expected =
         "block heading-space 1 y=0 h=16\n"
@@ -80,7 +80,7 @@ TEST_F(LayoutDumpTest, ParagraphBrokenAtTheCellWidthInsideAList) {
     // Room for the first two words after the list indent, not for the third.
     const int width = 35 + W("alpha beta ", font) + W("gam", font);
     LayOut(width);
-    const int h = para->Fonts.Run(0)->FontHeight;
+    const int h = para->Fonts.Run(0)->FontHeight();
     std::string expected =
         "block text y=0 h={2H}\n"
         "  line x=35 y=0 h={H} \"alpha beta \"\n"

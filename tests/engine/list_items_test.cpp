@@ -44,9 +44,9 @@ TEST_F(ListItemsTest, KindsSetTheMarker) {
     EXPECT_EQ(u->ListType, 2);
     EXPECT_EQ(d->ListType, 3);
     EXPECT_EQ(o->ListType, 1);
-    EXPECT_EQ(o->ListNumber, 4);
+    EXPECT_EQ(o->Number, 4);
     EXPECT_EQ(o->ListNumType(), 'i');
-    EXPECT_EQ(o->Indent, 70);
+    EXPECT_EQ(o->Indent(), 70);
     EXPECT_EQ(u->Justify, 1);
 }
 
@@ -66,7 +66,7 @@ TEST_F(ListItemsTest, CopiesKeepKindNumberAndPlainness) {
     auto* o = dynamic_cast<TOListItem*>(copy->Section(2));
     ASSERT_NE(o, nullptr);
     EXPECT_EQ(o->NumType, 'A');
-    EXPECT_EQ(o->ListNumber, 7);
+    EXPECT_EQ(o->Number, 7);
     EXPECT_EQ(o->ListType, 1);
 }
 

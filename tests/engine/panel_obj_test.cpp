@@ -40,8 +40,8 @@ class PanelInText : public ImageFixture {
         std::vector<TPanelObj*> out;
         for (int i = 0; i < d.Count(); ++i)
             if (auto* text = dynamic_cast<TSection*>(d.Section(i)))
-                for (int j = 0; j < text->Images.Count(); ++j)
-                    if (auto* panel = dynamic_cast<TPanelObj*>(text->Images.Object(j)))
+                for (int j = 0; j < text->Images().Count(); ++j)
+                    if (auto* panel = dynamic_cast<TPanelObj*>(text->Images().Object(j)))
                         out.push_back(panel);
         return out;
     }

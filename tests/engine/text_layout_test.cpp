@@ -110,18 +110,18 @@ TEST_F(TextLayoutTest, LineHeightsComeFromTheRunsOnTheLine) {
     ASSERT_EQ(b->Lines.Count(), 3);
     const TFontObj* normal = b->Fonts.Run(0);
     const TFontObj* large = b->Fonts.Run(1);
-    ASSERT_GT(large->FontHeight, normal->FontHeight);
-    EXPECT_EQ(b->Line(0)->LineHt, normal->FontHeight);
-    EXPECT_EQ(b->Line(0)->Descent, normal->Descent);
+    ASSERT_GT(large->FontHeight(), normal->FontHeight());
+    EXPECT_EQ(b->Line(0)->LineHt, normal->FontHeight());
+    EXPECT_EQ(b->Line(0)->Descent, normal->Descent());
     EXPECT_EQ(LineText(*b, 1), "BIG ");
-    EXPECT_EQ(b->Line(1)->LineHt, large->FontHeight);
-    EXPECT_EQ(b->Line(1)->Descent, std::max(large->Descent, normal->Descent));
-    EXPECT_EQ(b->Line(2)->LineHt, normal->FontHeight);
+    EXPECT_EQ(b->Line(1)->LineHt, large->FontHeight());
+    EXPECT_EQ(b->Line(1)->Descent, std::max(large->Descent(), normal->Descent()));
+    EXPECT_EQ(b->Line(2)->LineHt, normal->FontHeight());
     // Both fonts on one line: the larger height counts.
     StartCell(10000);
     LayOut(*b);
     ASSERT_EQ(b->Lines.Count(), 1);
-    EXPECT_EQ(b->Line(0)->LineHt, large->FontHeight);
+    EXPECT_EQ(b->Line(0)->LineHt, large->FontHeight());
 }
 
 TEST_F(TextLayoutTest, FittingAndHitCountsAgreeWithMeasurements) {
@@ -233,8 +233,8 @@ TEST_F(TextLayoutTest, InlineObjectsMakeRoomByAlignment) {
         f->Assign(font);
         return f;
     }());
-    const int t = probe.FontHeight;
-    const int d = probe.Descent;
+    const int t = probe.FontHeight();
+    const int d = probe.Descent();
     const int h = 3 * t;
     struct Case {
         std::string name;

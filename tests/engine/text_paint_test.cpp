@@ -28,7 +28,9 @@ class TestItem : public TSection {
         ListType = static_cast<uint8_t>(listType);
     }
     char ListNumType() const override { return numType_; }
+    int ListNumber() const override { return Number; }
     bool IsPlainItem() const override { return plain_; }
+    int Number = 0;
 
   private:
     char numType_;
@@ -176,7 +178,7 @@ TEST_F(TextPaintTest, SelectionIsPaintedInvertedInItsSpan) {
         const LineRec* line = block->Line(0);
         const TFontObj* run = block->Fonts.Run(0);
         // The text cell: ascent plus descent above the bottom of the line.
-        const int cellTop = line->DrawY + line->LineHt - run->TextHeight;
+        const int cellTop = line->DrawY + line->LineHt - run->TextHeight();
         const int cellBottom = line->DrawY + line->LineHt;
         for (int i = 0; i < 8; ++i) {
             const int left = line->DrawX + W(text.substr(0, i));
@@ -230,7 +232,7 @@ TEST_F(TextPaintTest, SuperscriptsSitHigherAndSubscriptsLower) {
     const TFontObj* sub = scripted->Fonts.Run(2);
     ASSERT_EQ(super->SScript, 2);
     ASSERT_EQ(sub->SScript, 1);
-    ASSERT_LT(super->FontHeight, scripted->Fonts.Run(0)->FontHeight);
+    ASSERT_LT(super->FontHeight(), scripted->Fonts.Run(0)->FontHeight());
     const int x0 = scripted->Line(0)->DrawX;
     const int x1 = x0 + W("x");
     const int x2 = x1 + W("x", *super->TheFont);
@@ -242,8 +244,8 @@ TEST_F(TextPaintTest, SuperscriptsSitHigherAndSubscriptsLower) {
     EXPECT_LT(superInk.top, normalInk.top);
     EXPECT_GT(subInk.bottom, normalInk.bottom);
     // Exactly a third of the font height up, half the descent plus one down.
-    EXPECT_EQ(superInk.bottom, Ink(p, x1, 0, x2, kH).bottom - super->FontHeight / 3);
-    EXPECT_EQ(subInk.bottom, Ink(p, x2, 0, x3, kH).bottom + sub->Descent / 2 + 1);
+    EXPECT_EQ(superInk.bottom, Ink(p, x1, 0, x2, kH).bottom - super->FontHeight() / 3);
+    EXPECT_EQ(subInk.bottom, Ink(p, x2, 0, x3, kH).bottom + sub->Descent() / 2 + 1);
 }
 
 // ---- Print colours ----------------------------------------------------------
@@ -378,7 +380,7 @@ TEST_F(TextPaintTest, NumberedItemsDrawTheirMarkerBeforeTheText) {
     for (const auto& [type, number, text] :
          std::vector<std::tuple<char, int, std::string>>{{'a', 3, "c."}, {'I', 24, "XX."}}) {
         auto item = std::make_unique<TestItem>(&doc, 2, font, 1, type, false);
-        item->ListNumber = number;
+        item->Number = number;
         AddText(*item, "item");
         TestItem* it = Join(std::move(item));
         TBitmap b;
@@ -472,12 +474,12 @@ TEST_F(TextPaintTest, TheDummyCaretStandsAtAnEmptySelection) {
         TBitmap b;
         Paint(*block, b, 0, 0, Rect(0, 0, kW, kH));
         // From the bottom of the text cell up by the font's height.
-        const int bottom = line->DrawY + line->LineHt - line->Descent + run->Descent;
-        const int column = Count(b, clBlack, cx, bottom - run->FontHeight, cx + 1, bottom);
+        const int bottom = line->DrawY + line->LineHt - line->Descent + run->Descent();
+        const int column = Count(b, clBlack, cx, bottom - run->FontHeight(), cx + 1, bottom);
         if (shown)
-            EXPECT_EQ(column, run->FontHeight);
+            EXPECT_EQ(column, run->FontHeight());
         else
-            EXPECT_LT(column, run->FontHeight / 2);
+            EXPECT_LT(column, run->FontHeight() / 2);
         // The text on both sides of the caret is painted as ever.
         EXPECT_FALSE(Ink(b, line->DrawX, 0, cx - 1, kH).Empty());
         EXPECT_FALSE(Ink(b, cx + 2, 0, kW, kH).Empty());

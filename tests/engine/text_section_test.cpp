@@ -152,11 +152,11 @@ TEST_F(TextSectionTest, ImagesAndPanelsStandAtTheirObjectCharacter) {
     doc.BuildState.NoBreakMode = true;
     block->AddImage(nullptr, cell, 9);
     EXPECT_EQ(TextOf(*block), std::string("ab") + ObjectChar + ObjectChar + NoBreakObjectChar);
-    ASSERT_EQ(block->Images.Count(), 3);
+    ASSERT_EQ(block->Images().Count(), 3);
     EXPECT_EQ(image->Pos, 2);
     EXPECT_EQ(image->Cell, cell);
-    EXPECT_EQ(block->Images.Object(1)->Pos, 3);
-    EXPECT_NE(dynamic_cast<TPanelObj*>(block->Images.Object(1)), nullptr);
+    EXPECT_EQ(block->Images().Object(1)->Pos, 3);
+    EXPECT_NE(dynamic_cast<TPanelObj*>(block->Images().Object(1)), nullptr);
     EXPECT_EQ(doc.Panels.Count(), 1);
     EXPECT_EQ(block->SourcePosition(3), 8);
 }
@@ -274,7 +274,7 @@ TEST_F(TextSectionTest, FormControlsByTagAndType) {
         EXPECT_EQ(typeid(*control), c.kind) << c.name;
         EXPECT_EQ(TextOf(*block), "x" + c.added) << c.name;
         EXPECT_EQ(control->Pos, 1) << c.name;
-        EXPECT_EQ(block->FormControls.Count(), c.inBlockList ? 1 : 0) << c.name;
+        EXPECT_EQ(block->FormControls().Count(), c.inBlockList ? 1 : 0) << c.name;
         EXPECT_EQ(doc.FormControls->IndexOf(control) >= 0, true) << c.name;
     }
 }
@@ -285,8 +285,8 @@ TEST_F(TextSectionTest, ImageInputIsShownByItsImage) {
     auto* control =
         dynamic_cast<TImageFormControlObj*>(block->AddFormControl(TagInput, attrs.get(), &doc, 0));
     ASSERT_NE(control, nullptr);
-    ASSERT_EQ(block->Images.Count(), 1);
-    auto* image = dynamic_cast<TImageObj*>(block->Images.Object(0));
+    ASSERT_EQ(block->Images().Count(), 1);
+    auto* image = dynamic_cast<TImageObj*>(block->Images().Object(0));
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->FormControl, control);
     EXPECT_EQ(control->MyImage, image);
@@ -326,8 +326,8 @@ TEST_F(TextSectionTest, SourceIndexHasOneEntryPerUnbrokenStretch) {
         block->FinishText();
         EXPECT_FALSE(block->HasSourcePositions()) << c.name;
         EXPECT_EQ(block->Text()[block->Length()], '\0') << c.name;
-        ASSERT_NE(block->SourceIndex, nullptr) << c.name;
-        ASSERT_EQ(block->SourceIndex->Count(), static_cast<int>(c.entries.size())) << c.name;
+        ASSERT_NE(block->SourceIndex(), nullptr) << c.name;
+        ASSERT_EQ(block->SourceIndex()->Count(), static_cast<int>(c.entries.size())) << c.name;
         for (size_t i = 0; i < c.entries.size(); ++i) {
             EXPECT_EQ(block->GetIndexObj(static_cast<int>(i))->TextPos, c.entries[i].first);
             EXPECT_EQ(block->GetIndexObj(static_cast<int>(i))->SourcePos, c.entries[i].second);
@@ -338,7 +338,7 @@ TEST_F(TextSectionTest, SourceIndexHasOneEntryPerUnbrokenStretch) {
 TEST_F(TextSectionTest, EmptyBlockFinishesWithoutIndex) {
     auto block = NewBlock();
     block->FinishText();
-    EXPECT_EQ(block->SourceIndex, nullptr);
+    EXPECT_EQ(block->SourceIndex(), nullptr);
     EXPECT_EQ(block->Length(), 0);
 }
 
@@ -411,15 +411,16 @@ TEST_F(TextSectionTest, CreationTakesTheBuilderState) {
     link.Assign("a.htm", "_top");
     auto block = NewBlock(&link, 2);
     EXPECT_EQ(doc.BuildState.CurrentScript, 0);
-    EXPECT_EQ(block->Indent, 70);
+    EXPECT_EQ(block->Indent(), 70);
     EXPECT_EQ(block->ListLevel, 2);
     ASSERT_EQ(block->Fonts.Count(), 1);
     TFontObj* run = block->Fonts.Run(0);
     EXPECT_EQ(run->Pos, 0);
     EXPECT_TRUE(run->TheFont->Style().Contains(fsBold));
     EXPECT_TRUE(block->FirstFont->Style().Contains(fsBold));
-    EXPECT_EQ(run->UrlTarget.Url, "a.htm");
-    EXPECT_EQ(run->UrlTarget.Target, "_top");
+    ASSERT_NE(run->UrlTarget, nullptr);
+    EXPECT_EQ(run->UrlTarget->Url, "a.htm");
+    EXPECT_EQ(run->UrlTarget->Target, "_top");
     ASSERT_EQ(doc.LinkList->Count(), 1);
     EXPECT_EQ(doc.LinkList->Items(0), run);
     // The builder's font is copied, not taken.
@@ -482,7 +483,11 @@ TEST_F(TextSectionTest, LinksStartEndAndContinueAcrossFontChanges) {
     ASSERT_EQ(block->Fonts.Count(), 4);
     const std::string urls[] = {"", "b.htm", "b.htm", ""};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(block->Fonts.Run(i)->GetUrl(), urls[i]) << i;
-    EXPECT_EQ(block->Fonts.Run(2)->UrlTarget.Target, "main");
+    ASSERT_NE(block->Fonts.Run(2)->UrlTarget, nullptr);
+    EXPECT_EQ(block->Fonts.Run(2)->UrlTarget->Target, "main");
+    // Ordinary text holds no link at all.
+    EXPECT_EQ(block->Fonts.Run(0)->UrlTarget, nullptr);
+    EXPECT_EQ(block->Fonts.Run(3)->UrlTarget, nullptr);
     // Only the run that starts the link is listed.
     ASSERT_EQ(doc.LinkList->Count(), 1);
     EXPECT_EQ(doc.LinkList->Items(0), block->Fonts.Run(1));
@@ -534,17 +539,17 @@ TEST_F(TextSectionTest, CloneCopiesContentButNoSourceIndex) {
     EXPECT_EQ(copy->Owner, &copyDoc);
     EXPECT_EQ(TextOf(*copy), TextOf(*original));
     EXPECT_EQ(copy->Text()[copy->Length()], '\0');
-    EXPECT_EQ(copy->SourceIndex, nullptr);
+    EXPECT_EQ(copy->SourceIndex(), nullptr);
     EXPECT_FALSE(copy->HasSourcePositions());
     EXPECT_EQ(copy->Fonts.Count(), 1);
     EXPECT_NE(copy->Fonts.Run(0), original->Fonts.Run(0));
     EXPECT_EQ(copy->Fonts.Run(0)->GetUrl(), "a.htm");
-    ASSERT_EQ(copy->Images.Count(), 1);
-    EXPECT_NE(copy->Images.Object(0), original->Images.Object(0));
-    EXPECT_EQ(copy->Images.Object(0)->ObjAlign, TFloatingObj::AlignLeft);
-    ASSERT_EQ(copy->FormControls.Count(), 1);
-    EXPECT_EQ(copy->FormControls.Control(0), original->FormControls.Control(0));
-    EXPECT_EQ(copy->Indent, 35);
+    ASSERT_EQ(copy->Images().Count(), 1);
+    EXPECT_NE(copy->Images().Object(0), original->Images().Object(0));
+    EXPECT_EQ(copy->Images().Object(0)->ObjAlign, TFloatingObj::AlignLeft);
+    ASSERT_EQ(copy->FormControls().Count(), 1);
+    EXPECT_EQ(copy->FormControls().Control(0), original->FormControls().Control(0));
+    EXPECT_EQ(copy->Indent(), 35);
     EXPECT_EQ(copy->ClearAttr, 2);
     EXPECT_EQ(copy->Justify, 3);
     EXPECT_EQ(copy->FirstFont->Name(), original->FirstFont->Name());

@@ -87,3 +87,28 @@ TEST(List, MoveExchangePackAndSort) {
     EXPECT_GE(list.Capacity(), 100);
     EXPECT_EQ(list.Count(), 4);
 }
+
+// The first item lives in the list itself; the later ones move it into an
+// array of their own. Every step agrees with a plain vector doing the same.
+TEST(List, GrowingPastItsOwnSlotKeepsEveryItemInPlace) {
+    for (int n : {1, 2, 3, 5, 17, 100}) {
+        TList list;
+        std::vector<int> model;
+        for (int i = 0; i < n; ++i) {
+            list.Add(P(i % 6));
+            model.push_back(i % 6);
+        }
+        list.Insert(0, P(5));
+        model.insert(model.begin(), 5);
+        EXPECT_EQ(Indices(list), model) << n;
+        while (list.Count() > 1) {
+            list.Delete(list.Count() / 2);
+            model.erase(model.begin() + static_cast<long>(model.size() / 2));
+            ASSERT_EQ(Indices(list), model) << n;
+        }
+        list.Clear();
+        EXPECT_EQ(list.Count(), 0);
+        list.Add(P(2));
+        EXPECT_EQ(Indices(list), (std::vector<int>{2})) << n;
+    }
+}
