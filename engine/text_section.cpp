@@ -129,8 +129,8 @@ TSection::Objects& TSection::ObjectsToFill() {
     return *objects_;
 }
 
-const TImageObjList TSection::noImages_;
-const TFormControlList TSection::noControls_;
+const TImageObjList TSection::noImages_{};
+const TFormControlList TSection::noControls_{};
 
 std::unique_ptr<TSectionBase> TSection::CreateClone(TSectionList* owner) const {
     return std::make_unique<TSection>(owner, *this);

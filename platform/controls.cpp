@@ -400,6 +400,7 @@ void TControl::SizeChanged() {
 
 void TControl::SetAlign(TAlign value) {
     if (value == align_) return;
+    if (parent_ != nullptr) parent_->alignedChildren_ += (value != alNone) - (align_ != alNone);
     align_ = value;
     if (parent_ != nullptr) parent_->RequestAlign();
 }
@@ -593,6 +594,7 @@ TWinControl::~TWinControl() {
 
 void TWinControl::InsertControl(TControl* control) {
     controls_.push_back(control);
+    if (control->align_ != alNone) ++alignedChildren_;
     control->parent_ = this;
     control->window_->widget->setParent(window_->widget);
     control->window_->widget->setGeometry(control->left_, control->top_, control->width_,
@@ -604,9 +606,12 @@ void TWinControl::InsertControl(TControl* control) {
 }
 
 void TWinControl::RemoveControl(TControl* control) {
-    auto it = std::find(controls_.begin(), controls_.end(), control);
-    if (it == controls_.end()) return;
-    controls_.erase(it);
+    // Children mostly go last first (a window freeing its children, a page
+    // its controls), so the search starts at the end.
+    auto it = std::find(controls_.rbegin(), controls_.rend(), control);
+    if (it == controls_.rend()) return;
+    controls_.erase(std::next(it).base());
+    if (control->align_ != alNone) --alignedChildren_;
     control->parent_ = nullptr;
     QWidget* w = control->window_->widget;
     w->hide();
@@ -660,6 +665,7 @@ void TWinControl::Realign() {
 }
 
 void TWinControl::AlignControls(TControl*, TRect& rect) {
+    if (alignedChildren_ == 0) return;
     for (TAlign a : {alTop, alBottom, alLeft, alRight, alClient}) {
         std::vector<TControl*> list;
         for (TControl* c : controls_)

@@ -283,6 +283,9 @@ class TWinControl : public TControl {
     int tabOrder_ = -1;
     int alignDisabled_ = 0;
     bool aligning_ = false;
+    // Children with an alignment other than alNone: a page of thousands of
+    // form controls, none of them aligned, realigns without looking at them.
+    int alignedChildren_ = 0;
 };
 
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };

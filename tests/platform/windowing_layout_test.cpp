@@ -78,6 +78,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 using Bounds = WindowingTest;
 
+std::tuple<int, int, int, int> Edges(const TRect& r) {
+    return {r.Left, r.Top, r.Right, r.Bottom};
+}
+
 TEST_F(Bounds, ResizeOfTheParentRealignsAndRaisesOnResizeOnceForEachSizedControl) {
     auto* parent = new TPanel(host);
     parent->SetBevelOuter(bvNone);
@@ -101,6 +105,45 @@ TEST_F(Bounds, ResizeOfTheParentRealignsAndRaisesOnResizeOnceForEachSizedControl
     EXPECT_EQ(parentResizes, 1);
     parent->SetWidth(-5);
     EXPECT_EQ(parent->Width(), 0);
+}
+
+// The parent keeps count of its aligned children; every way a child comes,
+// goes or changes its alignment must keep the count, or a realignment would
+// leave an aligned child where it was.
+TEST_F(Bounds, RealignmentFollowsChildrenThatComeGoOrChangeTheirAlignment) {
+    auto* parent = new TPanel(host);
+    parent->SetBevelOuter(bvNone);
+    parent->SetParent(host);
+    parent->SetBounds(0, 0, 200, 100);
+    auto* plain = new TPanel(parent);
+    plain->SetParent(parent);
+    plain->SetBounds(5, 5, 10, 10);
+    // Aligned after it joined.
+    auto* top = new TPanel(parent);
+    top->SetParent(parent);
+    top->SetHeight(20);
+    top->SetAlign(alTop);
+    EXPECT_EQ(Edges(top->BoundsRect()), Edges(Rect(0, 0, 200, 20)));
+    // Aligned before it joined, then taken out and put back.
+    auto* client = new TPanel(nullptr);
+    client->SetAlign(alClient);
+    client->SetParent(parent);
+    EXPECT_EQ(Edges(client->BoundsRect()), Edges(Rect(0, 20, 200, 100)));
+    client->SetParent(nullptr);
+    client->SetBounds(1, 1, 1, 1);
+    parent->SetBounds(0, 0, 300, 100);
+    EXPECT_EQ(Edges(client->BoundsRect()), Edges(Rect(1, 1, 2, 2)));
+    client->SetParent(parent);
+    EXPECT_EQ(Edges(client->BoundsRect()), Edges(Rect(0, 20, 300, 100)));
+    // No longer aligned: it keeps its place; the others still follow.
+    top->SetAlign(alNone);
+    parent->SetBounds(0, 0, 400, 100);
+    EXPECT_EQ(Edges(top->BoundsRect()), Edges(Rect(0, 0, 300, 20)));
+    EXPECT_EQ(Edges(client->BoundsRect()), Edges(Rect(0, 0, 400, 100)));
+    EXPECT_EQ(Edges(plain->BoundsRect()), Edges(Rect(5, 5, 15, 15)));
+    delete client;
+    top->SetAlign(alBottom);
+    EXPECT_EQ(Edges(top->BoundsRect()), Edges(Rect(0, 80, 400, 100)));
 }
 
 // A control learns its size through its window; one that has none yet (being
