@@ -231,12 +231,15 @@ void TSection::AppendChars(const char* text, const int* positions, int n) {
 
 void TSection::GrowBuffer(int size) {
     if (size <= BuffSize) return;
-    char* buff = new char[size];
+    MoveText(new char[size], size, false);
+}
+
+void TSection::MoveText(char* buff, int size, bool pooled) {
     if (Buff) std::memcpy(buff, Buff, Length());
     if (!buffPooled_) delete[] Buff;
     Buff = buff;
-    buffPooled_ = false;
     BuffSize = size;
+    buffPooled_ = pooled;
 }
 
 int TSection::SourcePosition(int i) const {
@@ -383,21 +386,10 @@ void TSection::FinishText() {
     // The text moves into the document's pool, without the spare room that
     // made appending cheap: a page of short lines would otherwise keep about
     // a hundred unused bytes, and an allocation, for every line.
-    if (Owner && !buffPooled_) {
-        char* buff = Owner->TextPool.Allocate(static_cast<size_t>(n) + 1);
-        std::memcpy(buff, Buff, n);
-        delete[] Buff;
-        Buff = buff;
-        buffPooled_ = true;
-        BuffSize = n + 1;
-    } else if (BuffSize > n + 1) {
-        char* buff = new char[n + 1];
-        std::memcpy(buff, Buff, n);
-        if (!buffPooled_) delete[] Buff;
-        Buff = buff;
-        buffPooled_ = false;
-        BuffSize = n + 1;
-    }
+    if (Owner && !buffPooled_)
+        MoveText(Owner->TextPool.Allocate(static_cast<size_t>(n) + 1), n + 1, true);
+    else if (BuffSize > n + 1)
+        MoveText(new char[n + 1], n + 1, false);
     Buff[n] = '\0';
     if (!HasSourcePositions()) return;
     indexBuilt_ = true;

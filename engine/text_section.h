@@ -203,6 +203,9 @@ class TSection : public TSectionBase {
     // to at least 100 beyond what is needed.
     void AppendChars(const char* text, const int* positions, int n);
     bool NoBreakMode() const;
+    // Buff becomes buff (size bytes, in the document's pool or owned), with
+    // the characters so far.
+    void MoveText(char* buff, int size, bool pooled);
 
   private:
     // What few blocks hold, made with the first of it: a long document has
