@@ -239,9 +239,9 @@ TBitmapHandle::~TBitmapHandle() {
 
 void TBitmapHandle::BeginPainting(TDeviceContext* dc) {
     if (painting != nullptr && painting != dc) painting->EndPainting();
-    if (rowsDirty) {
+    if (RowsDirty()) {
         if (painting != nullptr) painting->EndPainting();
-        FlushRows();
+        FlushDirtyRows();
     }
     painting = dc;
     rowsValid = false;
@@ -249,7 +249,7 @@ void TBitmapHandle::BeginPainting(TDeviceContext* dc) {
 
 const QImage& TBitmapHandle::Read() {
     if (painting != nullptr) painting->EndPainting();
-    if (rowsDirty) FlushRows();
+    if (RowsDirty()) FlushDirtyRows();
     // Drawing on a bitmap of 8 bits or fewer (or 15/16) lands on its colours.
     if (rowBits != 0 && rowBits != 24 && rowBits != 32 && !rowsValid) {
         DeriveRows();
@@ -273,13 +273,20 @@ void TBitmapHandle::DeriveRows() {
         EncodeDibRow(reinterpret_cast<const QRgb*>(image.constScanLine(y)), width, rowBits,
                      &nearest, rows.data() + rowBytes * y);
     rowsValid = true;
-    rowsDirty = false;
+    dirtyFrom = dirtyTo = 0;
 }
 
 void TBitmapHandle::FlushRows() {
-    rowsDirty = false;
+    dirtyFrom = 0;
+    dirtyTo = height;
+    FlushDirtyRows();
+}
+
+void TBitmapHandle::FlushDirtyRows() {
+    const int from = std::max(dirtyFrom, 0), to = std::min(dirtyTo, height);
+    dirtyFrom = dirtyTo = 0;
     if (rowBits == 0 || image.isNull() || !rowsValid) return;
-    for (int y = 0; y < height; ++y)
+    for (int y = from; y < to; ++y)
         DecodeDibRow(rows.data() + rowBytes * y, width, rowBits, colorTable,
                      reinterpret_cast<QRgb*>(image.scanLine(y)));
 }
@@ -288,7 +295,13 @@ uint8_t* TBitmapHandle::Row(int y) {
     if (y < 0 || y >= height || rowBits == 0) return nullptr;
     if (painting != nullptr) painting->EndPainting();
     if (!rowsValid) DeriveRows();
-    rowsDirty = true;
+    if (!RowsDirty()) {
+        dirtyFrom = y;
+        dirtyTo = y + 1;
+    } else {
+        dirtyFrom = std::min(dirtyFrom, y);
+        dirtyTo = std::max(dirtyTo, y + 1);
+    }
     return rows.data() + rowBytes * y;
 }
 
@@ -298,7 +311,7 @@ void TBitmapHandle::SetRowFormat(int bits, const std::vector<QRgb>& table) {
     colorTable = bits != 0 && bits <= 8 ? table : std::vector<QRgb>();
     rows.clear();
     rowsValid = false;
-    rowsDirty = false;
+    dirtyFrom = dirtyTo = 0;
     if (bits != 0) {
         DeriveRows();
         FlushRows();  // the pixels now show what the rows can hold

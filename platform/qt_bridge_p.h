@@ -254,7 +254,12 @@ class TBitmapHandle : public TGdiObject {
     std::vector<uint8_t> rows;     // top-down
     std::vector<QRgb> colorTable;  // 2 ^ rowBits entries for 8 bits or fewer
     bool rowsValid = false;
-    bool rowsDirty = false;
+    // Rows [dirtyFrom, dirtyTo) were handed out for writing since the pixels
+    // last took them: only those are decoded again, so reading a pixel after
+    // writing one row costs a row, not the whole picture.
+    int dirtyFrom = 0;
+    int dirtyTo = 0;
+    bool RowsDirty() const { return dirtyTo > dirtyFrom; }
 
     std::vector<TDeviceContext*> selectedIn;  // DCs whose image is ours
     TDeviceContext* painting = nullptr;       // the DC with a painter on us
@@ -277,6 +282,8 @@ class TBitmapHandle : public TGdiObject {
 
     void DeriveRows();
     void FlushRows();
+    // Decodes only the rows written since the last flush.
+    void FlushDirtyRows();
 };
 
 // Rows of DIB formats to and from 32-bit pixels. bits: 1, 4, 8 (indices into

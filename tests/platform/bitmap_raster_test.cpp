@@ -400,6 +400,34 @@ TEST_F(BitmapRaster, PixelFormatsHoldRowsThatScanLineHandsOut) {
     }
 }
 
+TEST_F(BitmapRaster, RowsWrittenInAnyOrderReachThePixelsOnlyThroughTheirOwnRows) {
+    TBitmap b(2, 6);
+    b.SetPixelFormat(pf24bit);
+    auto paint = [&](int y, uint8_t red) {
+        auto* row = static_cast<uint8_t*>(b.ScanLine(y));
+        row[0] = row[1] = 0;
+        row[2] = red;
+    };
+    // Rows far apart written before one read, then one row between reads.
+    paint(4, 40);
+    paint(1, 10);
+    EXPECT_EQ(b.Pixel(0, 4), RGB(40, 0, 0));
+    EXPECT_EQ(b.Pixel(0, 1), RGB(10, 0, 0));
+    EXPECT_EQ(b.Pixel(0, 2), clWhite);
+    paint(5, 50);
+    EXPECT_EQ(b.Pixel(0, 5), RGB(50, 0, 0));
+    // Drawing after rows were written keeps both; rows written after the
+    // drawing win over it.
+    paint(0, 1);
+    b.Canvas().Brush().SetColor(clLime);
+    b.Canvas().FillRect(Rect(1, 0, 2, 6));
+    paint(3, 30);
+    EXPECT_EQ(b.Pixel(0, 0), RGB(1, 0, 0));
+    EXPECT_EQ(b.Pixel(1, 2), clLime);
+    EXPECT_EQ(b.Pixel(0, 3), RGB(30, 0, 0));
+    EXPECT_EQ(b.Pixel(1, 3), clLime);  // the row was taken from the drawn pixels
+}
+
 TEST_F(BitmapRaster, MonochromeBitmapsHoldOnlyBlackAndWhite) {
     TBitmap b(3, 1);
     b.SetPixel(0, 0, clWhite);
