@@ -288,6 +288,8 @@ void TcvFrame::CreateViewer() {
     v->OnPrintFooter = b->OnPrintFooter();
     v->OnInclude = b->OnInclude;
     v->OnSoundRequest = b->OnSoundRequest;
+    v->OnImageOver = b->OnImageOver();
+    v->OnImageClick = b->OnImageClick();
     v->SetOnObjectClick(b->OnObjectClick());
     v->OnRightClick = b->OnRightClick();
     v->SetMarginWidth(MarginX);

@@ -236,6 +236,16 @@ void TptBase::SetOnScript(TScriptEvent handler) {
     ForEachViewer([&](TQuellon* v) { v->SetOnScript(onScript_); });
 }
 
+void TptBase::SetOnImageClick(TImageClickEvent handler) {
+    onImageClick_ = std::move(handler);
+    ForEachViewer([&](TQuellon* v) { v->OnImageClick = onImageClick_; });
+}
+
+void TptBase::SetOnImageOver(TImageOverEvent handler) {
+    onImageOver_ = std::move(handler);
+    ForEachViewer([&](TQuellon* v) { v->OnImageOver = onImageOver_; });
+}
+
 void TptBase::SetOnObjectClick(TObjectClickEvent handler) {
     onObjectClick_ = std::move(handler);
     ForEachViewer([&](TQuellon* v) { v->SetOnObjectClick(onObjectClick_); });

@@ -114,9 +114,9 @@ class TptBase : public TPellatineBase {
     const TScriptEvent& OnScript() const { return onScript_; }
     void SetOnScript(TScriptEvent handler);
     const TImageClickEvent& OnImageClick() const { return onImageClick_; }
-    void SetOnImageClick(TImageClickEvent handler) { onImageClick_ = std::move(handler); }
+    void SetOnImageClick(TImageClickEvent handler);
     const TImageOverEvent& OnImageOver() const { return onImageOver_; }
-    void SetOnImageOver(TImageOverEvent handler) { onImageOver_ = std::move(handler); }
+    void SetOnImageOver(TImageOverEvent handler);
     const TObjectClickEvent& OnObjectClick() const { return onObjectClick_; }
     void SetOnObjectClick(TObjectClickEvent handler);
     const TRightClickEvent& OnRightClick() const { return onRightClick_; }

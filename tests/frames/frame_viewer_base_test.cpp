@@ -74,10 +74,19 @@ TEST_F(ViewerBase, EventsAreSetOnEveryViewer) {
     int scripts = 0;
     browser->SetOnScript([&](TObject*, const std::string&, std::unique_ptr<char[]>) { ++scripts; });
     browser->SetOnMeta([](TObject*, const std::string&, const std::string&, const std::string&) {});
+    browser->SetOnImageClick([](TObject*, TObject*, TMouseButton, TShiftState, int, int) {});
+    browser->SetOnImageOver([](TObject*, TObject*, TShiftState, int, int) {});
     for (TQuellon* v : {a, b}) {
         EXPECT_TRUE(static_cast<bool>(v->OnScript()));
         EXPECT_TRUE(static_cast<bool>(v->OnMeta));
+        EXPECT_TRUE(static_cast<bool>(v->OnImageClick));
+        EXPECT_TRUE(static_cast<bool>(v->OnImageOver));
     }
+    // Viewers made later take them too.
+    host.Serve("proto://h/c.htm", Page("C", "<P>c"));
+    browser->LoadURL("proto://h/c.htm");
+    EXPECT_TRUE(static_cast<bool>(browser->GetViewers(0)->OnImageClick));
+    EXPECT_TRUE(static_cast<bool>(browser->GetViewers(0)->OnImageOver));
 }
 
 TEST_F(ViewerBase, TheBusyStateCombinesTheBrowserAndItsViewers) {
