@@ -33,6 +33,8 @@ ControlWindow::ControlWindow(TControl* c, int k) : control(c), kind(k) {
         auto* bar = new ScrollBarWidget(Qt::Horizontal);
         bar->link = this;
         widget = bar;
+    } else if (kind == SpinEditWindow) {
+        widget = MakeSpinEditWidget(this);
     } else if (kind >= EditWindow) {
         widget = MakeInputWidget(this, kind);
     } else {

@@ -24,6 +24,8 @@ enum WindowKind {
     RadioButtonWindow = 5,
     DropDownWindow = 6,
     ListWindow = 7,
+    // The number box with arrows (spin_edit.cpp).
+    SpinEditWindow = 8,
 };
 
 struct ControlWindow;
@@ -93,6 +95,7 @@ class ScrollBarWidget : public BridgeWidget<QScrollBar> {
 
 // The widget of an input window kind (EditWindow and after), linked to window.
 QWidget* MakeInputWidget(ControlWindow* window, int kind);
+QWidget* MakeSpinEditWidget(ControlWindow* window);
 
 // The control behind a widget of the layer, or nullptr.
 TControl* ControlOf(QWidget* widget);

@@ -1,20 +1,25 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/modal_form.h"
+#include "platform/spin_edit.h"
 #include "platform/text_controls.h"
 
-// Asks for a page number. The number is kept between MinValue and MaxValue.
+// Asks for a page number: the number box has the focus, Enter answers OK and
+// Escape Cancel. The caller sets PageNum's maximum and value.
 class TGoPageForm : public TModalForm {
   public:
     explicit TGoPageForm(TComponent* AOwner);
-    int MinValue = 1;
-    int MaxValue = 1;
-    int Value() const { return value_; }
-    void SetValue(int value);
-    TLabel* PageNum = nullptr;
+
+    void PageNumEnter();
+    void PageNumKeyDown(uint16_t& Key, TShiftState Shift);
+
+    TSpinEdit* PageNum = nullptr;
     TBitBtn* OKBtn = nullptr;
     TBitBtn* CancelBtn = nullptr;
+    TPanel* Bevel1 = nullptr;
 
-  private:
-    int value_ = 1;
+  protected:
+    void DoShow() override;
 };

@@ -39,7 +39,8 @@ int Nearest(double value) {
 std::string ZoomText(double zoom) {
     const long long n = std::llround(zoom * 100);
     std::string digits = std::to_string(n < 0 ? -n : n);
-    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(size_t(i), ",");
+    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3)
+        digits.insert(size_t(i), 1, ',');
     return (n < 0 ? "-" : "") + digits + "%";
 }
 
@@ -65,8 +66,12 @@ TPreviewForm::TPreviewForm(TComponent* AOwner, TQuellon* viewer, bool& aborted)
     };
     ToolBarPanel = panel(this, alTop, 34);
     StatBarPanel = panel(this, alBottom, 24);
-    ScrollBox1 = panel(this, alClient, 0);
+    ScrollBox1 = new TScrollBox(this);
+    ScrollBox1->SetParent(this);
+    ScrollBox1->SetAlign(alClient);
     ScrollBox1->SetColor(clBtnFace);
+    ScrollBox1->HorzScrollBar().SetTracking(true);
+    ScrollBox1->VertScrollBar().SetTracking(true);
     ScrollBox1->OnResize = [this](TObject*) { ScrollBox1Resize(); };
     ContainPanel = panel(ScrollBox1, alNone, 0);
     ContainPanel->SetColor(clBtnShadow);
@@ -292,10 +297,10 @@ void TPreviewForm::LastPageSpeedClick() {
 
 void TPreviewForm::PageNumSpeedClick() {
     TGoPageForm dialog(nullptr);
-    dialog.MaxValue = PageCount();
-    dialog.SetValue(CurrentPage + 1);
+    dialog.PageNum->SetMaxValue(PageCount());
+    dialog.PageNum->SetValue(CurrentPage + 1);
     if (dialog.ShowModal() == mrOk) {
-        SetCurrentPage(dialog.Value() - 1);
+        SetCurrentPage(dialog.PageNum->Value() - 1);
         UpdateButtons();
     }
 }
@@ -308,13 +313,28 @@ void TPreviewForm::ZoomBoxChange() {
 }
 
 void TPreviewForm::SetScroll(int horz, int vert) {
-    HorzPosition = std::max(0, std::min(horz, ContainPanel->Width() - ScrollBox1->Width()));
-    VertPosition = std::max(0, std::min(vert, ContainPanel->Height() - ScrollBox1->Height()));
-    ContainPanel->SetBounds(-HorzPosition, -VertPosition, ContainPanel->Width(),
-                            ContainPanel->Height());
+    ScrollBox1->HorzScrollBar().SetPosition(horz);
+    ScrollBox1->VertScrollBar().SetPosition(vert);
 }
 
 void TPreviewForm::ScrollBox1Resize() {
+    // Showing or hiding the scroll bars changes the client area, which asks
+    // for this layout again from inside it: that pass runs once this one is
+    // done, so that the pages fit the room the bars leave.
+    if (layingOut_) {
+        layoutAgain_ = true;
+        return;
+    }
+    layingOut_ = true;
+    for (int pass = 0; pass < 3; ++pass) {
+        layoutAgain_ = false;
+        LayOutPages();
+        if (!layoutAgain_) break;
+    }
+    layingOut_ = false;
+}
+
+void TPreviewForm::LayOutPages() {
     if (!Recorder) return;
     const int ppi = FormPixelsPerInch;
     const TRect client = ScrollBox1->ClientRect();
@@ -349,13 +369,19 @@ void TPreviewForm::ScrollBox1Resize() {
     const int f = pageH + 20;
     const int containH = f < clientH ? clientH - 1 : f;
     const int containW = e < clientW ? clientW - 1 : e;
-    ContainPanel->SetBounds(0, 0, containW, containH);
+    // The container keeps its place: the scroll positions have moved it.
+    ContainPanel->SetBounds(ContainPanel->Left(), ContainPanel->Top(), containW, containH);
     const int top = containH > pageH + 20 ? containH / 2 - pageH / 2 : 10;
     const int left = e < containW ? containW / 2 - (e - 20) / 2 : 10;
     PagePanel->SetBounds(left, top, pageW, pageH);
     PagePanel2->SetBounds(left + pageW + 20, top, pageW, pageH);
-    ScrollBarsShown = pageW + 20 > ScrollBox1->Width() || pageH + 20 > ScrollBox1->Height();
-    SetScroll(ScrollBarsShown ? HorzPosition : 0, ScrollBarsShown ? VertPosition : 0);
+    // The scroll bars reach over the container; both are offered when the page
+    // does not fit either way, and each shows where its range needs it.
+    ScrollBox1->HorzScrollBar().SetRange(containW);
+    ScrollBox1->VertScrollBar().SetRange(containH);
+    const bool bars = pageW + 20 > ScrollBox1->Width() || pageH + 20 > ScrollBox1->Height();
+    ScrollBox1->HorzScrollBar().SetVisible(bars);
+    ScrollBox1->VertScrollBar().SetVisible(bars);
     Zoom = zoom;
     ZoomLabel->SetCaption(ZoomText(zoom));
     PB1->Invalidate();
@@ -415,7 +441,8 @@ void TPreviewForm::PB1MouseDown(TMouseButton button, TShiftState shift, int x, i
 
 void TPreviewForm::PB1MouseMove(TShiftState /*shift*/, int x, int y) {
     if (!Dragging) return;
-    SetScroll(HorzPosition + DragX - x, VertPosition + DragY - y);
+    SetScroll(ScrollBox1->HorzScrollBar().Position() + DragX - x,
+              ScrollBox1->VertScrollBar().Position() + DragY - y);
 }
 
 void TPreviewForm::PrintButClick() {

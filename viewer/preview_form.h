@@ -6,6 +6,7 @@
 
 #include "platform/modal_form.h"
 #include "platform/print_dialog.h"
+#include "platform/scroll_box.h"
 #include "platform/speed_button.h"
 #include "platform/text_controls.h"
 
@@ -39,7 +40,7 @@ class TPreviewForm : public TModalForm {
 
     TPanel* ToolBarPanel = nullptr;
     TPanel* StatBarPanel = nullptr;
-    TPanel* ScrollBox1 = nullptr;
+    TScrollBox* ScrollBox1 = nullptr;
     TPanel* ContainPanel = nullptr;
     TPanel* PagePanel = nullptr;
     TPanel* PagePanel2 = nullptr;
@@ -76,9 +77,6 @@ class TPreviewForm : public TModalForm {
     bool Dragging = false;
     std::unique_ptr<TMetaFilePrinter> Recorder;
     double Zoom = 1.0;
-    // The scroll box's positions (the container is moved by them).
-    int HorzPosition = 0, VertPosition = 0;
-    bool ScrollBarsShown = false;
 
   protected:
     void DoShow() override;
@@ -86,8 +84,11 @@ class TPreviewForm : public TModalForm {
     void Resize() override;
 
   private:
+    void LayOutPages();
     void SetScroll(int horz, int vert);
     TNotifyEvent savedHint_;
+    bool layingOut_ = false;
+    bool layoutAgain_ = false;
 };
 
 // The zoom as the status bar shows it: percent, no decimals, thousands

@@ -78,11 +78,12 @@ TEST_F(PreviewFormTest, NavigationReachesEveryPage) {
     form->FirstPageSpeed->OnClick(form->FirstPageSpeed);
     EXPECT_EQ(form->CurrentPage, 0);
     // The page number dialog, answered as the user would.
-    TModalForm::ShowModalHook() = [](TModalForm& f) {
+    TModalForm::ShowModalHook() = [n](TModalForm& f) {
         auto* go = dynamic_cast<TGoPageForm*>(&f);
         if (!go) return 0;
-        EXPECT_EQ(go->Value(), 1);
-        go->SetValue(99);  // kept within the pages
+        EXPECT_EQ(go->PageNum->Value(), 1);
+        EXPECT_EQ(go->PageNum->MaxValue(), n);
+        go->PageNum->SetValue(99);  // kept within the pages
         return mrOk;
     };
     form->PageNumSpeed->OnClick(form->PageNumSpeed);
@@ -252,8 +253,8 @@ TEST_F(PreviewFormTest, ToolsAndTheirCursors) {
     EXPECT_DOUBLE_EQ(form->Zoom, 4);
     form->PB1MouseDown(mbLeft, {}, 300, 300);
     form->PB1MouseMove({}, 250, 260);
-    EXPECT_EQ(form->HorzPosition, 50);
-    EXPECT_EQ(form->VertPosition, 40);
+    EXPECT_EQ(form->ScrollBox1->HorzScrollBar().Position(), 50);
+    EXPECT_EQ(form->ScrollBox1->VertScrollBar().Position(), 40);
     form->UnitsBox->SetText("Centimeters");
     form->UnitsBox->OnClick(form->UnitsBox);
     EXPECT_EQ(form->UnitsIndex, 1);
