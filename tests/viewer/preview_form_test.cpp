@@ -8,6 +8,7 @@
 
 #include "platform/print_dialog.h"
 #include "platform/screen_cursors.h"
+#include "platform/timer.h"
 #include "print_test_util.h"
 #include "viewer/go_page.h"
 #include "viewer/print_recorder.h"
@@ -255,9 +256,187 @@ TEST_F(PreviewFormTest, ToolsAndTheirCursors) {
     form->PB1MouseMove({}, 250, 260);
     EXPECT_EQ(form->ScrollBox1->HorzScrollBar().Position(), 50);
     EXPECT_EQ(form->ScrollBox1->VertScrollBar().Position(), 40);
+    // The bars on the screen show where the hand took the pages.
+    EXPECT_EQ(form->ScrollBox1->HorzScrollBar().Bar()->Position(), 50);
+    EXPECT_EQ(form->ScrollBox1->VertScrollBar().Bar()->Position(), 40);
+    EXPECT_EQ(form->ContainPanel->Left(), -50);
+    EXPECT_EQ(form->ContainPanel->Top(), -40);
     form->UnitsBox->SetText("Centimeters");
     form->UnitsBox->OnClick(form->UnitsBox);
     EXPECT_EQ(form->UnitsIndex, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The scroll box of a preview of one page: 620 x 500 pixels at 96 per inch
+// in a form of 900 x 700.
+class PreviewScrollTest : public PreviewFormTest {
+  protected:
+    void Zoom(int item) {
+        form->ZoomIndex = item;
+        form->ZoomBoxChange();
+    }
+    TControlScrollBar& Horz() { return form->ScrollBox1->HorzScrollBar(); }
+    TControlScrollBar& Vert() { return form->ScrollBox1->VertScrollBar(); }
+};
+
+TEST_F(PreviewScrollTest, BarsAreOfferedWhenThePageDoesNotFitAndShowWhereItDoesNot) {
+    Open(3);
+    struct Case {
+        int item;
+        bool offered, horz, vert;
+    } cases[] = {
+        {0, false, false, false},  // fit to page
+        {9, true, true, true},     // 200%: 1240 x 1000
+        {6, false, false, false},  // 100%: 620 x 500 fits
+        {0, false, false, false},
+        // Fit to width: too high for the box, as wide as the room the
+        // vertical bar leaves.
+        {1, true, false, true},
+        {11, true, true, true},
+        {0, false, false, false},
+    };
+    for (const Case& c : cases) {
+        Zoom(c.item);
+        EXPECT_EQ(Horz().Visible(), c.offered) << c.item;
+        EXPECT_EQ(Vert().Visible(), c.offered) << c.item;
+        EXPECT_EQ(Horz().IsScrollBarVisible(), c.horz) << c.item;
+        EXPECT_EQ(Vert().IsScrollBarVisible(), c.vert) << c.item;
+        EXPECT_EQ(Horz().Bar()->Showing(), c.horz) << c.item;
+        EXPECT_EQ(Vert().Bar()->Showing(), c.vert) << c.item;
+        if (!c.offered) {
+            EXPECT_EQ(Horz().Position(), 0);
+            EXPECT_EQ(Vert().Position(), 0);
+            EXPECT_EQ(form->ContainPanel->Left(), 0);
+            EXPECT_EQ(form->ContainPanel->Top(), 0);
+        }
+        // The pages fit the client area the bars leave.
+        const int clientW = form->ScrollBox1->ClientWidth();
+        const int clientH = form->ScrollBox1->ClientHeight();
+        if (c.item == 0) {
+            EXPECT_EQ(clientH, form->ScrollBox1->Height());
+            EXPECT_DOUBLE_EQ(form->Zoom, (clientH - 20) / 96.0 / (500 / 96.0));
+        }
+        if (c.item == 1) {
+            EXPECT_EQ(clientW, form->ScrollBox1->Width() - ScrollBarThickness);
+            EXPECT_EQ(form->PagePanel->Width(), clientW - 20);
+            EXPECT_EQ(form->ContainPanel->Width(), clientW);
+        }
+        Horz().SetPosition(40);
+        Vert().SetPosition(40);
+    }
+}
+
+TEST_F(PreviewScrollTest, AResizedFormLaysThePagesIntoTheRoomTheBarsLeave) {
+    Open(3);
+    Zoom(1);
+    for (int height : {900, 500, 300, 1200}) {
+        form->SetBounds(0, 0, 700, height);
+        // The width is truncated from the zoom, which may fall a hair short.
+        const int clientW = form->ScrollBox1->ClientWidth();
+        EXPECT_NEAR(form->PagePanel->Width(), clientW - 20, 1) << height;
+        EXPECT_EQ(Vert().IsScrollBarVisible(),
+                  form->PagePanel->Height() + 20 > form->ScrollBox1->Height())
+            << height;
+        EXPECT_FALSE(Horz().IsScrollBarVisible()) << height;
+    }
+}
+
+TEST_F(PreviewScrollTest, DraggingTheThumbMovesThePagesWhileDragging) {
+    Open(3);
+    test_input::ActivateWindow(form.get());
+    Zoom(9);
+    const TColor shadow = ColorToRGB(clBtnShadow), paper = ColorToRGB(clWindow);
+    // Above the page, left of its margin: the container shows.
+    EXPECT_EQ(test_input::ShownPixel(form->ScrollBox1, 15, 5), shadow);
+    TScrollBar* bar = Vert().Bar();
+    const TRect thumb = test_input::ScrollBarPartRect(bar, test_input::Thumb);
+    const int x = (thumb.Left + thumb.Right) / 2, y = (thumb.Top + thumb.Bottom) / 2;
+    test_input::MouseDown(bar, mbLeft, x, y);
+    test_input::MouseMove(bar, x, y + 40, {ssLeft});
+    // Still held: the pages have followed.
+    const int moved = Vert().Position();
+    EXPECT_GT(moved, 10);
+    EXPECT_EQ(bar->Position(), moved);
+    EXPECT_EQ(form->ContainPanel->Top(), -moved);
+    EXPECT_EQ(test_input::ShownPixel(form->ScrollBox1, 15, 5), paper);
+    test_input::MouseUp(bar, mbLeft, x, y + 40);
+    EXPECT_EQ(Vert().Position(), moved);
+    // The horizontal bar's track pages sideways.
+    TScrollBar* hbar = Horz().Bar();
+    const TRect track = test_input::ScrollBarPartRect(hbar, test_input::PageDownTrack);
+    test_input::Click(hbar, mbLeft, (track.Left + track.Right) / 2, (track.Top + track.Bottom) / 2);
+    EXPECT_GT(Horz().Position(), 0);
+    EXPECT_EQ(form->ContainPanel->Left(), -Horz().Position());
+}
+
+TEST_F(PreviewScrollTest, TheWheelScrollsThePagesDownAndUp) {
+    Open(3);
+    test_input::ActivateWindow(form.get());
+    Zoom(9);
+    test_input::Wheel(form->PB1, -120, 50, 50);
+    const int step = Vert().Position();
+    EXPECT_GT(step, 0);
+    EXPECT_EQ(Vert().Bar()->Position(), step);
+    EXPECT_EQ(form->ContainPanel->Top(), -step);
+    test_input::Wheel(form->PB1, -240, 50, 50);
+    EXPECT_EQ(Vert().Position(), 3 * step);
+    test_input::Wheel(form->ContainPanel, 120, 5, 5);
+    EXPECT_EQ(Vert().Position(), 2 * step);
+    // At fit to page there is nothing to scroll.
+    Zoom(0);
+    test_input::Wheel(form->PB1, -120, 50, 50);
+    EXPECT_EQ(Vert().Position(), 0);
+    EXPECT_EQ(form->ContainPanel->Top(), 0);
+}
+
+TEST_F(PreviewScrollTest, AZoomClickCentresTheClickedPointWithTheBars) {
+    Open(3);
+    Zoom(6);
+    // A click at the middle of the page, at 100%.
+    form->PB1MouseDown(mbLeft, {}, 310, 250);
+    ASSERT_DOUBLE_EQ(form->Zoom, 1.5);
+    const int h = Horz().Position(), v = Vert().Position();
+    EXPECT_EQ(h, static_cast<int>(form->PagePanel->Width() * 0.5f) - form->ScrollBox1->Width() / 2);
+    EXPECT_EQ(v,
+              static_cast<int>(form->PagePanel->Height() * 0.5f) - form->ScrollBox1->Height() / 2);
+    EXPECT_EQ(Horz().Bar()->Position(), h);
+    EXPECT_EQ(Vert().Bar()->Position(), v);
+    EXPECT_EQ(form->ContainPanel->Left(), -h);
+    EXPECT_EQ(form->ContainPanel->Top(), -v);
+}
+
+TEST_F(PreviewScrollTest, ThePageNumberTypedIntoTheDialogIsTheNextPage) {
+    Open(60);
+    const int n = form->PageCount();
+    ASSERT_GE(n, 3);
+    TGoPageForm* dialog = nullptr;
+    TModalForm::ShowModalHook() = [&](TModalForm& f) {
+        dialog = dynamic_cast<TGoPageForm*>(&f);
+        return 0;  // shown for real
+    };
+    TTimer timer(nullptr);
+    std::string typed;
+    timer.SetInterval(10);
+    timer.OnTimer = [&](TObject*) {
+        timer.SetEnabled(false);
+        ASSERT_NE(dialog, nullptr);
+        test_input::ActivateWindow(dialog);
+        for (char c : typed) test_input::Key(dialog->PageNum, static_cast<uint16_t>(c));
+        test_input::Key(dialog->PageNum, VK_RETURN);
+        if (dialog->ModalResult() == 0) dialog->SetModalResult(mrCancel);
+    };
+    for (const auto& [text, page] :
+         {std::pair<std::string, int>{"3", 2}, {"99", n - 1}, {"0", 0}}) {
+        typed = text;
+        timer.SetEnabled(true);
+        form->PageNumSpeed->OnClick(form->PageNumSpeed);
+        EXPECT_EQ(form->CurrentPage, page) << text;
+        EXPECT_EQ(form->CurPageLabel->Caption(),
+                  "Page " + std::to_string(page + 1) + " of " + std::to_string(n));
+    }
 }
 
 }  // namespace
