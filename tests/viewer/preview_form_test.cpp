@@ -224,10 +224,13 @@ TEST_F(PreviewFormTest, ShownOnScreen) {
     ASSERT_FALSE(aborted);
     form->SetBounds(0, 0, 1000, 740);
     form->Show();
-    form->TwoPageBut->SetDown(true);
+    // Zoomed in beyond the window, so that both scroll bars show.
     form->GridBut->SetDown(true);
+    form->ZoomIndex = 7;
     form->ZoomBoxChange();
     form->NextPageBut->OnClick(form->NextPageBut);
+    form->ScrollBox1->HorzScrollBar().SetPosition(40);
+    form->ScrollBox1->VertScrollBar().SetPosition(300);
     const auto until =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(std::atoi(hold));
     while (std::chrono::steady_clock::now() < until) Application->ProcessMessages();
