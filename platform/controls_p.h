@@ -93,8 +93,9 @@ class ScrollBarWidget : public BridgeWidget<QScrollBar> {
     void keyPressEvent(QKeyEvent* e) override;
 };
 
-// The widget of an input window kind (EditWindow and after), linked to window.
+// The widget of an input window kind (EditWindow to ListWindow), linked to window.
 QWidget* MakeInputWidget(ControlWindow* window, int kind);
+// The widget of SpinEditWindow, linked to window.
 QWidget* MakeSpinEditWidget(ControlWindow* window);
 
 // The control behind a widget of the layer, or nullptr.
