@@ -30,9 +30,9 @@ struct LinkCase {
     std::string url;
     std::vector<std::string> documents;
     TLinkAction action;
-    std::string file;  // relative to the lexicon folder when it starts without "/"
-    std::vector<std::string> arguments;
-    std::string target;
+    std::string file{};  // relative to the lexicon folder when it starts without "/"
+    std::vector<std::string> arguments{};
+    std::string target{};
 };
 
 class LinkRules : public ::testing::Test {
@@ -139,10 +139,16 @@ TEST_F(LinkRules, EachKindOfLinkGoesWhereItBelongs) {
         const TLinkDecision d = DecideLinkClick(c.url, c.documents, lexicon);
         EXPECT_EQ(static_cast<int>(d.Action), static_cast<int>(c.action));
         EXPECT_EQ(d.Handled(), c.action != TLinkAction::LeaveToBrowser);
-        if (!c.file.empty()) EXPECT_EQ(d.File, lexicon + "/" + c.file);
+        if (!c.file.empty()) {
+            EXPECT_EQ(d.File, lexicon + "/" + c.file);
+        }
         EXPECT_EQ(d.Arguments, c.arguments);
-        if (!c.target.empty()) EXPECT_EQ(d.Target, c.target);
-        if (c.action == TLinkAction::Refused) EXPECT_FALSE(d.Refusal.empty());
+        if (!c.target.empty()) {
+            EXPECT_EQ(d.Target, c.target);
+        }
+        if (c.action == TLinkAction::Refused) {
+            EXPECT_FALSE(d.Refusal.empty());
+        }
     }
 }
 
@@ -365,8 +371,11 @@ TEST_F(WindowLinks, TheClickedWordShowsAsAHintWhileTheMenuIsOpen) {
     p.ClickedWord = "Aal";
     form->RightClick(form->Corvessa->GetActiveViewer(), &p);
     EXPECT_TRUE(shown);
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->windowFlags().testFlag(Qt::ToolTip)) EXPECT_FALSE(w->isVisible());
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->windowFlags().testFlag(Qt::ToolTip)) {
+            EXPECT_FALSE(w->isVisible());
+        }
+    }
 }
 
 TEST_F(WindowLinks, SaveImageAsFetchesTheImageIntoTheChosenFile) {
