@@ -1,5 +1,18 @@
 #include "text_controls.h"
 
+std::string CaptionWithoutAccelChars(const std::string& caption) {
+    std::string shown;
+    shown.reserve(caption.size());
+    for (size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&') {
+            if (i + 1 >= caption.size()) break;  // a lone mark at the end marks nothing
+            ++i;
+        }
+        shown += caption[i];
+    }
+    return shown;
+}
+
 void TTextPanel::SetAlignment(TAlignment value) {
     alignment_ = value;
     Invalidate();
@@ -7,7 +20,7 @@ void TTextPanel::SetAlignment(TAlignment value) {
 
 void TTextPanel::Paint() {
     TCustomPanel::Paint();
-    const std::string& text = Caption();
+    const std::string text = ShowAccelChar() ? CaptionWithoutAccelChars(Caption()) : Caption();
     if (text.empty()) return;
     TCanvas& c = Canvas();
     const TRect r = ClientRect();

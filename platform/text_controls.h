@@ -11,6 +11,10 @@
 
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 
+// A caption as a label or button shows it: "&" marks the key letter and is
+// not drawn, "&&" is one "&".
+std::string CaptionWithoutAccelChars(const std::string& caption);
+
 // A panel that writes its caption, aligned as Alignment says and vertically
 // centred, inside its bevels.
 class TTextPanel : public TCustomPanel {
@@ -22,6 +26,9 @@ class TTextPanel : public TCustomPanel {
 
   protected:
     void Paint() override;
+    // Labels and buttons hide their key-letter marks; a panel or a text box
+    // shows its text as it is (a URL keeps its "&").
+    virtual bool ShowAccelChar() const { return false; }
 
   private:
     TAlignment alignment_ = taCenter;
@@ -30,6 +37,9 @@ class TTextPanel : public TCustomPanel {
 class TLabel : public TTextPanel {
   public:
     explicit TLabel(TComponent* AOwner);
+
+  protected:
+    bool ShowAccelChar() const override { return true; }
 };
 
 // A push button: its caption on a raised face; a click raises OnClick.
@@ -40,6 +50,9 @@ class TButton : public TTextPanel {
     // The form's Escape button (stored only).
     bool Cancel() const { return cancel_; }
     void SetCancel(bool value) { cancel_ = value; }
+
+  protected:
+    bool ShowAccelChar() const override { return true; }
 
   private:
     bool cancel_ = false;

@@ -1,5 +1,6 @@
 #include "platform/gdi.h"
 #include "platform/gdi_bitmap.h"
+#include "platform/text_controls.h"
 #include "windowing_test_util.h"
 
 namespace {
@@ -281,6 +282,44 @@ TEST(PaintTo, DrawsAControlAndItsChildrenIntoABitmapWithoutAScreen) {
     EXPECT_EQ(bitmap.Pixel(6, 6), clRed);
     EXPECT_EQ(bitmap.Pixel(20, 20), clBlue);
     EXPECT_EQ(bitmap.Pixel(64, 44), clRed);
+}
+
+TEST(AccelChars, LabelsAndButtonsHideTheKeyLetterMarkAndPanelsShowTheirTextAsItIs) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"&Print...", "Print..."},
+        {"Pre&v", "Prev"},
+        {"Click && drag", "Click & drag"},
+        {"&&&1", "&1"},
+        {"end&", "end"},
+        {"", ""},
+        {"no marks", "no marks"},
+        {"a=1&&b=2", "a=1&b=2"},
+    };
+    for (const auto& [caption, shown] : cases)
+        EXPECT_EQ(CaptionWithoutAccelChars(caption), shown) << caption;
+
+    TApplication::Initialize();
+    auto draw = [](TTextPanel& control, const std::string& caption) {
+        control.SetBevelOuter(bvNone);
+        control.SetBounds(0, 0, 120, 24);
+        control.SetAlignment(taLeftJustify);
+        control.SetCaption(caption);
+        TBitmap bitmap(120, 24);
+        control.PaintTo(bitmap.DC(), 0, 0);
+        std::vector<TColor> pixels;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 120; ++x) pixels.push_back(bitmap.Pixel(x, y));
+        return pixels;
+    };
+    TLabel marked(nullptr);
+    TTextPanel plain(nullptr);
+    TButton button(nullptr), plainButton(nullptr);
+    TTextPanel panel(nullptr), panelPlain(nullptr);
+    // The label's caption drawn equals the same text on a panel, which takes it as it is.
+    EXPECT_EQ(draw(marked, "&Print && go"), draw(plain, "Print & go"));
+    EXPECT_EQ(draw(button, "&Print"), draw(plainButton, "Print"));
+    // A status panel keeps a URL's "&".
+    EXPECT_NE(draw(panel, "a=1&b=2"), draw(panelPlain, "a=1b=2"));
 }
 
 }  // namespace
