@@ -49,8 +49,8 @@ class FontRunsTest : public ::testing::Test {
 };
 
 TEST_F(FontRunsTest, RunAtAndCharsToNextRun) {
-    TFontList runs;
-    for (int pos : {0, 5, 10}) runs.Add(std::make_unique<TFontObj>(nullptr, pos, FontOf(12)));
+    TFontList runs(nullptr, 0, FontOf(12));
+    for (int pos : {5, 10}) runs.Add(std::make_unique<TFontObj>(nullptr, pos, FontOf(12)));
     struct Case {
         int pos;
         int runIndex;

@@ -326,11 +326,11 @@ TEST_F(TextSectionTest, SourceIndexHasOneEntryPerUnbrokenStretch) {
         block->FinishText();
         EXPECT_FALSE(block->HasSourcePositions()) << c.name;
         EXPECT_EQ(block->Text()[block->Length()], '\0') << c.name;
-        ASSERT_NE(block->SourceIndex(), nullptr) << c.name;
-        ASSERT_EQ(block->SourceIndex()->Count(), static_cast<int>(c.entries.size())) << c.name;
+        ASSERT_TRUE(block->HasSourceIndex()) << c.name;
+        ASSERT_EQ(block->SourceIndexCount(), static_cast<int>(c.entries.size())) << c.name;
         for (size_t i = 0; i < c.entries.size(); ++i) {
-            EXPECT_EQ(block->GetIndexObj(static_cast<int>(i))->TextPos, c.entries[i].first);
-            EXPECT_EQ(block->GetIndexObj(static_cast<int>(i))->SourcePos, c.entries[i].second);
+            EXPECT_EQ(block->GetIndexObj(static_cast<int>(i)).TextPos, c.entries[i].first);
+            EXPECT_EQ(block->GetIndexObj(static_cast<int>(i)).SourcePos, c.entries[i].second);
         }
     }
 }
@@ -338,7 +338,8 @@ TEST_F(TextSectionTest, SourceIndexHasOneEntryPerUnbrokenStretch) {
 TEST_F(TextSectionTest, EmptyBlockFinishesWithoutIndex) {
     auto block = NewBlock();
     block->FinishText();
-    EXPECT_EQ(block->SourceIndex(), nullptr);
+    EXPECT_FALSE(block->HasSourceIndex());
+    EXPECT_EQ(block->SourceIndexCount(), 0);
     EXPECT_EQ(block->Length(), 0);
 }
 
@@ -539,7 +540,8 @@ TEST_F(TextSectionTest, CloneCopiesContentButNoSourceIndex) {
     EXPECT_EQ(copy->Owner, &copyDoc);
     EXPECT_EQ(TextOf(*copy), TextOf(*original));
     EXPECT_EQ(copy->Text()[copy->Length()], '\0');
-    EXPECT_EQ(copy->SourceIndex(), nullptr);
+    EXPECT_FALSE(copy->HasSourceIndex());
+    EXPECT_EQ(copy->SourceIndexCount(), 0);
     EXPECT_FALSE(copy->HasSourcePositions());
     EXPECT_EQ(copy->Fonts.Count(), 1);
     EXPECT_NE(copy->Fonts.Run(0), original->Fonts.Run(0));
