@@ -105,16 +105,19 @@ void TFontList::RefreshFonts() {
 int TFontList::FirstAtOrAfter(int pos) const {
     // The runs are in ascending Pos order: a long block with many runs is
     // asked for every line and every piece of text.
-    int lo = 0;
-    int hi = Count();
+    if (first_.Pos >= pos) return 0;
+    if (!rest_) return 1;
+    const std::vector<std::unique_ptr<TFontObj>>& runs = rest_->Runs;
+    size_t lo = 0;
+    size_t hi = runs.size();
     while (lo < hi) {
-        const int mid = lo + (hi - lo) / 2;
-        if (Run(mid)->Pos < pos)
+        const size_t mid = lo + (hi - lo) / 2;
+        if (runs[mid]->Pos < pos)
             lo = mid + 1;
         else
             hi = mid;
     }
-    return lo;
+    return 1 + static_cast<int>(lo);
 }
 
 TFontObj* TFontList::RunAt(int pos, int& index) const {

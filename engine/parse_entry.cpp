@@ -144,14 +144,18 @@ void RunDocumentParse(TSourceKind kind, TSectionList* document, TStrings* anchor
     }
 }
 
+// Plain text is read piece by piece from its stream: a long text file need
+// not be held whole beside the document it becomes.
 void RunPlainTextParse(TSourceKind kind, TSectionList* document, TStrings* anchorList,
-                       const std::function<std::string_view(ParseSession&)>& text) {
+                       TStream& stream) {
     ParseSession session;
     HtmlReader& reader = session.Reader();
     TDocumentBuilder& builder = session.Builder();
     builder.Begin(document, anchorList, nullptr);
-    const std::string_view source = text(session);
-    reader.Start(kind, source.data(), static_cast<int>(source.size()), nullptr, nullptr);
+    reader.StartPieces(kind, [&stream](char* buffer, size_t size) -> size_t {
+        const int64_t got = stream.Read(buffer, static_cast<int64_t>(size));
+        return got > 0 ? static_cast<size_t>(got) : 0;
+    });
     try {
         reader.ReadCharSkipComments();
         builder.ParsePlainText();
@@ -286,15 +290,18 @@ void ParseDocumentFromStream(TSectionList* document, TStrings* anchorList, TStre
 }
 
 void ParsePlainTextFile(TSectionList* document, TStrings* anchorList, const std::string& fileName) {
-    RunPlainTextParse(skFile, document, anchorList, [&](ParseSession& s) -> std::string_view {
-        return s.Text = LoadFile(fileName);
-    });
+    TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
+    RunPlainTextParse(skFile, document, anchorList, file);
 }
 
 void ParsePlainTextStream(TSectionList* document, TStrings* anchorList, TStream* stream) {
-    RunPlainTextParse(skStream, document, anchorList, [&](ParseSession& s) -> std::string_view {
-        return s.Text = CopyStream(stream);
-    });
+    if (!stream) {
+        TMemoryStream empty;
+        RunPlainTextParse(skStream, document, anchorList, empty);
+        return;
+    }
+    stream->SetPosition(0);
+    RunPlainTextParse(skStream, document, anchorList, *stream);
 }
 
 void ParseFrameSetDocument(TPellatineBase* viewer, TObject* parentFrameSet, TSourceKind source,

@@ -236,19 +236,17 @@ void TSection::AppendChars(const char* text, const int* positions, int n) {
         // A stretch of characters from consecutive source positions needs
         // one entry, not one per character.
         // The last entry covers the characters up to the end.
-        const int count = IndexCount();
-        auto add = [&](int textPos, int sourcePos) {
-            if (textPos == 0)
-                firstSourcePos_ = sourcePos;
-            else
-                MoreToFill().Index.push_back({textPos, sourcePos});
+        // The first characters are the first entry, which the block keeps itself.
+        auto add = [this](int textPos, int sourcePos) {
+            MoreToFill().Index.push_back({textPos, sourcePos});
         };
-        if (count == 0) {
-            add(len, positions[0]);
+        if (len == 0) {
+            firstSourcePos_ = positions[0];
         } else {
-            const IndexObj last = GetIndexObj(count - 1);
-            if (positions[0] != last.SourcePos + (len - 1 - last.TextPos) + 1)
-                add(len, positions[0]);
+            const More* m = more();
+            const IndexObj last =
+                m && !m->Index.empty() ? m->Index.back() : IndexObj{0, firstSourcePos_};
+            if (positions[0] != last.SourcePos + (len - last.TextPos)) add(len, positions[0]);
         }
         for (int j = 1; j < n; ++j)
             if (positions[j] != positions[j - 1] + 1) add(len + j, positions[j]);
