@@ -72,6 +72,7 @@ void TFontObj::RefreshFont() {
 TFontList::TFontList(TSection* section, const TFontList& source, std::unique_ptr<Rest> rest)
     : rest_(std::move(rest)), first_(section, source.first_) {
     if (source.Count() == 1) return;
+    if (!rest_) rest_ = std::make_unique<Rest>();
     Reserve(source.Count());
     for (int i = 1; i < source.Count(); ++i)
         rest_->Runs.push_back(std::make_unique<TFontObj>(section, *source.Run(i)));
@@ -88,8 +89,7 @@ int TFontList::Add(std::unique_ptr<TFontObj> run) {
 }
 
 void TFontList::Reserve(int count) {
-    if (!rest_) rest_ = std::make_unique<Rest>();
-    if (count > 1) rest_->Runs.reserve(static_cast<size_t>(count - 1));
+    if (rest_ && count > 1) rest_->Runs.reserve(static_cast<size_t>(count - 1));
 }
 
 void TFontList::SetExtra(std::unique_ptr<Rest> rest) {

@@ -131,7 +131,7 @@ class TFontList {
     // Appends run (starting after the last); answers its index. A list
     // without room for later runs makes a plain one.
     int Add(std::unique_ptr<TFontObj> run);
-    // Room for further runs, of which more are likely to come.
+    // Room for count runs in all, once the list has room beyond its first.
     void Reserve(int count);
     // The room beyond the first run; nil while there is none.
     Rest* Extra() const { return rest_.get(); }

@@ -188,8 +188,7 @@ class TSection : public TSectionBase {
 
   public:
     int LeftEdgeAtTop = 0;
-    // How far the block's list level moves it in; lists nest far less deep
-    // than a byte counts.
+    // The block's list nesting; lists nest far less deep than a byte counts.
     int8_t ListLevel = 0;
     // 1 left, 2 centre, 3 right.
     uint8_t Justify = 1;
@@ -207,6 +206,7 @@ class TSection : public TSectionBase {
     // Built by FinishText; none in a print copy.
     bool HasSourceIndex() const { return indexBuilt_; }
     int SourceIndexCount() const { return indexBuilt_ ? IndexCount() : 0; }
+    // How far the block's list level moves it in.
     int Indent() const { return ListLevel * IndentManagerBasic::ListIndent; }
     // Appends run, which starts after the last one; answers it.
     TFontObj* AddRun(std::unique_ptr<TFontObj> run);
