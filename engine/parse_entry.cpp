@@ -3,6 +3,7 @@
 // frameset reader and the frameset test.
 #include "engine/parse_entry.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "engine/section_list.h"
@@ -145,16 +146,21 @@ void RunDocumentParse(TSourceKind kind, TSectionList* document, TStrings* anchor
 }
 
 // Plain text is read piece by piece from its stream: a long text file need
-// not be held whole beside the document it becomes.
+// not be held whole beside the document it becomes. The text is the size the
+// stream has at the start, as when it is read whole: a file that grows, or a
+// device that never ends, gives no more.
 void RunPlainTextParse(TSourceKind kind, TSectionList* document, TStrings* anchorList,
                        TStream& stream) {
     ParseSession session;
     HtmlReader& reader = session.Reader();
     TDocumentBuilder& builder = session.Builder();
     builder.Begin(document, anchorList, nullptr);
-    reader.StartPieces(kind, [&stream](char* buffer, size_t size) -> size_t {
-        const int64_t got = stream.Read(buffer, static_cast<int64_t>(size));
-        return got > 0 ? static_cast<size_t>(got) : 0;
+    int64_t left = std::max<int64_t>(0, stream.Size() - stream.Position());
+    reader.StartPieces(kind, [&stream, left](char* buffer, size_t size) mutable -> size_t {
+        const int64_t got = left > 0 ? stream.Read(buffer, std::min<int64_t>(left, size)) : 0;
+        if (got <= 0) return 0;
+        left -= got;
+        return static_cast<size_t>(got);
     });
     try {
         reader.ReadCharSkipComments();
