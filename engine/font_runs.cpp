@@ -2,6 +2,8 @@
 
 #include "engine/section_list.h"
 #include "engine/text_section.h"
+#include "platform/exceptions.h"
+#include "platform/sysutils.h"
 
 TFontObj::TFontObj(TSection* section, int pos, std::unique_ptr<TMyFont> font)
     : Section(section), Pos(pos) {
@@ -67,9 +69,33 @@ void TFontObj::RefreshFont() {
     EditFont([document, color](TMyFont& f) { f.ApplyDocument(document, color); });
 }
 
-TFontList::TFontList(TSection* section, const TFontList& source) {
-    for (int i = 0; i < source.Count(); ++i)
-        Add(std::make_unique<TFontObj>(section, *source.Run(i)));
+TFontList::TFontList(TSection* section, const TFontList& source, std::unique_ptr<Rest> rest)
+    : rest_(std::move(rest)), first_(section, source.first_) {
+    if (source.Count() == 1) return;
+    if (!rest_) rest_ = std::make_unique<Rest>();
+    Reserve(source.Count());
+    for (int i = 1; i < source.Count(); ++i)
+        rest_->Runs.push_back(std::make_unique<TFontObj>(section, *source.Run(i)));
+}
+
+void TFontList::IndexError(int index) {
+    throw EListError("List index out of bounds (" + IntToStr(index) + ")");
+}
+
+int TFontList::Add(std::unique_ptr<TFontObj> run) {
+    if (!rest_) rest_ = std::make_unique<Rest>();
+    rest_->Runs.push_back(std::move(run));
+    return Count() - 1;
+}
+
+void TFontList::Reserve(int count) {
+    if (rest_ && count > 1) rest_->Runs.reserve(static_cast<size_t>(count - 1));
+}
+
+void TFontList::SetExtra(std::unique_ptr<Rest> rest) {
+    // Later runs already made stay in the list's new room.
+    if (rest_) rest->Runs = std::move(rest_->Runs);
+    rest_ = std::move(rest);
 }
 
 void TFontList::RefreshFonts() {
@@ -79,16 +105,19 @@ void TFontList::RefreshFonts() {
 int TFontList::FirstAtOrAfter(int pos) const {
     // The runs are in ascending Pos order: a long block with many runs is
     // asked for every line and every piece of text.
-    int lo = 0;
-    int hi = Count();
+    if (first_.Pos >= pos) return 0;
+    if (!rest_) return 1;
+    const std::vector<std::unique_ptr<TFontObj>>& runs = rest_->Runs;
+    size_t lo = 0;
+    size_t hi = runs.size();
     while (lo < hi) {
-        const int mid = lo + (hi - lo) / 2;
-        if (Run(mid)->Pos < pos)
+        const size_t mid = lo + (hi - lo) / 2;
+        if (runs[mid]->Pos < pos)
             lo = mid + 1;
         else
             hi = mid;
     }
-    return lo;
+    return 1 + static_cast<int>(lo);
 }
 
 TFontObj* TFontList::RunAt(int pos, int& index) const {

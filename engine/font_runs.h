@@ -3,11 +3,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/font_pool.h"
-#include "engine/parse/free_list.h"
 #include "engine/url_target.h"
 #include "platform/font.h"
+#include "platform/object.h"
 
 class TSection;
 class TSectionList;
@@ -88,13 +89,54 @@ class TFontObj : public TObject {
     void ShowLinkState();
 };
 
-// The runs of one block, owned, in ascending Pos order; the first at 0.
-class TFontList : public TFreeList {
+// The runs of one block, in ascending Pos order; the first starts at 0. A
+// list always holds its first run, and holds it in itself: a long document
+// has a block, and so a run, for every line, and most blocks have no other.
+class TFontList {
   public:
-    TFontList() = default;
-    TFontList(TSection* section, const TFontList& source);
+    // What a list holds beyond its first run: the later runs, owned. The
+    // block that owns the list keeps what else few of its kind hold in the
+    // same room (a kind derived from this), so that a block of one run
+    // spends one pointer on all of it.
+    struct Rest {
+        Rest() = default;
+        Rest(const Rest&) = delete;
+        Rest& operator=(const Rest&) = delete;
+        virtual ~Rest() = default;
+        std::vector<std::unique_ptr<TFontObj>> Runs;
+    };
 
-    TFontObj* Run(int index) const { return static_cast<TFontObj*>(Items(index)); }
+    // The list of one run at pos, with a copy of font.
+    TFontList(TSection* section, int pos, std::unique_ptr<TMyFont> font)
+        : first_(section, pos, std::move(font)) {}
+    // The same with a copy of font that finish(TMyFont&) completes first.
+    template <class Finish>
+    TFontList(TSection* section, int pos, const TMyFont& font, Finish finish)
+        : first_(section, pos, font, finish) {}
+    // The copy for printing and preview; rest is the room for the later
+    // runs, nil to make a plain one when the source has later runs.
+    TFontList(TSection* section, const TFontList& source, std::unique_ptr<Rest> rest);
+    TFontList(const TFontList&) = delete;
+    TFontList& operator=(const TFontList&) = delete;
+
+    int Count() const { return rest_ ? 1 + static_cast<int>(rest_->Runs.size()) : 1; }
+    // The runs are the block's to change, whatever the list's constness; an
+    // index out of range raises EListError.
+    TFontObj* Run(int index) const {
+        if (index == 0) return &first_;
+        if (!rest_ || static_cast<unsigned>(index - 1) >= rest_->Runs.size()) [[unlikely]]
+            IndexError(index);
+        return rest_->Runs[static_cast<size_t>(index - 1)].get();
+    }
+    // Appends run (starting after the last); answers its index. A list
+    // without room for later runs makes a plain one.
+    int Add(std::unique_ptr<TFontObj> run);
+    // Room for count runs in all, once the list has room beyond its first.
+    void Reserve(int count);
+    // The room beyond the first run; nil while there is none.
+    Rest* Extra() const { return rest_.get(); }
+    // Gives the list its room beyond the first run, before it has any.
+    void SetExtra(std::unique_ptr<Rest> rest);
 
     void RefreshFonts();
     // The run covering text position pos: the last run starting at or before it.
@@ -105,6 +147,10 @@ class TFontList : public TFreeList {
     int CharsToNextRun(int pos, int leng) const;
 
   private:
+    [[noreturn]] static void IndexError(int index);
     // The index of the first run starting at or after pos; Count() for none.
     int FirstAtOrAfter(int pos) const;
+
+    std::unique_ptr<Rest> rest_;
+    mutable TFontObj first_;
 };

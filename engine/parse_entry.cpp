@@ -3,6 +3,7 @@
 // frameset reader and the frameset test.
 #include "engine/parse_entry.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "engine/section_list.h"
@@ -144,14 +145,23 @@ void RunDocumentParse(TSourceKind kind, TSectionList* document, TStrings* anchor
     }
 }
 
+// Plain text is read piece by piece from its stream: a long text file need
+// not be held whole beside the document it becomes. The text is the size the
+// stream has at the start, as when it is read whole: a file that grows, or a
+// device that never ends, gives no more.
 void RunPlainTextParse(TSourceKind kind, TSectionList* document, TStrings* anchorList,
-                       const std::function<std::string_view(ParseSession&)>& text) {
+                       TStream& stream) {
     ParseSession session;
     HtmlReader& reader = session.Reader();
     TDocumentBuilder& builder = session.Builder();
     builder.Begin(document, anchorList, nullptr);
-    const std::string_view source = text(session);
-    reader.Start(kind, source.data(), static_cast<int>(source.size()), nullptr, nullptr);
+    int64_t left = std::max<int64_t>(0, stream.Size() - stream.Position());
+    reader.StartPieces(kind, [&stream, left](char* buffer, size_t size) mutable -> size_t {
+        const int64_t got = left > 0 ? stream.Read(buffer, std::min<int64_t>(left, size)) : 0;
+        if (got <= 0) return 0;
+        left -= got;
+        return static_cast<size_t>(got);
+    });
     try {
         reader.ReadCharSkipComments();
         builder.ParsePlainText();
@@ -286,15 +296,18 @@ void ParseDocumentFromStream(TSectionList* document, TStrings* anchorList, TStre
 }
 
 void ParsePlainTextFile(TSectionList* document, TStrings* anchorList, const std::string& fileName) {
-    RunPlainTextParse(skFile, document, anchorList, [&](ParseSession& s) -> std::string_view {
-        return s.Text = LoadFile(fileName);
-    });
+    TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
+    RunPlainTextParse(skFile, document, anchorList, file);
 }
 
 void ParsePlainTextStream(TSectionList* document, TStrings* anchorList, TStream* stream) {
-    RunPlainTextParse(skStream, document, anchorList, [&](ParseSession& s) -> std::string_view {
-        return s.Text = CopyStream(stream);
-    });
+    if (!stream) {
+        TMemoryStream empty;
+        RunPlainTextParse(skStream, document, anchorList, empty);
+        return;
+    }
+    stream->SetPosition(0);
+    RunPlainTextParse(skStream, document, anchorList, *stream);
 }
 
 void ParseFrameSetDocument(TPellatineBase* viewer, TObject* parentFrameSet, TSourceKind source,

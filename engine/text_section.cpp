@@ -70,29 +70,40 @@ void CollapseNoBreakChars(TokenPiece& piece, std::string& text, std::vector<int>
 
 }  // namespace
 
+namespace {
+
+// A new block's first run takes the builder's style; the script the builder
+// was in ends with the block before.
+TFontStyles StartStyle(TSectionList* document) {
+    document->BuildState.CurrentScript = 0;
+    return document->BuildState.CurrentStyle;
+}
+
+}  // namespace
+
 TSection::TSection(TSectionList* document, int level, const TMyFont& font,
                    const TUrlTarget* urlTarget, int justify)
-    : TSectionBase(document) {
-    document->BuildState.CurrentScript = 0;
-    const TFontStyles style = document->BuildState.CurrentStyle;
-    TFontObj* run = Fonts.Run(Fonts.Add(std::make_unique<TFontObj>(
-        this, 0, font, [style](TMyFont& f) { f.SetStyle(f.Style() + style); })));
+    : TSectionBase(document), Fonts(this, 0, font, [style = StartStyle(document)](TMyFont& f) {
+          f.SetStyle(f.Style() + style);
+      }) {
+    TFontObj* run = Fonts.Run(0);
     FirstFont = run->TheFont;
     if (urlTarget && !urlTarget->Url.empty()) {
         run->SetUrlTarget(urlTarget);
         if (document->LinkList) document->LinkList->Add(run);
     }
-    ListLevel = level;
+    ListLevel = static_cast<int8_t>(std::clamp(level, 0, 127));
     Justify = static_cast<uint8_t>(justify);
 }
 
 TSection::TSection(TSectionList* owner, const TSection& source)
     : TSectionBase(owner, source),
       BuffSize(source.BuffSize),
-      Fonts(this, source.Fonts),
+      Fonts(this, source.Fonts,
+            source.more() ? std::make_unique<More>(owner, *source.more()) : nullptr),
       ListLevel(source.ListLevel),
-      ListType(source.ListType),
       Justify(source.Justify),
+      ListType(source.ListType),
       ClearAttr(source.ClearAttr),
       keepsPositions_(false) {
     CursorCount = source.CursorCount;
@@ -100,7 +111,6 @@ TSection::TSection(TSectionList* owner, const TSection& source)
         Buff = new char[BuffSize];
         std::memcpy(Buff, source.Buff, CursorCount);
     }
-    if (source.objects_) objects_ = std::make_unique<Objects>(owner, *source.objects_);
     FirstFont = source.FirstFont;
 }
 
@@ -118,15 +128,21 @@ TSection::~TSection() {
     }
 }
 
-TSection::Objects::Objects(TSectionList* owner, const Objects& source)
-    : Images(owner, source.Images) {
+TSection::More::More(TSectionList* owner, const More& source) : Images(owner, source.Images) {
     for (int i = 0; i < source.FormControls.Count(); ++i)
         FormControls.Add(source.FormControls.Items(i));
 }
 
-TSection::Objects& TSection::ObjectsToFill() {
-    if (!objects_) objects_ = std::make_unique<Objects>();
-    return *objects_;
+TSection::More& TSection::MoreToFill() {
+    if (!more()) Fonts.SetExtra(std::make_unique<More>());
+    return *more();
+}
+
+TFontObj* TSection::AddRun(std::unique_ptr<TFontObj> run) {
+    MoreToFill();
+    // A block with a second run mostly gets several more.
+    if (Fonts.Count() == 1) Fonts.Reserve(8);
+    return Fonts.Run(Fonts.Add(std::move(run)));
 }
 
 const TImageObjList TSection::noImages_{};
@@ -165,8 +181,8 @@ bool TSection::OnlyFloats() const {
     // are not looked at again, or a row of thousands of floating pictures
     // would look at every one before each blank.
     // Without objects the first character is text.
-    if (!objects_) return false;
-    int& prefix = objects_->FloatsPrefix;
+    if (!more()) return false;
+    int& prefix = more()->FloatsPrefix;
     for (int i = std::min(prefix, n); i < n; ++i) {
         const char ch = Buff[i];
         const TFloatingObj* obj =
@@ -220,11 +236,20 @@ void TSection::AppendChars(const char* text, const int* positions, int n) {
         // A stretch of characters from consecutive source positions needs
         // one entry, not one per character.
         // The last entry covers the characters up to the end.
-        const IndexObj* last = len > 0 && sourceIndex_.Count() > 0 ? &sourceIndex_.Last() : nullptr;
-        if (!last || positions[0] != last->SourcePos + (len - 1 - last->TextPos) + 1)
-            sourceIndex_.Add({len, positions[0]});
+        // The first characters are the first entry, which the block keeps itself.
+        auto add = [this](int textPos, int sourcePos) {
+            MoreToFill().Index.push_back({textPos, sourcePos});
+        };
+        if (len == 0) {
+            firstSourcePos_ = positions[0];
+        } else {
+            const More* m = more();
+            const IndexObj last =
+                m && !m->Index.empty() ? m->Index.back() : IndexObj{0, firstSourcePos_};
+            if (positions[0] != last.SourcePos + (len - last.TextPos)) add(len, positions[0]);
+        }
         for (int j = 1; j < n; ++j)
-            if (positions[j] != positions[j - 1] + 1) sourceIndex_.Add({len + j, positions[j]});
+            if (positions[j] != positions[j - 1] + 1) add(len + j, positions[j]);
     }
     CursorCount = newLength;
 }
@@ -245,16 +270,16 @@ void TSection::MoveText(char* buff, int size, bool pooled) {
 int TSection::SourcePosition(int i) const {
     // The last entry starting at or before i.
     int lo = 0;
-    int hi = sourceIndex_.Count();
+    int hi = IndexCount();
     while (lo < hi) {
         const int mid = lo + (hi - lo) / 2;
-        if (sourceIndex_[mid].TextPos <= i)
+        if (GetIndexObj(mid).TextPos <= i)
             lo = mid + 1;
         else
             hi = mid;
     }
     if (lo == 0) return 0;
-    const IndexObj& e = sourceIndex_[lo - 1];
+    const IndexObj e = GetIndexObj(lo - 1);
     return e.SourcePos + (i - e.TextPos);
 }
 
@@ -285,13 +310,11 @@ TFontObj* StartRun(TSection& block, const TMyFont& font, const TUrlTarget* link)
         });
     } else {
         // The font is complete before the run reads its metrics, once.
-        // A block with a second run mostly gets several more.
-        if (fonts.Count() == 1) fonts.SetCapacity(8);
-        run = fonts.Run(
-            fonts.Add(std::make_unique<TFontObj>(&block, block.Length(), font, [&](TMyFont& f) {
+        run =
+            block.AddRun(std::make_unique<TFontObj>(&block, block.Length(), font, [&](TMyFont& f) {
                 f.SetStyle(f.Style() + state.CurrentStyle);
                 if (script) f.SetRelativeSize(document, MulDiv(f.RelativeSize, 3, 4));
-            })));
+            }));
         run->SetUrlTarget(link);
     }
     run->SScript = state.CurrentScript;
@@ -327,13 +350,13 @@ TImageObj* TSection::AddImage(const TAttributeList* attributes, TCell* cell, int
     auto owned = std::make_unique<TImageObj>(Length(), attributes);
     TImageObj* image = owned.get();
     image->Cell = cell;
-    ObjectsToFill().Images.Add(std::move(owned));
+    MoreToFill().Images.Add(std::move(owned));
     AddObjectChar(ObjectChar, NoBreakObjectChar, sourcePos);
     return image;
 }
 
 void TSection::AddPanel(const TAttributeList* attributes, TCell* cell, int sourcePos) {
-    ObjectsToFill().Images.Add(std::make_unique<TPanelObj>(Owner, Length(), attributes, cell));
+    MoreToFill().Images.Add(std::make_unique<TPanelObj>(Owner, Length(), attributes, cell));
     AddObjectChar(ObjectChar, NoBreakObjectChar, sourcePos);
 }
 
@@ -374,7 +397,7 @@ TFormControlObj* TSection::AddFormControl(THtmlSymbol sy, const TAttributeList* 
         image->FormControl = static_cast<TImageFormControlObj*>(control);
         static_cast<TImageFormControlObj*>(control)->MyImage = image;
     } else if (type != "hidden") {
-        ObjectsToFill().FormControls.Add(control);
+        MoreToFill().FormControls.Add(control);
         AddObjectChar(FormControlChar, NoBreakFormControlChar, sourcePos);
     }
     return control;
@@ -393,7 +416,7 @@ void TSection::FinishText() {
     Buff[n] = '\0';
     if (!HasSourcePositions()) return;
     indexBuilt_ = true;
-    sourceIndex_.ShrinkToFit();
+    if (more()) more()->Index.shrink_to_fit();
     keepsPositions_ = false;
 }
 

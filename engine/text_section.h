@@ -32,14 +32,11 @@ constexpr char NoBreakSpace = static_cast<char>(160);
 
 // One entry of a block's source index: from character TextPos on, character
 // TextPos + k came from source position SourcePos + k, up to the next entry.
+// Most blocks come from one stretch of source and have the one entry at 0.
 struct IndexObj {
     int TextPos = 0;
     int SourcePos = 0;
 };
-
-// A block's source index: its entries in ascending TextPos order. Most blocks
-// come from one stretch of source and need a single entry.
-using TSourceIndex = InlineFirstArray<IndexObj>;
 
 // One line of a text block, as the last layout left it. The lines' heights,
 // SpaceBefore + LineHt + SpaceAfter each, add up to the block's SectionHeight.
@@ -157,7 +154,10 @@ class TSection : public TSectionBase {
     // Called when the block joins its cell: terminates the text and makes the
     // stretches recorded while the block was built its source index.
     void FinishText();
-    const IndexObj* GetIndexObj(int i) const { return &sourceIndex_[i]; }
+    // Entry i of the source index (0 <= i < SourceIndexCount()).
+    IndexObj GetIndexObj(int i) const {
+        return i == 0 ? IndexObj{0, firstSourcePos_} : more()->Index[static_cast<size_t>(i - 1)];
+    }
     void GrowBuffer(int size);
 
     // The number of characters.
@@ -174,29 +174,42 @@ class TSection : public TSectionBase {
     // Owned by the block while it is built; the document's text pool holds
     // it once the block has joined its cell.
     char* Buff = nullptr;
-    TFontList Fonts;
-    // The block's images and panels, and its form controls, each in text
-    // position order; empty lists for a block without them.
-    const TImageObjList& Images() const { return objects_ ? objects_->Images : noImages_; }
-    const TFormControlList& FormControls() const {
-        return objects_ ? objects_->FormControls : noControls_;
-    }
-    // Built by FinishText; none in a print copy.
-    const TSourceIndex* SourceIndex() const { return indexBuilt_ ? &sourceIndex_ : nullptr; }
-    int ListLevel = 0;
-    int LeftEdgeAtTop = 0;
-    // How far the block's list level moves it in.
-    int Indent() const { return ListLevel * IndentManagerBasic::ListIndent; }
-    // The lines of the last layout.
-    TLineList Lines;
     // The font the block started with (list markers are drawn with it).
     TFontHolder FirstFont;
-    // 0 none, 1 numbered item, 2 bulleted item, 3 definition item.
-    uint8_t ListType = 0;
+    // The runs; the later ones are added through AddRun.
+    TFontList Fonts;
+    // The lines of the last layout; the field after them may use the room
+    // their last element leaves.
+    [[no_unique_address]] TLineList Lines;
+
+  private:
+    // The source position of character 0: the first entry of the source index.
+    int firstSourcePos_ = 0;
+
+  public:
+    int LeftEdgeAtTop = 0;
+    // The block's list nesting; lists nest far less deep than a byte counts.
+    int8_t ListLevel = 0;
     // 1 left, 2 centre, 3 right.
     uint8_t Justify = 1;
+    // 0 none, 1 numbered item, 2 bulleted item, 3 definition item.
+    uint8_t ListType : 2 = 0;
     // Pending CLEAR: 0 none, 1 left, 2 right, 3 all.
-    uint8_t ClearAttr = 0;
+    uint8_t ClearAttr : 2 = 0;
+
+    // The block's images and panels, and its form controls, each in text
+    // position order; empty lists for a block without them.
+    const TImageObjList& Images() const { return more() ? more()->Images : noImages_; }
+    const TFormControlList& FormControls() const {
+        return more() ? more()->FormControls : noControls_;
+    }
+    // Built by FinishText; none in a print copy.
+    bool HasSourceIndex() const { return indexBuilt_; }
+    int SourceIndexCount() const { return indexBuilt_ ? IndexCount() : 0; }
+    // How far the block's list level moves it in.
+    int Indent() const { return ListLevel * IndentManagerBasic::ListIndent; }
+    // Appends run, which starts after the last one; answers it.
+    TFontObj* AddRun(std::unique_ptr<TFontObj> run);
 
   protected:
     // Appends n characters with their source positions, growing the buffer
@@ -208,20 +221,32 @@ class TSection : public TSectionBase {
     void MoveText(char* buff, int size, bool pooled);
 
   private:
-    // What few blocks hold, made with the first of it: a long document has
-    // very many blocks of text alone.
-    struct Objects {
-        Objects() = default;
-        // The print copy: copies of the images, the same controls.
-        Objects(TSectionList* owner, const Objects& source);
+    // What few blocks hold beyond a run, a line and a stretch of source: the
+    // later runs, the objects and the later index entries. It is the run
+    // list's room beyond its first run, so a block of text alone (a long
+    // document has one for every line) spends one pointer on all of it.
+    struct More : TFontList::Rest {
+        More() = default;
+        // The print copy: copies of the images, the same controls, no index.
+        More(TSectionList* owner, const More& source);
         TImageObjList Images;
         TFormControlList FormControls;
         // How many characters from the start OnlyFloats found to be floats.
         int FloatsPrefix = 0;
+        // The source index's entries after the first.
+        std::vector<IndexObj> Index;
     };
-    Objects& ObjectsToFill();
+    // The block's Fonts only ever get a More as their room beyond the first
+    // run (AddRun and MoreToFill see to it).
+    More* more() const { return static_cast<More*>(Fonts.Extra()); }
+    More& MoreToFill();
     static const TImageObjList noImages_;
     static const TFormControlList noControls_;
+    // The entries of the source index recorded so far.
+    int IndexCount() const {
+        if (Length() == 0 || !(keepsPositions_ || indexBuilt_)) return 0;
+        return more() ? 1 + static_cast<int>(more()->Index.size()) : 1;
+    }
 
     struct LayoutPass;
     struct PaintPass;
@@ -246,14 +271,11 @@ class TSection : public TSectionBase {
     bool OnlyFloats() const;
     void AddObjectChar(char normal, char noBreak, int sourcePos);
 
-    // The flags come first: they fill the room the small public fields
-    // leave, and a long document has a block for every line.
+    // The flags share a byte with the small public fields above.
     // Source positions are recorded: a block being built, not a print copy.
-    bool keepsPositions_ = true;
+    bool keepsPositions_ : 1 = true;
     // Buff lies in the document's text pool.
-    bool buffPooled_ = false;
+    bool buffPooled_ : 1 = false;
     // FinishText made the positions the block's source index.
-    bool indexBuilt_ = false;
-    std::unique_ptr<Objects> objects_;
-    TSourceIndex sourceIndex_;
+    bool indexBuilt_ : 1 = false;
 };

@@ -211,41 +211,41 @@ int TSection::FindText(int from, const std::string& toFind, bool matchCase) {
 }
 
 int TSection::CursorToSourcePos(int cursor) {
-    if (Length() == 0 || !SourceIndex() || cursor >= FirstCursor + Length()) return -1;
+    if (Length() == 0 || !HasSourceIndex() || cursor >= FirstCursor + Length()) return -1;
     const int d = cursor - FirstCursor;
-    for (int i = SourceIndex()->Count() - 1; i >= 0; --i) {
-        const IndexObj* e = GetIndexObj(i);
-        if (e->TextPos <= d) return e->SourcePos + d - e->TextPos;
+    for (int i = SourceIndexCount() - 1; i >= 0; --i) {
+        const IndexObj e = GetIndexObj(i);
+        if (e.TextPos <= d) return e.SourcePos + d - e.TextPos;
     }
     return -1;
 }
 
 int TSection::SourcePosToCursor(int sourcePos, bool prev) {
-    if (Length() == 0 || !SourceIndex() || SourceIndex()->Count() == 0) return -1;
+    if (Length() == 0 || SourceIndexCount() == 0) return -1;
     const int f = FirstCursor;
-    const int count = SourceIndex()->Count();
-    const IndexObj* firstEntry = GetIndexObj(0);
-    const IndexObj* lastEntry = GetIndexObj(count - 1);
-    const int lastSource = Length() - 1 + lastEntry->SourcePos - lastEntry->TextPos;
+    const int count = SourceIndexCount();
+    const IndexObj firstEntry = GetIndexObj(0);
+    const IndexObj lastEntry = GetIndexObj(count - 1);
+    const int lastSource = Length() - 1 + lastEntry.SourcePos - lastEntry.TextPos;
     if (!prev) {
         if (sourcePos > lastSource) return -1;
-        if (sourcePos <= firstEntry->SourcePos) return f;
+        if (sourcePos <= firstEntry.SourcePos) return f;
     } else {
-        if (sourcePos < firstEntry->SourcePos) return -1;
+        if (sourcePos < firstEntry.SourcePos) return -1;
         if (sourcePos > lastSource) return f + Length() - 1;
     }
     for (int i = 0; i + 1 < count; ++i) {
-        const IndexObj* e = GetIndexObj(i);
-        const IndexObj* next = GetIndexObj(i + 1);
-        if (e->SourcePos <= sourcePos && sourcePos < next->SourcePos) {
-            const int t = sourcePos - e->SourcePos + e->TextPos;
-            if (t < next->TextPos) return f + t;
+        const IndexObj e = GetIndexObj(i);
+        const IndexObj next = GetIndexObj(i + 1);
+        if (e.SourcePos <= sourcePos && sourcePos < next.SourcePos) {
+            const int t = sourcePos - e.SourcePos + e.TextPos;
+            if (t < next.TextPos) return f + t;
             // Source that produced no characters (markup): forward the next
             // stretch's first character, backward the last one before it.
-            return prev ? f + next->TextPos - 1 : f + next->TextPos;
+            return prev ? f + next.TextPos - 1 : f + next.TextPos;
         }
     }
-    return f + lastEntry->TextPos + sourcePos - lastEntry->SourcePos;
+    return f + lastEntry.TextPos + sourcePos - lastEntry.SourcePos;
 }
 
 // ---- Copy -------------------------------------------------------------------

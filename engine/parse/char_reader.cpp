@@ -2,6 +2,7 @@
 // and the constructs that never reach the symbol layer (comments, "<!"
 // declarations and include directives).
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/parse/tokenizer.h"
@@ -36,9 +37,32 @@ void HtmlReader::Start(TSourceKind kind, const char* text, int length, TIncludeT
     SkipParagraphSpace = false;
     IncludeHandler = std::move(includeHandler);
     CallingControl = callingControl;
+    source_ = nullptr;
+}
+
+void HtmlReader::StartPieces(TSourceKind kind, TTextSource source) {
+    Start(kind, nullptr, 0);
+    source_ = std::move(source);
+}
+
+bool HtmlReader::NextPiece() {
+    // Large enough that the source is asked rarely, small beside a long file.
+    constexpr size_t PieceSize = 64 * 1024;
+    if (!source_) return false;
+    if (!piece_) piece_ = std::make_unique<char[]>(PieceSize);
+    const size_t n = source_(piece_.get(), PieceSize);
+    const auto* begin = reinterpret_cast<const unsigned char*>(piece_.get());
+    // A byte 26 ends the text here as in a text held whole.
+    const void* eof = n ? std::memchr(begin, EofChar, std::min(n, PieceSize)) : nullptr;
+    if (n == 0 || eof) source_ = nullptr;
+    read_ = begin;
+    end_ = eof ? static_cast<const unsigned char*>(eof) : begin + std::min(n, PieceSize);
+    return read_ < end_;
 }
 
 void HtmlReader::Finish() {
+    source_ = nullptr;
+    piece_.reset();
     read_ = end_ = nullptr;
     documentRead_ = documentEnd_ = nullptr;
     SourceKind = SavedSourceKind = skBuffer;
@@ -55,6 +79,7 @@ unsigned char HtmlReader::ReadSourceCharAtEnd() {
         LeaveInclude();
         return ReadSourceChar();
     }
+    if (NextPiece()) return ReadSourceChar();
     return EofChar;
 }
 
@@ -63,6 +88,7 @@ unsigned char HtmlReader::PeekSourceCharAtEnd() {
         LeaveInclude();
         return PeekSourceChar();
     }
+    if (NextPiece()) return PeekSourceChar();
     return EofChar;
 }
 

@@ -61,6 +61,12 @@ class HtmlReader {
     // all modes off, an empty token and attribute list. A byte 26 ends the text.
     void Start(TSourceKind kind, const char* text, int length,
                TIncludeType includeHandler = nullptr, TObject* callingControl = nullptr);
+    // The same for a text that source delivers piece by piece, as the reader
+    // gets to it: source(buffer, size) fills buffer with up to size bytes and
+    // answers how many, 0 at the end. Only the piece being read is held, so a
+    // long file need not be in memory whole while the document grows.
+    using TTextSource = std::function<size_t(char* buffer, size_t size)>;
+    void StartPieces(TSourceKind kind, TTextSource source);
     // Forgets the text and the handler; the token and attributes are emptied.
     void Finish();
 
@@ -124,6 +130,8 @@ class HtmlReader {
     // Character layer, the parts off the common path.
     unsigned char ReadSourceCharAtEnd();
     unsigned char PeekSourceCharAtEnd();
+    // Reads the document's next piece from the text source; false at the end.
+    bool NextPiece();
     unsigned char FoldControlChar(unsigned char ch);
     void SkipConstructs();
     void SkipComment();
@@ -157,6 +165,9 @@ class HtmlReader {
     const unsigned char* documentRead_ = nullptr;
     const unsigned char* documentEnd_ = nullptr;
     LineEndFold fold_ = LineEndFold::None;
+    // The document's text source while it has more, and its current piece.
+    TTextSource source_;
+    std::unique_ptr<char[]> piece_;
     // Inside a comment, declaration or include directive: the end of the data
     // is an error and "<!" opens nothing further.
     bool inConstruct_ = false;

@@ -333,7 +333,7 @@ TEST_F(BuilderTest, DeepNestingIsBounded) {
         int maxLevel = 0;
         for (int i = 0; i < doc->Count(); ++i)
             if (auto* t = dynamic_cast<TSection*>(doc->Section(i)))
-                maxLevel = std::max(maxLevel, t->ListLevel);
+                maxLevel = std::max(maxLevel, static_cast<int>(t->ListLevel));
         EXPECT_LE(maxLevel, TDocumentBuilder::MaxNesting + 1) << c.name;
         bool endShown = false;
         for (int i = 0; i < doc->Count(); ++i)

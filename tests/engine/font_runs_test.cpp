@@ -7,6 +7,7 @@
 
 #include "engine/section_list.h"
 #include "engine/text_section.h"
+#include "platform/exceptions.h"
 #include "platform/gdi.h"
 #include "platform/screen.h"
 
@@ -49,8 +50,8 @@ class FontRunsTest : public ::testing::Test {
 };
 
 TEST_F(FontRunsTest, RunAtAndCharsToNextRun) {
-    TFontList runs;
-    for (int pos : {0, 5, 10}) runs.Add(std::make_unique<TFontObj>(nullptr, pos, FontOf(12)));
+    TFontList runs(nullptr, 0, FontOf(12));
+    for (int pos : {5, 10}) runs.Add(std::make_unique<TFontObj>(nullptr, pos, FontOf(12)));
     struct Case {
         int pos;
         int runIndex;
@@ -67,6 +68,12 @@ TEST_F(FontRunsTest, RunAtAndCharsToNextRun) {
         EXPECT_EQ(runs.FontAt(c.pos, overhang), runs.Run(c.runIndex)->TheFont.get());
         EXPECT_EQ(overhang, runs.Run(c.runIndex)->Overhang());
     }
+    // The first run is the list's own; an index past either end is refused.
+    EXPECT_EQ(runs.Count(), 3);
+    for (int bad : {-1, 3}) EXPECT_THROW(runs.Run(bad), EListError) << bad;
+    TFontList one(nullptr, 0, FontOf(12));
+    EXPECT_EQ(one.Count(), 1);
+    EXPECT_THROW(one.Run(1), EListError);
 }
 
 TEST_F(FontRunsTest, MetricsAreThoseOfTheFontOnTheScreen) {

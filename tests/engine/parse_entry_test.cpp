@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "builder_dump.h"
 #include "engine/parse/attributes.h"
 #include "engine/section_list.h"
+#include "engine/text_section.h"
 #include "platform/screen.h"
 #include "platform/streams.h"
 #include "platform/string_list.h"
@@ -244,6 +246,82 @@ TEST_F(ParseEntryTest, PlainTextIsPreformattedLines) {
     }
     NewDocument();
     EXPECT_THROW(ParsePlainTextFile(doc.get(), anchors.get(), "/nonexistent/a.txt"), EFOpenError);
+    // The text is the size the file has: a device without end reads as empty
+    // instead of being read for ever.
+    NewDocument();
+    ParsePlainTextFile(doc.get(), anchors.get(), "/dev/zero");
+    EXPECT_EQ(Dump(), "text \"\"\npre \"\"" + pre);
+}
+
+// A stream that hands out at most a few bytes a read: the reader must join
+// what it reads across every seam.
+class TrickleStream : public TMemoryStream {
+  public:
+    int64_t Read(void* buffer, int64_t count) override {
+        return TMemoryStream::Read(buffer, std::min<int64_t>(count, 7));
+    }
+};
+
+// A long text file is read in pieces. A line end, a comment and the source
+// positions all cross the seams between pieces, and a byte 26 in a later
+// piece still ends the text.
+TEST_F(ParseEntryTest, PlainTextReadInPiecesKeepsLinesAndPositions) {
+    std::string text;
+    // Each line's text and the source position of its first character.
+    std::vector<std::pair<std::string, int>> expected;
+    auto addLine = [&](const std::string& line, const std::string& shown) {
+        expected.emplace_back(shown, static_cast<int>(text.size()));
+        text += line + "\r\n";
+    };
+    auto fillTo = [&](size_t end) {
+        while (text.size() + 20 < end) addLine("line " + std::to_string(expected.size()), "");
+        for (auto& e : expected)
+            if (e.first.empty())
+                e.first = text.substr(e.second, text.find('\r', e.second) - e.second);
+    };
+    // A line of padding, so that the next line starts at start.
+    auto padTo = [&](size_t start) {
+        fillTo(start - 30);
+        const std::string padding(start - 2 - text.size(), 'p');
+        addLine(padding, padding);
+    };
+    // The CR LF of this line straddles the end of the first piece of 64 KB.
+    padTo(65537);
+    // "<" ends the second piece, "!" starts the third.
+    padTo(131072 - 7);
+    addLine("before<!-- " + std::string(40, 'c') + " -->after", "beforeafter");
+    // The same where the trickle's reads of 7 bytes meet.
+    padTo(140000 / 7 * 7);
+    addLine("befor2<!-- x -->after", "befor2after");
+    fillTo(200000);
+    addLine("end\x1aignored", "end");
+    text += "more\r\n";
+
+    auto lines = [&](const char* name) {
+        std::vector<std::pair<std::string, int>> got;
+        for (int i = 0; i < doc->Count(); ++i) {
+            auto* line = dynamic_cast<TSection*>(doc->Section(i));
+            if (!line || !line->IsPreformatted()) continue;
+            got.emplace_back(std::string(line->Text(), line->Length()),
+                             line->Length() > 0 ? line->GetIndexObj(0).SourcePos : -1);
+        }
+        EXPECT_EQ(got.size(), expected.size()) << name;
+        for (size_t i = 0; i < std::min(got.size(), expected.size()); ++i) {
+            EXPECT_EQ(got[i], expected[i]) << name << " line " << i;
+            if (got[i] != expected[i]) break;
+        }
+    };
+    const std::string file = WriteTempFile("long.txt", text);
+    NewDocument();
+    ParsePlainTextFile(doc.get(), anchors.get(), file);
+    lines("file");
+    std::remove(file.c_str());
+
+    NewDocument();
+    TrickleStream stream;
+    stream.Write(text.data(), static_cast<int64_t>(text.size()));
+    ParsePlainTextStream(doc.get(), anchors.get(), &stream);
+    lines("trickle");
 }
 
 // ---- Framesets -------------------------------------------------------------------

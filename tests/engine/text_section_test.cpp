@@ -326,11 +326,11 @@ TEST_F(TextSectionTest, SourceIndexHasOneEntryPerUnbrokenStretch) {
         block->FinishText();
         EXPECT_FALSE(block->HasSourcePositions()) << c.name;
         EXPECT_EQ(block->Text()[block->Length()], '\0') << c.name;
-        ASSERT_NE(block->SourceIndex(), nullptr) << c.name;
-        ASSERT_EQ(block->SourceIndex()->Count(), static_cast<int>(c.entries.size())) << c.name;
+        ASSERT_TRUE(block->HasSourceIndex()) << c.name;
+        ASSERT_EQ(block->SourceIndexCount(), static_cast<int>(c.entries.size())) << c.name;
         for (size_t i = 0; i < c.entries.size(); ++i) {
-            EXPECT_EQ(block->GetIndexObj(static_cast<int>(i))->TextPos, c.entries[i].first);
-            EXPECT_EQ(block->GetIndexObj(static_cast<int>(i))->SourcePos, c.entries[i].second);
+            EXPECT_EQ(block->GetIndexObj(static_cast<int>(i)).TextPos, c.entries[i].first);
+            EXPECT_EQ(block->GetIndexObj(static_cast<int>(i)).SourcePos, c.entries[i].second);
         }
     }
 }
@@ -338,7 +338,8 @@ TEST_F(TextSectionTest, SourceIndexHasOneEntryPerUnbrokenStretch) {
 TEST_F(TextSectionTest, EmptyBlockFinishesWithoutIndex) {
     auto block = NewBlock();
     block->FinishText();
-    EXPECT_EQ(block->SourceIndex(), nullptr);
+    EXPECT_FALSE(block->HasSourceIndex());
+    EXPECT_EQ(block->SourceIndexCount(), 0);
     EXPECT_EQ(block->Length(), 0);
 }
 
@@ -539,7 +540,8 @@ TEST_F(TextSectionTest, CloneCopiesContentButNoSourceIndex) {
     EXPECT_EQ(copy->Owner, &copyDoc);
     EXPECT_EQ(TextOf(*copy), TextOf(*original));
     EXPECT_EQ(copy->Text()[copy->Length()], '\0');
-    EXPECT_EQ(copy->SourceIndex(), nullptr);
+    EXPECT_FALSE(copy->HasSourceIndex());
+    EXPECT_EQ(copy->SourceIndexCount(), 0);
     EXPECT_FALSE(copy->HasSourcePositions());
     EXPECT_EQ(copy->Fonts.Count(), 1);
     EXPECT_NE(copy->Fonts.Run(0), original->Fonts.Run(0));
@@ -555,6 +557,69 @@ TEST_F(TextSectionTest, CloneCopiesContentButNoSourceIndex) {
     EXPECT_EQ(copy->FirstFont->Name(), original->FirstFont->Name());
     // The copy's link run is no link of the copy document's list.
     EXPECT_EQ(copyDoc.LinkList->Count(), 0);
+}
+
+// The later runs, the objects and the later index entries share one room,
+// made by whichever comes first; each kind must survive the others coming
+// after it, and the print copy must take the runs and objects along.
+TEST_F(TextSectionTest, LaterRunsObjectsAndIndexEntriesKeepEachOther) {
+    TMyFont bold;
+    bold.Assign(font);
+    bold.SetStyle({fsBold});
+    const struct {
+        const char* name;
+        std::vector<char> steps;  // r: a second run, i: an image, s: a second stretch
+    } cases[] = {
+        {"run, image, stretch", {'r', 'i', 's'}},
+        {"image, run, stretch", {'i', 'r', 's'}},
+        {"stretch, image, run", {'s', 'i', 'r'}},
+    };
+    for (const auto& c : cases) {
+        auto block = NewBlock();
+        block->AddTokenObj(*Token("ab", 10));
+        for (char step : c.steps) {
+            if (step == 'r') block->StartFontRun(bold);
+            if (step == 'i') block->AddImage(nullptr, &doc, block->Length() + 10);
+            // The next characters come from further on: an entry of their own.
+            block->AddTokenObj(*Token(std::string(1, step), 100 + block->Length()));
+        }
+        block->FinishText();
+        ASSERT_EQ(block->Fonts.Count(), 2) << c.name;
+        EXPECT_TRUE(block->Fonts.Run(1)->TheFont->Style().Contains(fsBold)) << c.name;
+        ASSERT_EQ(block->Images().Count(), 1) << c.name;
+        // "ab" from 10, then every later character is a stretch of its own
+        // but for the image's and the next letter's, which are one.
+        ASSERT_GE(block->SourceIndexCount(), 2) << c.name;
+        EXPECT_EQ(block->GetIndexObj(0).SourcePos, 10) << c.name;
+        EXPECT_EQ(block->CursorToSourcePos(block->FirstCursor + 1), 11) << c.name;
+        EXPECT_EQ(block->CursorToSourcePos(block->FirstCursor + block->Length() - 1),
+                  100 + block->Length() - 1)
+            << c.name;
+
+        auto copy = block->CreateClone(&doc);
+        auto* text = dynamic_cast<TSection*>(copy.get());
+        ASSERT_NE(text, nullptr);
+        ASSERT_EQ(text->Fonts.Count(), 2) << c.name;
+        EXPECT_EQ(text->Fonts.Run(1)->Pos, block->Fonts.Run(1)->Pos) << c.name;
+        EXPECT_EQ(text->Fonts.Run(1)->Section, text) << c.name;
+        EXPECT_EQ(text->Images().Count(), 1) << c.name;
+        EXPECT_FALSE(text->HasSourceIndex()) << c.name;
+    }
+}
+
+// A long document has a block for every line: the block of one line of text
+// (with its run, its line and its source position) must stay within the
+// size malloc serves from its 176-byte step.
+TEST_F(TextSectionTest, ABlockOfOneLineStaysSmall) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    EXPECT_LE(sizeof(TSection), 168u);
+#endif
+    auto block = NewBlock();
+    block->AddTokenObj(*Token("one line", 0));
+    block->FinishText();
+    EXPECT_EQ(block->Fonts.Count(), 1);
+    EXPECT_EQ(block->Images().Count(), 0);
+    EXPECT_EQ(block->SourceIndexCount(), 1);
 }
 
 }  // namespace
