@@ -73,7 +73,7 @@ TListBoxFormControlObj::TListBoxFormControlObj(TSectionList* document, int pos,
 }
 
 TListBoxFormControlObj::~TListBoxFormControlObj() {
-    for (int i = 0; i < Options.Count(); ++i) delete Options.Objects(i);
+    for (int i = 0; i < Options.Count(); ++i) delete static_cast<TOptionObj*>(Options.Objects(i));
 }
 
 void TListBoxFormControlObj::AddOption(const std::string& text, const std::string& value,
