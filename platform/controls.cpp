@@ -53,10 +53,25 @@ ControlWindow::~ControlWindow() {
         bar->onRelease = nullptr;
         bar->onKeyDone = nullptr;
     }
+    // Controls that left this one and live on take their widgets along.
+    if (!widget->children().isEmpty()) {
+        const QObjectList children = widget->children();
+        for (QObject* child : children)
+            if (auto* w = qobject_cast<QWidget*>(child); w != nullptr && ControlOf(w) != nullptr)
+                w->setParent(nullptr);
+    }
+    // Every new widget posts itself a request to be polished, and deleting a
+    // widget whose request is still queued searches the whole queue for it:
+    // a page of thousands of controls freed before the event loop ran would
+    // search it once for each. The first such widget delivers all the queued
+    // requests, as the event loop would, for the price of its own search.
+    if (auto* l = dynamic_cast<WindowLink*>(widget); l != nullptr && l->polishQueued)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::PolishRequest);
     if (WidgetEventDepth() > 0) {
-        // Some widget is inside its event (perhaps this one): Qt deletes it later.
+        // Some widget is inside its event (perhaps this one): Qt deletes it
+        // later. Until then it stays hidden where it is, as a widget that
+        // leaves its window walks the whole window's focus chain.
         widget->hide();
-        widget->setParent(nullptr);
         widget->deleteLater();
     } else {
         delete widget;
@@ -337,6 +352,22 @@ void ScrollBarWidget::keyPressEvent(QKeyEvent* e) {
 
 using namespace platform_detail;
 
+namespace {
+
+// Looks from the front and from the back in turn: an item near either end is
+// found at once.
+template <typename List, typename Item>
+typename List::iterator FindFromBothEnds(List& list, const Item& item) {
+    for (auto front = list.begin(), back = list.end(); front != back;) {
+        if (*front == item) return front;
+        if (++front == back) break;
+        if (*--back == item) return back;
+    }
+    return list.end();
+}
+
+}  // namespace
+
 // ---- TControl ---------------------------------------------------------------
 
 TControl::TControl(TComponent* AOwner, int kind)
@@ -408,6 +439,8 @@ void TControl::SetAlign(TAlign value) {
 void TControl::ApplyVisibility() {
     QWidget* w = window_->widget;
     const bool show = visible_ && !InState(csDestroying) && (parent_ != nullptr || shownAlone_);
+    // Shown on its own, a control is a window of its own, out of the parent it left.
+    if (show && parent_ == nullptr && w->parentWidget() != nullptr) w->setParent(nullptr);
     if (show == w->isVisibleTo(w->parentWidget())) return;
     w->setVisible(show);
 }
@@ -596,7 +629,11 @@ void TWinControl::InsertControl(TControl* control) {
     controls_.push_back(control);
     if (control->align_ != alNone) ++alignedChildren_;
     control->parent_ = this;
-    control->window_->widget->setParent(window_->widget);
+    QWidget* w = control->window_->widget;
+    // A widget still with the parent it left leaves it now, so that it comes
+    // last in the tab order, as every newly placed control does.
+    if (w->parentWidget() != nullptr) w->setParent(nullptr);
+    w->setParent(window_->widget);
     control->window_->widget->setGeometry(control->left_, control->top_, control->width_,
                                           control->height_);
     control->ParentFontChanged();
@@ -606,16 +643,19 @@ void TWinControl::InsertControl(TControl* control) {
 }
 
 void TWinControl::RemoveControl(TControl* control) {
-    // Children mostly go last first (a window freeing its children, a page
-    // its controls), so the search starts at the end.
-    auto it = std::find(controls_.rbegin(), controls_.rend(), control);
-    if (it == controls_.rend()) return;
-    controls_.erase(std::next(it).base());
+    // Children mostly leave from one end: a window frees its children last
+    // first, a page frees its controls first first.
+    const auto it = FindFromBothEnds(controls_, control);
+    if (it == controls_.end()) return;
+    controls_.erase(it);
     if (control->align_ != alNone) --alignedChildren_;
     control->parent_ = nullptr;
-    QWidget* w = control->window_->widget;
-    w->hide();
-    w->setParent(nullptr);
+    // The widget stays, hidden, inside this one: taking a widget out of its
+    // window walks the focus chain of the whole window, and a page's
+    // thousands of controls that leave one by one to be freed would walk it
+    // once each. It leaves when the control is placed again or shown on its
+    // own, or when this control goes.
+    control->window_->widget->hide();
     if (control->align_ != alNone) RequestAlign();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -277,7 +278,8 @@ class TWinControl : public TControl {
     void RemoveControl(TControl* control);
     void RequestAlign();
 
-    std::vector<TControl*> controls_;
+    // Leaving from either end costs nothing.
+    std::deque<TControl*> controls_;
     HWND handle_ = nullptr;
     bool tabStop_ = false;
     int tabOrder_ = -1;

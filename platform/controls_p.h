@@ -33,6 +33,9 @@ struct ControlWindow;
 class WindowLink {
   public:
     ControlWindow* link = nullptr;
+    // The request to be polished that every widget posts itself when made
+    // waits in the event queue until the widget gets it.
+    bool polishQueued = true;
 };
 
 // Count of widget events being handled: a widget must not be deleted inside
@@ -65,6 +68,7 @@ class BridgeWidget : public Base, public WindowLink {
   protected:
     bool event(QEvent* e) override {
         ++WidgetEventDepth();
+        if (e->type() == QEvent::PolishRequest) polishQueued = false;
         bool handled = false;
         if (link != nullptr) {
             if (e->type() == QEvent::KeyPress) {
