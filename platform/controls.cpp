@@ -83,6 +83,47 @@ TControl* ControlOf(QWidget* widget) {
     return l != nullptr && l->link != nullptr ? l->link->control : nullptr;
 }
 
+bool OutsideParent(const QWidget* widget) {
+    const QWidget* parent = widget->parentWidget();
+    if (parent == nullptr) return false;
+    const QRect area = widget->geometry();
+    return area.isEmpty() || !area.intersects(parent->rect());
+}
+
+bool HoldsFocus(const QWidget* widget) {
+    const QWidget* focused = QApplication::focusWidget();
+    return focused != nullptr && (focused == widget || widget->isAncestorOf(focused));
+}
+
+void ReleaseFocus(QWidget* widget) {
+    if (QWidget* focused = QApplication::focusWidget();
+        focused != nullptr && (focused == widget || widget->isAncestorOf(focused)))
+        focused->clearFocus();
+}
+
+void BringIntoTabOrder(QWidget* widget) {
+    auto* l = dynamic_cast<WindowLink*>(widget);
+    if (l == nullptr || l->link == nullptr || !l->link->outsideParent) return;
+    l->link->outsideParent = false;
+    widget->show();
+}
+
+void ShowNextInTabOrder(QWidget* from, bool next) {
+    const QWidget* top = from->window();
+    for (QWidget* w = next ? from->nextInFocusChain() : from->previousInFocusChain();
+         w != nullptr && w != from; w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if (w->window() != top || (w->focusPolicy() & Qt::TabFocus) == 0 || !w->isEnabled())
+            continue;
+        if (w->isVisibleTo(top)) break;
+        auto* l = dynamic_cast<WindowLink*>(w);
+        if (l != nullptr && l->link != nullptr && l->link->outsideParent &&
+            w->parentWidget()->isVisibleTo(top)) {
+            BringIntoTabOrder(w);
+            break;
+        }
+    }
+}
+
 TShiftState ShiftOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
     TShiftState s;
     if (modifiers & Qt::ShiftModifier) s.Include(ssShift);
@@ -392,7 +433,10 @@ TComponent* TControl::ParentComponent() const {
 void TControl::Destroying() {
     const bool first = !InState(csDestroying);
     TComponent::Destroying();
-    if (first && window_) window_->widget->hide();
+    if (first && window_) {
+        ReleaseFocus(window_->widget);
+        window_->widget->hide();
+    }
 }
 
 void TControl::SetParent(TWinControl* parent) {
@@ -417,13 +461,17 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     width_ = AWidth;
     height_ = AHeight;
     window_->widget->setGeometry(left_, top_, width_, height_);
+    if (parent_ != nullptr && visible_) ApplyVisibility();
     if (parent_ != nullptr && align_ != alNone) parent_->RequestAlign();
     if (sized) SizeChanged();
 }
 
 void TControl::SizeChanged() {
     if (InState(csDestroying)) return;
-    if (auto* wc = dynamic_cast<TWinControl*>(this)) wc->Realign();
+    if (auto* wc = dynamic_cast<TWinControl*>(this)) {
+        wc->Realign();
+        wc->ChildrenInOrOutOfArea();
+    }
     // As WM_SIZE, Resize needs a window: a control gets one with its parent (or
     // when shown on its own), so sizes set while it is being built raise nothing.
     if (windowMade_) EnterComponent(this, [this] { Resize(); });
@@ -438,9 +486,17 @@ void TControl::SetAlign(TAlign value) {
 
 void TControl::ApplyVisibility() {
     QWidget* w = window_->widget;
-    const bool show = visible_ && !InState(csDestroying) && (parent_ != nullptr || shownAlone_);
+    bool show = visible_ && !InState(csDestroying) && (parent_ != nullptr || shownAlone_);
     // Shown on its own, a control is a window of its own, out of the parent it left.
     if (show && parent_ == nullptr && w->parentWidget() != nullptr) w->setParent(nullptr);
+    // A child without area, or wholly outside its parent, cannot be seen: its
+    // widget stays hidden until it comes into the parent's area or is to take
+    // the focus. Showing a widget inside a shown window searches all its
+    // siblings for the one under the mouse, and a page of thousands of
+    // controls, most of them far below the visible part, would search them
+    // once for each.
+    window_->outsideParent = show && parent_ != nullptr && OutsideParent(w) && !HoldsFocus(w);
+    if (window_->outsideParent) show = false;
     if (show == w->isVisibleTo(w->parentWidget())) return;
     w->setVisible(show);
 }
@@ -655,6 +711,7 @@ void TWinControl::RemoveControl(TControl* control) {
     // thousands of controls that leave one by one to be freed would walk it
     // once each. It leaves when the control is placed again or shown on its
     // own, or when this control goes.
+    ReleaseFocus(control->window_->widget);
     control->window_->widget->hide();
     if (control->align_ != alNone) RequestAlign();
 }
@@ -676,6 +733,7 @@ bool TWinControl::CanFocus() const {
 
 void TWinControl::SetFocus() {
     QWidget* w = window_->widget;
+    BringIntoTabOrder(w);
     if (QWidget* top = w->window(); top->isVisible() && !top->isActiveWindow())
         top->activateWindow();
     w->setFocus(Qt::OtherFocusReason);
@@ -685,6 +743,11 @@ void TWinControl::PaintTo(HDC dc, int X, int Y) {
     QPainter* painter = dc != nullptr ? dc->Painter() : nullptr;
     if (painter == nullptr) return;
     window_->widget->render(painter, QPoint(X, Y), QRegion(), QWidget::DrawChildren);
+}
+
+void TWinControl::ChildrenInOrOutOfArea() {
+    for (TControl* child : controls_)
+        if (child->visible_) child->ApplyVisibility();
 }
 
 void TWinControl::RequestAlign() {
@@ -905,6 +968,8 @@ bool ScrollWindow(HWND window, int dx, int dy, const TRect* rect, const TRect*) 
         w->scroll(dx, dy, QRect(rect->Left, rect->Top, rect->Width(), rect->Height()));
     else
         w->scroll(dx, dy);
+    // The children moved with the contents, into the area or out of it.
+    c->ChildrenInOrOutOfArea();
     return true;
 }
 

@@ -241,6 +241,10 @@ class TWinControl : public TControl {
     // screen or not: how a window is drawn into a bitmap.
     void PaintTo(HDC dc, int X, int Y);
 
+    // After the area or the children moved (inside the layer only): children
+    // that came into the area show, children that left it hide.
+    void ChildrenInOrOutOfArea();
+
     // Places the aligned children again (after changes made while DisableAlign).
     void Realign();
     void DisableAlign() { ++alignDisabled_; }

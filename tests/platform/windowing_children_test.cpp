@@ -148,4 +148,79 @@ TEST_F(ChildrenThatLeave, FieldsFreedBeforeTheEventLoopRanOrInsideAHandlerGoWith
     EXPECT_EQ(edit->Text(), "a");
 }
 
+TEST_F(ChildrenThatLeave, AFocusedFieldThatLeavesTakesTheFocusWithItInsteadOfHandingItOn) {
+    MakeFields(3);
+    std::vector<std::string> entered;
+    for (TEdit* e : fields) e->OnEnter = [&entered, e](TObject*) { entered.push_back(e->Name()); };
+    ShowHost();
+    fields[0]->SetFocus();
+    Application->ProcessMessages();
+    ASSERT_TRUE(fields[0]->Focused());
+    entered.clear();
+    fields[0]->SetParent(nullptr);
+    Free(0);
+    Application->ProcessMessages();
+    EXPECT_TRUE(entered.empty());
+    EXPECT_FALSE(fields[1]->Focused());
+    // Freed while focused, the same.
+    fields[1]->SetFocus();
+    Application->ProcessMessages();
+    entered.clear();
+    Free(1);
+    Application->ProcessMessages();
+    EXPECT_TRUE(entered.empty());
+    EXPECT_FALSE(fields[2]->Focused());
+}
+
+// Children without area or wholly outside their parent are kept off the
+// screen, and still take their turn in the tab order.
+using ChildrenOutsideTheirParent = ChildrenThatLeave;
+
+TEST_F(ChildrenOutsideTheirParent, ShowWhenTheyOrTheParentMoveSoThatTheyMeet) {
+    MakeFields(3);
+    ShowHost();
+    fields[1]->SetTop(-100);
+    fields[2]->SetLeft(400);
+    EXPECT_TRUE(fields[0]->Showing());
+    for (int i : {1, 2}) {
+        EXPECT_TRUE(fields[static_cast<size_t>(i)]->Visible()) << i;
+        EXPECT_FALSE(fields[static_cast<size_t>(i)]->Showing()) << i;
+    }
+    fields[1]->SetTop(10);
+    EXPECT_TRUE(fields[1]->Showing());
+    // The parent grows over the second.
+    host->SetWidth(500);
+    EXPECT_TRUE(fields[2]->Showing());
+    // Without area, nothing shows (the first field may hold the window's focus).
+    fields[2]->SetWidth(0);
+    EXPECT_FALSE(fields[2]->Showing());
+    // Hidden by the program, a field stays hidden wherever it goes.
+    fields[1]->Hide();
+    fields[1]->SetTop(20);
+    EXPECT_FALSE(fields[1]->Showing());
+}
+
+TEST_F(ChildrenOutsideTheirParent, TabAndSetFocusReachThemAndTheFocusedOneStays) {
+    MakeFields(4);
+    ShowHost();
+    fields[1]->SetLeft(-4000);
+    fields[2]->SetLeft(-4000);
+    EXPECT_EQ(TabOrderFrom(fields[0], 5), (std::vector<std::string>{"e0", "e1", "e2", "e3", "e0"}));
+    // Backwards too.
+    fields[3]->SetFocus();
+    Application->ProcessMessages();
+    test_input::Key(fields[3], VK_TAB, TShiftState{ssShift});
+    Application->ProcessMessages();
+    EXPECT_TRUE(fields[2]->Focused());
+    // The focused field stays on while it moves outside; the others go off.
+    fields[2]->SetTop(-500);
+    EXPECT_TRUE(fields[2]->Focused());
+    EXPECT_TRUE(fields[2]->Showing());
+    fields[0]->SetTop(-500);
+    EXPECT_FALSE(fields[0]->Showing());
+    fields[0]->SetFocus();
+    Application->ProcessMessages();
+    EXPECT_TRUE(fields[0]->Focused());
+}
+
 }  // namespace
