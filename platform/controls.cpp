@@ -96,9 +96,7 @@ bool HoldsFocus(const QWidget* widget) {
 }
 
 void ReleaseFocus(QWidget* widget) {
-    if (QWidget* focused = QApplication::focusWidget();
-        focused != nullptr && (focused == widget || widget->isAncestorOf(focused)))
-        focused->clearFocus();
+    if (HoldsFocus(widget)) QApplication::focusWidget()->clearFocus();
 }
 
 void BringIntoTabOrder(QWidget* widget) {
@@ -117,7 +115,7 @@ void ShowNextInTabOrder(QWidget* from, bool next) {
         if (w->isVisibleTo(top)) break;
         auto* l = dynamic_cast<WindowLink*>(w);
         if (l != nullptr && l->link != nullptr && l->link->outsideParent &&
-            w->parentWidget()->isVisibleTo(top)) {
+            w->parentWidget() != nullptr && w->parentWidget()->isVisibleTo(top)) {
             BringIntoTabOrder(w);
             break;
         }
