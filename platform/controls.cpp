@@ -55,10 +55,25 @@ ControlWindow::~ControlWindow() {
         bar->onRelease = nullptr;
         bar->onKeyDone = nullptr;
     }
+    // Controls that left this one and live on take their widgets along.
+    if (!widget->children().isEmpty()) {
+        const QObjectList children = widget->children();
+        for (QObject* child : children)
+            if (auto* w = qobject_cast<QWidget*>(child); w != nullptr && ControlOf(w) != nullptr)
+                w->setParent(nullptr);
+    }
+    // Every new widget posts itself a request to be polished, and deleting a
+    // widget whose request is still queued searches the whole queue for it:
+    // a page of thousands of controls freed before the event loop ran would
+    // search it once for each. The first such widget delivers all the queued
+    // requests, as the event loop would, for the price of its own search.
+    if (auto* l = dynamic_cast<WindowLink*>(widget); l != nullptr && l->polishQueued)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::PolishRequest);
     if (WidgetEventDepth() > 0) {
-        // Some widget is inside its event (perhaps this one): Qt deletes it later.
+        // Some widget is inside its event (perhaps this one): Qt deletes it
+        // later. Until then it stays hidden where it is, as a widget that
+        // leaves its window walks the whole window's focus chain.
         widget->hide();
-        widget->setParent(nullptr);
         widget->deleteLater();
     } else {
         delete widget;
@@ -68,6 +83,45 @@ ControlWindow::~ControlWindow() {
 TControl* ControlOf(QWidget* widget) {
     auto* l = dynamic_cast<WindowLink*>(widget);
     return l != nullptr && l->link != nullptr ? l->link->control : nullptr;
+}
+
+bool OutsideParent(const QWidget* widget) {
+    const QWidget* parent = widget->parentWidget();
+    if (parent == nullptr) return false;
+    const QRect area = widget->geometry();
+    return area.isEmpty() || !area.intersects(parent->rect());
+}
+
+bool HoldsFocus(const QWidget* widget) {
+    const QWidget* focused = QApplication::focusWidget();
+    return focused != nullptr && (focused == widget || widget->isAncestorOf(focused));
+}
+
+void ReleaseFocus(QWidget* widget) {
+    if (HoldsFocus(widget)) QApplication::focusWidget()->clearFocus();
+}
+
+void BringIntoTabOrder(QWidget* widget) {
+    auto* l = dynamic_cast<WindowLink*>(widget);
+    if (l == nullptr || l->link == nullptr || !l->link->outsideParent) return;
+    l->link->outsideParent = false;
+    widget->show();
+}
+
+void ShowNextInTabOrder(QWidget* from, bool next) {
+    const QWidget* top = from->window();
+    for (QWidget* w = next ? from->nextInFocusChain() : from->previousInFocusChain();
+         w != nullptr && w != from; w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if (w->window() != top || (w->focusPolicy() & Qt::TabFocus) == 0 || !w->isEnabled())
+            continue;
+        if (w->isVisibleTo(top)) break;
+        auto* l = dynamic_cast<WindowLink*>(w);
+        if (l != nullptr && l->link != nullptr && l->link->outsideParent &&
+            w->parentWidget() != nullptr && w->parentWidget()->isVisibleTo(top)) {
+            BringIntoTabOrder(w);
+            break;
+        }
+    }
 }
 
 TShiftState ShiftOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
@@ -339,6 +393,22 @@ void ScrollBarWidget::keyPressEvent(QKeyEvent* e) {
 
 using namespace platform_detail;
 
+namespace {
+
+// Looks from the front and from the back in turn: an item near either end is
+// found at once.
+template <typename List, typename Item>
+typename List::iterator FindFromBothEnds(List& list, const Item& item) {
+    for (auto front = list.begin(), back = list.end(); front != back;) {
+        if (*front == item) return front;
+        if (++front == back) break;
+        if (*--back == item) return back;
+    }
+    return list.end();
+}
+
+}  // namespace
+
 // ---- TControl ---------------------------------------------------------------
 
 TControl::TControl(TComponent* AOwner, int kind)
@@ -363,7 +433,10 @@ TComponent* TControl::ParentComponent() const {
 void TControl::Destroying() {
     const bool first = !InState(csDestroying);
     TComponent::Destroying();
-    if (first && window_) window_->widget->hide();
+    if (first && window_) {
+        ReleaseFocus(window_->widget);
+        window_->widget->hide();
+    }
 }
 
 void TControl::SetParent(TWinControl* parent) {
@@ -388,13 +461,17 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     width_ = AWidth;
     height_ = AHeight;
     window_->widget->setGeometry(left_, top_, width_, height_);
+    if (parent_ != nullptr && visible_) ApplyVisibility();
     if (parent_ != nullptr && align_ != alNone) parent_->RequestAlign();
     if (sized) SizeChanged();
 }
 
 void TControl::SizeChanged() {
     if (InState(csDestroying)) return;
-    if (auto* wc = dynamic_cast<TWinControl*>(this)) wc->Realign();
+    if (auto* wc = dynamic_cast<TWinControl*>(this)) {
+        wc->Realign();
+        wc->ChildrenInOrOutOfArea();
+    }
     // As WM_SIZE, Resize needs a window: a control gets one with its parent (or
     // when shown on its own), so sizes set while it is being built raise nothing.
     if (windowMade_) EnterComponent(this, [this] { Resize(); });
@@ -409,7 +486,17 @@ void TControl::SetAlign(TAlign value) {
 
 void TControl::ApplyVisibility() {
     QWidget* w = window_->widget;
-    const bool show = visible_ && !InState(csDestroying) && (parent_ != nullptr || shownAlone_);
+    bool show = visible_ && !InState(csDestroying) && (parent_ != nullptr || shownAlone_);
+    // Shown on its own, a control is a window of its own, out of the parent it left.
+    if (show && parent_ == nullptr && w->parentWidget() != nullptr) w->setParent(nullptr);
+    // A child without area, or wholly outside its parent, cannot be seen: its
+    // widget stays hidden until it comes into the parent's area or is to take
+    // the focus. Showing a widget inside a shown window searches all its
+    // siblings for the one under the mouse, and a page of thousands of
+    // controls, most of them far below the visible part, would search them
+    // once for each.
+    window_->outsideParent = show && parent_ != nullptr && OutsideParent(w) && !HoldsFocus(w);
+    if (window_->outsideParent) show = false;
     if (show == w->isVisibleTo(w->parentWidget())) return;
     w->setVisible(show);
 }
@@ -598,7 +685,11 @@ void TWinControl::InsertControl(TControl* control) {
     controls_.push_back(control);
     if (control->align_ != alNone) ++alignedChildren_;
     control->parent_ = this;
-    control->window_->widget->setParent(window_->widget);
+    QWidget* w = control->window_->widget;
+    // A widget still with the parent it left leaves it now, so that it comes
+    // last in the tab order, as every newly placed control does.
+    if (w->parentWidget() != nullptr) w->setParent(nullptr);
+    w->setParent(window_->widget);
     control->window_->widget->setGeometry(control->left_, control->top_, control->width_,
                                           control->height_);
     control->ParentFontChanged();
@@ -608,16 +699,20 @@ void TWinControl::InsertControl(TControl* control) {
 }
 
 void TWinControl::RemoveControl(TControl* control) {
-    // Children mostly go last first (a window freeing its children, a page
-    // its controls), so the search starts at the end.
-    auto it = std::find(controls_.rbegin(), controls_.rend(), control);
-    if (it == controls_.rend()) return;
-    controls_.erase(std::next(it).base());
+    // Children mostly leave from one end: a window frees its children last
+    // first, a page frees its controls first first.
+    const auto it = FindFromBothEnds(controls_, control);
+    if (it == controls_.end()) return;
+    controls_.erase(it);
     if (control->align_ != alNone) --alignedChildren_;
     control->parent_ = nullptr;
-    QWidget* w = control->window_->widget;
-    w->hide();
-    w->setParent(nullptr);
+    // The widget stays, hidden, inside this one: taking a widget out of its
+    // window walks the focus chain of the whole window, and a page's
+    // thousands of controls that leave one by one to be freed would walk it
+    // once each. It leaves when the control is placed again or shown on its
+    // own, or when this control goes.
+    ReleaseFocus(control->window_->widget);
+    control->window_->widget->hide();
     if (control->align_ != alNone) RequestAlign();
 }
 
@@ -638,6 +733,7 @@ bool TWinControl::CanFocus() const {
 
 void TWinControl::SetFocus() {
     QWidget* w = window_->widget;
+    BringIntoTabOrder(w);
     if (QWidget* top = w->window(); top->isVisible() && !top->isActiveWindow())
         top->activateWindow();
     w->setFocus(Qt::OtherFocusReason);
@@ -647,6 +743,11 @@ void TWinControl::PaintTo(HDC dc, int X, int Y) {
     QPainter* painter = dc != nullptr ? dc->Painter() : nullptr;
     if (painter == nullptr) return;
     window_->widget->render(painter, QPoint(X, Y), QRegion(), QWidget::DrawChildren);
+}
+
+void TWinControl::ChildrenInOrOutOfArea() {
+    for (TControl* child : controls_)
+        if (child->visible_) child->ApplyVisibility();
 }
 
 void TWinControl::RequestAlign() {
@@ -867,6 +968,8 @@ bool ScrollWindow(HWND window, int dx, int dy, const TRect* rect, const TRect*) 
         w->scroll(dx, dy, QRect(rect->Left, rect->Top, rect->Width(), rect->Height()));
     else
         w->scroll(dx, dy);
+    // The children moved with the contents, into the area or out of it.
+    c->ChildrenInOrOutOfArea();
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -240,6 +241,10 @@ class TWinControl : public TControl {
     // screen or not: how a window is drawn into a bitmap.
     void PaintTo(HDC dc, int X, int Y);
 
+    // After the area or the children moved (inside the layer only): children
+    // that came into the area show, children that left it hide.
+    void ChildrenInOrOutOfArea();
+
     // Places the aligned children again (after changes made while DisableAlign).
     void Realign();
     void DisableAlign() { ++alignDisabled_; }
@@ -277,7 +282,8 @@ class TWinControl : public TControl {
     void RemoveControl(TControl* control);
     void RequestAlign();
 
-    std::vector<TControl*> controls_;
+    // Leaving from either end costs nothing.
+    std::deque<TControl*> controls_;
     HWND handle_ = nullptr;
     bool tabStop_ = false;
     int tabOrder_ = -1;

@@ -35,6 +35,9 @@ struct ControlWindow;
 class WindowLink {
   public:
     ControlWindow* link = nullptr;
+    // The request to be polished that every widget posts itself when made
+    // waits in the event queue until the widget gets it.
+    bool polishQueued = true;
 };
 
 // Count of widget events being handled: a widget must not be deleted inside
@@ -55,8 +58,26 @@ struct ControlWindow {
     int kind;
     // Set once the control is built to the TWinControl level; events before are Qt's.
     bool ready = false;
+    // The control is visible, but its widget is hidden for lying outside its parent.
+    bool outsideParent = false;
     QWidget* widget = nullptr;
 };
+
+// Whether the widget has no area or lies wholly outside its parent.
+bool OutsideParent(const QWidget* widget);
+// Whether the widget or one inside it has the keyboard focus.
+bool HoldsFocus(const QWidget* widget);
+// A control that leaves its parent or goes takes the focus with it, when it
+// or a control inside it has it: hidden by itself, a focused widget would hand
+// the focus on to the next one in the tab order, whose OnEnter then runs
+// while the page it belongs to is being freed.
+void ReleaseFocus(QWidget* widget);
+// Shows the widget of a control that was kept hidden outside its parent, so
+// that it can take the focus.
+void BringIntoTabOrder(QWidget* widget);
+// Before Tab or Backtab moves the focus on from a widget: a control kept
+// hidden outside its parent still takes its turn, so when it comes next, it shows.
+void ShowNextInTabOrder(QWidget* from, bool next);
 
 // The widget class of every control: a plain widget or a scroll bar.
 template <typename Base>
@@ -67,11 +88,15 @@ class BridgeWidget : public Base, public WindowLink {
   protected:
     bool event(QEvent* e) override {
         ++WidgetEventDepth();
+        if (e->type() == QEvent::PolishRequest) polishQueued = false;
         bool handled = false;
         if (link != nullptr) {
             if (e->type() == QEvent::KeyPress) {
                 // Tab reaches the control first; only an unhandled Tab moves the focus.
-                link->moveFocus = [this](bool next) { this->focusNextPrevChild(next); };
+                link->moveFocus = [this](bool next) {
+                    ShowNextInTabOrder(this, next);
+                    this->focusNextPrevChild(next);
+                };
             }
             handled = link->Event(this, e);
         }

@@ -512,10 +512,32 @@ void DrawTextLines(QPainter* p, const TFontFace& face, int left, int baseline, i
 // painter must draw.
 bool BlendGlyphs(TDeviceContext& dc, QPainter* p, const TRect* clip, TFontFace& face, int left,
                  int baseline, const char* text, int count, const int* dx) {
-    TRasterTarget target;
-    if (!RasterTargetOf(dc, clip, target)) return false;
     for (int i = 0; i < count; ++i)
         if (face.Glyph(static_cast<unsigned char>(text[i])) == 0) return false;
+    // Only the part of the clip that the glyphs' ink falls in is taken: the
+    // clip of a window with many children has as many rectangles, and a
+    // line of text meets few of them.
+    TRect ink{0, 0, 0, 0};
+    bool inked = false;
+    for (int i = 0, x = left; i < count; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const TFontFace::Coverage& c = face.CoverageOf(byte);
+        if (c.width > 0) {
+            const TRect glyph{x + c.left, baseline + c.top, x + c.left + c.width,
+                              baseline + c.top + c.height};
+            ink = inked
+                      ? TRect{std::min(ink.Left, glyph.Left), std::min(ink.Top, glyph.Top),
+                              std::max(ink.Right, glyph.Right), std::max(ink.Bottom, glyph.Bottom)}
+                      : glyph;
+            inked = true;
+        }
+        x += dx != nullptr ? dx[i] : face.Width(text + i, 1);
+    }
+    if (clip != nullptr)
+        ink = TRect{std::max(ink.Left, clip->Left), std::max(ink.Top, clip->Top),
+                    std::min(ink.Right, clip->Right), std::min(ink.Bottom, clip->Bottom)};
+    TRasterTarget target;
+    if (!RasterTargetOf(dc, &ink, target)) return false;
     const QRgb colour = DrawColor(dc, dc.textColor).rgb();
     int x = left;
     int width = 0;

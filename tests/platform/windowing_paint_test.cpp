@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "platform/gdi.h"
 #include "platform/gdi_bitmap.h"
 #include "platform/text_controls.h"
@@ -210,6 +212,48 @@ TEST_F(Painting, TextInAWindowLooksAsOnABitmap) {
     // A paint of one pixel of the window draws that pixel as the whole did.
     for (const auto& [x, y] : {std::pair{10, 10}, std::pair{210, 40}, std::pair{50, 60}})
         EXPECT_EQ(test_input::ShownPixel(panel, x, y), bitmap.Pixel(x, y)) << x << "," << y;
+}
+
+// Text in a window carved up by children of its own (a page of form
+// fields): around them every pixel of it is what a bitmap shows.
+TEST_F(Painting, TextAroundManyChildrenLooksAsOnABitmap) {
+    panel->SetBounds(0, 0, 300, 120);
+    std::vector<TRect> covered;
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 8; ++col) {
+            auto* child = new TPanel(panel);
+            child->SetParent(panel);
+            child->SetBevelOuter(bvNone);
+            child->SetColor(clYellow);
+            const TRect r = Rect(5 + 37 * col, 4 + 29 * row, 5 + 37 * col + 17, 4 + 29 * row + 9);
+            child->SetBounds(r.Left, r.Top, r.Width(), r.Height());
+            covered.push_back(r);
+        }
+    const std::string text = "Wg|jy_} Aal \xC4sche";
+    auto draw = [&](TCanvas& c) {
+        c.Brush().SetColor(clWhite);
+        c.FillRect(Rect(0, 0, 300, 120));
+        c.Brush().SetStyle(bsClear);
+        c.Font().SetName("Times New Roman");
+        c.Font().SetSize(14);
+        c.Font().SetStyle({fsItalic});
+        c.Font().SetColor(RGB(10, 20, 200));
+        for (int y = 0; y < 120; y += 13) c.TextOut(-7 + y % 11, y, text + text);
+    };
+    panel->OnPaint = [&](TObject*) { draw(panel->Canvas()); };
+    const std::vector<TColor> shown = test_input::ShownPixels(panel);
+    TBitmap bitmap(300, 120);
+    draw(bitmap.Canvas());
+    ASSERT_EQ(shown.size(), 300u * 120u);
+    int differ = 0;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 300; ++x) {
+            const bool under = std::any_of(covered.begin(), covered.end(), [&](const TRect& r) {
+                return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom;
+            });
+            if (!under && shown[static_cast<size_t>(y * 300 + x)] != bitmap.Pixel(x, y)) ++differ;
+        }
+    EXPECT_EQ(differ, 0);
 }
 
 // A picture stretched far beyond the window, drawn straight into the

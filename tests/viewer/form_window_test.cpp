@@ -122,7 +122,40 @@ TEST_F(FormWindow, ControlsScrollWithTheDocument) {
     EXPECT_LT(bottom->Top(), viewer->Height());
 }
 
-// Starts the display when none is set, then the program on it.
+// Offscreen: a long form keeps its fields below the window off the screen,
+// Tab still goes from field to field through them, and the page can be left
+// while one of them has the focus.
+TEST_F(FormWindow, TabGoesThroughALongFormAndThePageIsLeftWithAFieldFocused) {
+    std::string html = "<BODY><FORM>";
+    for (int i = 0; i < 400; ++i) html += "<INPUT SIZE=5 NAME=f" + std::to_string(i) + ">\n";
+    LoadHtml(html + "</FORM>");
+    ShowHost();
+    Settle();
+    const int count = viewer->Document->FormControls->Count();
+    ASSERT_EQ(count, 400);
+    int showing = 0;
+    for (int i = 0; i < count; ++i) showing += C(i)->Control->Showing() ? 1 : 0;
+    EXPECT_GT(showing, 0);
+    EXPECT_LT(showing, count);
+    const int last = count - 1;
+    ASSERT_FALSE(C(last)->Control->Showing());
+    // From the first field backwards to the last one, then on to the first again.
+    C(0)->Control->SetFocus();
+    Settle();
+    test_input::Key(C(0)->Control.get(), VK_TAB, TShiftState{ssShift});
+    Settle();
+    EXPECT_TRUE(C(last)->Control->Focused());
+    EXPECT_TRUE(C(last)->Control->Showing());
+    test_input::Key(C(last)->Control.get(), VK_TAB);
+    Settle();
+    EXPECT_TRUE(C(0)->Control->Focused());
+    // Another page while the first field has the focus.
+    LoadHtml("<BODY><P>Another page");
+    Settle();
+    EXPECT_EQ(viewer->Document->FormControls->Count(), 0);
+    EXPECT_TRUE(exceptions.empty());
+}
+
 TEST(FormWindowOnDisplay, TheObservationFormWorksInARealWindow) {
     if (std::getenv(ChildFlag) != nullptr) GTEST_SKIP() << "the program on the display";
     if (!display_test::OnPath("import"))
