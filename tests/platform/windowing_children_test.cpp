@@ -23,6 +23,16 @@ class ChildrenThatLeave : public WindowingTest {
         }
     }
 
+    // A plain coloured panel placed in a parent.
+    static TPanel* ColouredPanel(TComponent* owner, TWinControl* parent, TRect r, TColor color) {
+        auto* panel = new TPanel(owner);
+        panel->SetParent(parent);
+        panel->SetBounds(r.Left, r.Top, r.Width(), r.Height());
+        panel->SetColor(color);
+        panel->SetBevelOuter(bvNone);
+        return panel;
+    }
+
     std::vector<std::string> ChildNames() const {
         std::vector<std::string> names;
         for (int i = 0; i < host->ControlCount(); ++i) names.push_back(host->Controls(i)->Name());
@@ -80,11 +90,7 @@ TEST_F(ChildrenThatLeave, AControlPlacedAgainComesLastInTheTabOrder) {
 }
 
 TEST_F(ChildrenThatLeave, AControlThatLeftAndIsShownIsAWindowOfItsOwn) {
-    auto* panel = new TPanel(host);
-    panel->SetParent(host);
-    panel->SetBounds(0, 0, 60, 40);
-    panel->SetColor(clRed);
-    panel->SetBevelOuter(bvNone);
+    auto* panel = ColouredPanel(host, host, Rect(0, 0, 60, 40), clRed);
     panel->SetParent(nullptr);
     EXPECT_FALSE(panel->Showing());
     panel->Show();
@@ -100,11 +106,7 @@ TEST_F(ChildrenThatLeave, AControlThatLeftOutlivesItsOldParent) {
     auto* parent = new TPanel(nullptr);
     parent->SetParent(host);
     parent->SetBounds(0, 0, 200, 100);
-    auto* child = new TPanel(nullptr);
-    child->SetParent(parent);
-    child->SetBounds(10, 10, 50, 30);
-    child->SetColor(clBlue);
-    child->SetBevelOuter(bvNone);
+    auto* child = ColouredPanel(nullptr, parent, Rect(10, 10, 60, 40), clBlue);
     child->SetParent(nullptr);
     delete parent;
     // Still whole: it goes into another parent and paints there.

@@ -1,11 +1,30 @@
 #include <algorithm>
+#include <functional>
+#include <vector>
 
+#include "platform/bitmap.h"
 #include "platform/gdi.h"
 #include "platform/gdi_bitmap.h"
 #include "platform/text_controls.h"
 #include "windowing_test_util.h"
 
 namespace {
+
+// The pixels of a window shown on screen that differ from a bitmap of the same
+// size, leaving out those the skip test names.
+int PixelsThatDiffer(const std::vector<TColor>& shown, TBitmap& bitmap,
+                     const std::function<bool(int x, int y)>& skip = nullptr) {
+    const int w = bitmap.Width(), h = bitmap.Height();
+    EXPECT_EQ(shown.size(), static_cast<size_t>(w) * static_cast<size_t>(h));
+    if (shown.size() != static_cast<size_t>(w) * static_cast<size_t>(h)) return -1;
+    int differ = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (!(skip && skip(x, y)) &&
+                shown[static_cast<size_t>(y * w + x)] != bitmap.Pixel(x, y))
+                ++differ;
+    return differ;
+}
 
 class Painting : public WindowingTest {
   protected:
@@ -123,13 +142,6 @@ TEST_F(Painting, InvalidateOfTheParentRepaintsTheChildren) {
     EXPECT_GE(paints, 1);
 }
 
-}  // namespace
-
-#include "platform/bitmap.h"
-#include "platform/gdi_bitmap.h"
-
-namespace {
-
 TEST_F(Painting, APaintOfItsOwnDrawsOffscreenAndCopiesTheExposedRectangleInOneStep) {
     // The way a panel that must never show a half-drawn state paints: the
     // exposed rectangle into a memory bitmap, then one block copy to the screen.
@@ -203,12 +215,7 @@ TEST_F(Painting, TextInAWindowLooksAsOnABitmap) {
     const std::vector<TColor> shown = test_input::ShownPixels(panel);
     TBitmap bitmap(360, 200);
     draw(bitmap.Canvas());
-    ASSERT_EQ(shown.size(), 360u * 200u);
-    int differ = 0;
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 360; ++x)
-            if (shown[static_cast<size_t>(y * 360 + x)] != bitmap.Pixel(x, y)) ++differ;
-    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(PixelsThatDiffer(shown, bitmap), 0);
     // A paint of one pixel of the window draws that pixel as the whole did.
     for (const auto& [x, y] : {std::pair{10, 10}, std::pair{210, 40}, std::pair{50, 60}})
         EXPECT_EQ(test_input::ShownPixel(panel, x, y), bitmap.Pixel(x, y)) << x << "," << y;
@@ -244,16 +251,12 @@ TEST_F(Painting, TextAroundManyChildrenLooksAsOnABitmap) {
     const std::vector<TColor> shown = test_input::ShownPixels(panel);
     TBitmap bitmap(300, 120);
     draw(bitmap.Canvas());
-    ASSERT_EQ(shown.size(), 300u * 120u);
-    int differ = 0;
-    for (int y = 0; y < 120; ++y)
-        for (int x = 0; x < 300; ++x) {
-            const bool under = std::any_of(covered.begin(), covered.end(), [&](const TRect& r) {
-                return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom;
-            });
-            if (!under && shown[static_cast<size_t>(y * 300 + x)] != bitmap.Pixel(x, y)) ++differ;
-        }
-    EXPECT_EQ(differ, 0);
+    const auto under = [&](int x, int y) {
+        return std::any_of(covered.begin(), covered.end(), [&](const TRect& r) {
+            return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom;
+        });
+    };
+    EXPECT_EQ(PixelsThatDiffer(shown, bitmap, under), 0);
 }
 
 // A picture stretched far beyond the window, drawn straight into the
@@ -302,11 +305,7 @@ TEST_F(Painting, ASoftHyphenInsideALineShowsNothing) {
     const std::vector<TColor> shown = test_input::ShownPixels(panel);
     TBitmap plain(200, 40);
     draw(plain.Canvas(), "Donaudampf");
-    int differ = 0;
-    for (int y = 0; y < 40; ++y)
-        for (int x = 0; x < 200; ++x)
-            if (shown[static_cast<size_t>(y * 200 + x)] != plain.Pixel(x, y)) ++differ;
-    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(PixelsThatDiffer(shown, plain), 0);
 }
 
 TEST(PaintTo, DrawsAControlAndItsChildrenIntoABitmapWithoutAScreen) {
