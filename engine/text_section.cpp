@@ -87,7 +87,6 @@ TSection::TSection(TSectionList* document, int level, const TMyFont& font,
           f.SetStyle(f.Style() + style);
       }) {
     TFontObj* run = Fonts.Run(0);
-    FirstFont = run->TheFont;
     if (urlTarget && !urlTarget->Url.empty()) {
         run->SetUrlTarget(urlTarget);
         if (document->LinkList) document->LinkList->Add(run);
@@ -111,7 +110,6 @@ TSection::TSection(TSectionList* owner, const TSection& source)
         Buff = new char[BuffSize];
         std::memcpy(Buff, source.Buff, CursorCount);
     }
-    FirstFont = source.FirstFont;
 }
 
 TSection::~TSection() {
@@ -128,7 +126,8 @@ TSection::~TSection() {
     }
 }
 
-TSection::More::More(TSectionList* owner, const More& source) : Images(owner, source.Images) {
+TSection::More::More(TSectionList* owner, const More& source)
+    : Images(owner, source.Images), FirstFont(source.FirstFont) {
     for (int i = 0; i < source.FormControls.Count(); ++i)
         FormControls.Add(source.FormControls.Items(i));
 }
@@ -136,6 +135,28 @@ TSection::More::More(TSectionList* owner, const More& source) : Images(owner, so
 TSection::More& TSection::MoreToFill() {
     if (!more()) Fonts.SetExtra(std::make_unique<More>());
     return *more();
+}
+
+void TSection::RunFontChanged(const TFontObj& run, TFontHolder before) {
+    if (&run != Fonts.Run(0)) return;
+    if (const More* m = more(); m && m->FirstFont) return;
+    MoreToFill().FirstFont = std::move(before);
+}
+
+void TSection::ClearLines() {
+    Lines.count_ = 0;
+    if (More* m = more()) m->Lines.clear();
+}
+
+LineRec& TSection::AddLine(const LineRec& line) {
+    if (Lines.count_++ == 0) {
+        Lines.first_ = line;
+        return Lines.first_;
+    }
+    std::vector<LineRec>& rest = MoreToFill().Lines;
+    if (rest.empty()) rest.reserve(4);
+    rest.push_back(line);
+    return rest.back();
 }
 
 TFontObj* TSection::AddRun(std::unique_ptr<TFontObj> run) {
@@ -421,7 +442,13 @@ void TSection::FinishText() {
 }
 
 void TSection::RefreshFonts() {
+    TFontHolder first = FirstFont();
+    first.Edit(Owner, [this](TMyFont& f) { f.ApplyDocument(Owner, Owner->FontColor); });
     Fonts.RefreshFonts();
-    FirstFont.Edit(Owner, [this](TMyFont& f) { f.ApplyDocument(Owner, Owner->FontColor); });
+    // The first run may have come to the block's first font again, or left it.
+    if (first.get() != Fonts.Run(0)->TheFont.get())
+        MoreToFill().FirstFont = std::move(first);
+    else if (More* m = more())
+        m->FirstFont = TFontHolder();
     ApplyDocumentSettings();
 }

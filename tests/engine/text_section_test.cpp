@@ -418,7 +418,7 @@ TEST_F(TextSectionTest, CreationTakesTheBuilderState) {
     TFontObj* run = block->Fonts.Run(0);
     EXPECT_EQ(run->Pos, 0);
     EXPECT_TRUE(run->TheFont->Style().Contains(fsBold));
-    EXPECT_TRUE(block->FirstFont->Style().Contains(fsBold));
+    EXPECT_TRUE(block->FirstFont()->Style().Contains(fsBold));
     ASSERT_NE(run->UrlTarget, nullptr);
     EXPECT_EQ(run->UrlTarget->Url, "a.htm");
     EXPECT_EQ(run->UrlTarget->Target, "_top");
@@ -554,7 +554,7 @@ TEST_F(TextSectionTest, CloneCopiesContentButNoSourceIndex) {
     EXPECT_EQ(copy->Indent(), 35);
     EXPECT_EQ(copy->ClearAttr, 2);
     EXPECT_EQ(copy->Justify, 3);
-    EXPECT_EQ(copy->FirstFont->Name(), original->FirstFont->Name());
+    EXPECT_EQ(copy->FirstFont()->Name(), original->FirstFont()->Name());
     // The copy's link run is no link of the copy document's list.
     EXPECT_EQ(copyDoc.LinkList->Count(), 0);
 }
@@ -609,10 +609,10 @@ TEST_F(TextSectionTest, LaterRunsObjectsAndIndexEntriesKeepEachOther) {
 
 // A long document has a block for every line: the block of one line of text
 // (with its run, its line and its source position) must stay within the
-// size malloc serves from its 176-byte step.
+// size malloc serves from its 160-byte step.
 TEST_F(TextSectionTest, ABlockOfOneLineStaysSmall) {
 #if defined(__x86_64__) && defined(__GNUC__)
-    EXPECT_LE(sizeof(TSection), 168u);
+    EXPECT_LE(sizeof(TSection), 152u);
 #endif
     auto block = NewBlock();
     block->AddTokenObj(*Token("one line", 0));
