@@ -126,15 +126,25 @@ TSection::~TSection() {
     }
 }
 
-TSection::More::More(TSectionList* owner, const More& source)
-    : Images(owner, source.Images), FirstFont(source.FirstFont) {
+TSection::Objects::Objects(TSectionList* owner, const Objects& source)
+    : Images(owner, source.Images) {
     for (int i = 0; i < source.FormControls.Count(); ++i)
         FormControls.Add(source.FormControls.Items(i));
+}
+
+TSection::More::More(TSectionList* owner, const More& source) : FirstFont(source.FirstFont) {
+    if (source.Objs) Objs = std::make_unique<Objects>(owner, *source.Objs);
 }
 
 TSection::More& TSection::MoreToFill() {
     if (!more()) Fonts.SetExtra(std::make_unique<More>());
     return *more();
+}
+
+TSection::Objects& TSection::ObjectsToFill() {
+    More& m = MoreToFill();
+    if (!m.Objs) m.Objs = std::make_unique<Objects>();
+    return *m.Objs;
 }
 
 void TSection::RunFontChanged(const TFontObj& run, TFontHolder before) {
@@ -202,8 +212,8 @@ bool TSection::OnlyFloats() const {
     // are not looked at again, or a row of thousands of floating pictures
     // would look at every one before each blank.
     // Without objects the first character is text.
-    if (!more()) return false;
-    int& prefix = more()->FloatsPrefix;
+    if (!objects()) return false;
+    int& prefix = objects()->FloatsPrefix;
     for (int i = std::min(prefix, n); i < n; ++i) {
         const char ch = Buff[i];
         const TFloatingObj* obj =
@@ -371,13 +381,13 @@ TImageObj* TSection::AddImage(const TAttributeList* attributes, TCell* cell, int
     auto owned = std::make_unique<TImageObj>(Length(), attributes);
     TImageObj* image = owned.get();
     image->Cell = cell;
-    MoreToFill().Images.Add(std::move(owned));
+    ObjectsToFill().Images.Add(std::move(owned));
     AddObjectChar(ObjectChar, NoBreakObjectChar, sourcePos);
     return image;
 }
 
 void TSection::AddPanel(const TAttributeList* attributes, TCell* cell, int sourcePos) {
-    MoreToFill().Images.Add(std::make_unique<TPanelObj>(Owner, Length(), attributes, cell));
+    ObjectsToFill().Images.Add(std::make_unique<TPanelObj>(Owner, Length(), attributes, cell));
     AddObjectChar(ObjectChar, NoBreakObjectChar, sourcePos);
 }
 
@@ -418,7 +428,7 @@ TFormControlObj* TSection::AddFormControl(THtmlSymbol sy, const TAttributeList* 
         image->FormControl = static_cast<TImageFormControlObj*>(control);
         static_cast<TImageFormControlObj*>(control)->MyImage = image;
     } else if (type != "hidden") {
-        MoreToFill().FormControls.Add(control);
+        ObjectsToFill().FormControls.Add(control);
         AddObjectChar(FormControlChar, NoBreakFormControlChar, sourcePos);
     }
     return control;

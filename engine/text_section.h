@@ -220,9 +220,13 @@ class TSection : public TSectionBase {
 
     // The block's images and panels, and its form controls, each in text
     // position order; empty lists for a block without them.
-    const TImageObjList& Images() const { return more() ? more()->Images : noImages_; }
+    const TImageObjList& Images() const {
+        const Objects* o = objects();
+        return o ? o->Images : noImages_;
+    }
     const TFormControlList& FormControls() const {
-        return more() ? more()->FormControls : noControls_;
+        const Objects* o = objects();
+        return o ? o->FormControls : noControls_;
     }
     // Built by FinishText; none in a print copy.
     bool HasSourceIndex() const { return indexBuilt_; }
@@ -246,31 +250,45 @@ class TSection : public TSectionBase {
     void MoveText(char* buff, int size, bool pooled);
 
   private:
-    // What few blocks hold beyond a run, a line and a stretch of source: the
-    // later runs and lines, the objects, the later index entries and the
-    // font the block started with once its first run's differs. It is the
-    // run list's room beyond its first run, so a block of text alone (a long
-    // document has one for every line) spends one pointer on all of it.
-    struct More : TFontList::Rest {
-        More() = default;
-        // The print copy: copies of the images, the same controls, no index.
-        More(TSectionList* owner, const More& source);
+    // The block's images, panels and form controls: fewer blocks have them
+    // than have several runs or lines.
+    struct Objects {
+        Objects() = default;
+        // The print copy: copies of the images, the same controls.
+        Objects(TSectionList* owner, const Objects& source);
         TImageObjList Images;
         TFormControlList FormControls;
         // How many characters from the start OnlyFloats found to be floats.
         int FloatsPrefix = 0;
-        // The source index's entries after the first.
-        std::vector<IndexObj> Index;
+    };
+    // What few blocks hold beyond a run, a line and a stretch of source: the
+    // later runs and lines, the later index entries, the font the block
+    // started with once its first run's differs, and the objects. It is the
+    // run list's room beyond its first run, so a block of text alone (a long
+    // document has one for every line) spends one pointer on all of it.
+    struct More : TFontList::Rest {
+        More() = default;
+        // The print copy: the objects and the first font, no index.
+        More(TSectionList* owner, const More& source);
         // The lines after the first.
         std::vector<LineRec> Lines;
+        // The source index's entries after the first.
+        std::vector<IndexObj> Index;
         // The font the block started with, once the first run's is another;
         // none before.
         TFontHolder FirstFont;
+        // Nil for a block without objects.
+        std::unique_ptr<Objects> Objs;
     };
     // The block's Fonts only ever get a More as their room beyond the first
     // run (AddRun and MoreToFill see to it).
     More* more() const { return static_cast<More*>(Fonts.Extra()); }
     More& MoreToFill();
+    Objects* objects() const {
+        const More* m = more();
+        return m ? m->Objs.get() : nullptr;
+    }
+    Objects& ObjectsToFill();
     static const TImageObjList noImages_;
     static const TFormControlList noControls_;
     // The entries of the source index recorded so far.
