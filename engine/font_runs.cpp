@@ -7,11 +7,11 @@
 
 TFontObj::TFontObj(TSection* section, int pos, std::unique_ptr<TMyFont> font)
     : Section(section), Pos(pos) {
-    SetFont(*font);
+    TheFont.Set(Document(), *font);
 }
 
 TFontObj::TFontObj(TSection* section, int pos, const TMyFont& font) : Section(section), Pos(pos) {
-    SetFont(font);
+    TheFont.Set(Document(), font);
 }
 
 TFontObj::TFontObj(TSection* section, const TFontObj& source)
@@ -33,7 +33,13 @@ void TFontObj::SetUrlTarget(const TUrlTarget* link) {
 }
 
 void TFontObj::SetFont(const TMyFont& font) {
+    TFontHolder before = TheFont;
     TheFont.Set(Document(), font);
+    FontChanged(std::move(before));
+}
+
+void TFontObj::FontChanged(TFontHolder before) {
+    if (Section && TheFont.get() != before.get()) Section->RunFontChanged(*this, std::move(before));
 }
 
 TColor TFontObj::LinkColor(const TSectionList* document) const {

@@ -30,7 +30,7 @@ class TFontObj : public TObject {
         TMyFont finished;
         finished.Assign(font);
         finish(finished);
-        SetFont(finished);
+        TheFont.Set(Document(), finished);
     }
     // The copy for printing and preview: position, script, font (showing the
     // colour the source run showed) and link; not visited, not hovered.
@@ -47,7 +47,9 @@ class TFontObj : public TObject {
     void SetFont(const TMyFont& font);
     template <class Change>
     void EditFont(Change change) {
+        TFontHolder before = TheFont;
         TheFont.Edit(Document(), change);
+        FontChanged(std::move(before));
     }
     // The document's defaults changed: rebuilds the font, keeping the colour
     // that the run's link state calls for.
@@ -84,6 +86,8 @@ class TFontObj : public TObject {
 
   private:
     static inline const std::string NoUrl;
+    // Tells the block when the font is another than before.
+    void FontChanged(TFontHolder before);
     // Hover colour first, then visited, then the link colour.
     TColor LinkColor(const TSectionList* document) const;
     void ShowLinkState();

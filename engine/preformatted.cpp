@@ -55,18 +55,18 @@ int TPreFormated::Layout(TCanvas* canvas, int y, IndentManager& indents, int& ma
         // size in pixels. It keeps a line of its own and its place among the
         // cursor positions, so hit tests find it and a copy of the text keeps
         // the blank line.
-        const int h = FirstFont->Size();
+        const int h = FirstFont()->Size();
         YPosition = y;
         FirstCursor = cursor;
         // The line's list level starts here, as for a line with text.
         indents.SetListLevel(y, ListLevel);
-        Lines.Clear();
+        ClearLines();
         LineRec line;
         line.LineHt = h;
         line.LineImgHt = h;
         line.LineIndent = indents.LeftEdgeAt(y);
         LeftEdgeAtTop = line.LineIndent;
-        Lines.Add(line);
+        AddLine(line);
         SectionHeight = h;
         DrawHeight = h;
         maxWidth = 0;

@@ -87,7 +87,6 @@ TSection::TSection(TSectionList* document, int level, const TMyFont& font,
           f.SetStyle(f.Style() + style);
       }) {
     TFontObj* run = Fonts.Run(0);
-    FirstFont = run->TheFont;
     if (urlTarget && !urlTarget->Url.empty()) {
         run->SetUrlTarget(urlTarget);
         if (document->LinkList) document->LinkList->Add(run);
@@ -111,7 +110,6 @@ TSection::TSection(TSectionList* owner, const TSection& source)
         Buff = new char[BuffSize];
         std::memcpy(Buff, source.Buff, CursorCount);
     }
-    FirstFont = source.FirstFont;
 }
 
 TSection::~TSection() {
@@ -128,14 +126,47 @@ TSection::~TSection() {
     }
 }
 
-TSection::More::More(TSectionList* owner, const More& source) : Images(owner, source.Images) {
+TSection::Objects::Objects(TSectionList* owner, const Objects& source)
+    : Images(owner, source.Images) {
     for (int i = 0; i < source.FormControls.Count(); ++i)
         FormControls.Add(source.FormControls.Items(i));
+}
+
+TSection::More::More(TSectionList* owner, const More& source) : FirstFont(source.FirstFont) {
+    if (source.Objs) Objs = std::make_unique<Objects>(owner, *source.Objs);
 }
 
 TSection::More& TSection::MoreToFill() {
     if (!more()) Fonts.SetExtra(std::make_unique<More>());
     return *more();
+}
+
+TSection::Objects& TSection::ObjectsToFill() {
+    More& m = MoreToFill();
+    if (!m.Objs) m.Objs = std::make_unique<Objects>();
+    return *m.Objs;
+}
+
+void TSection::RunFontChanged(const TFontObj& run, TFontHolder before) {
+    if (&run != Fonts.Run(0)) return;
+    if (const More* m = more(); m && m->FirstFont) return;
+    MoreToFill().FirstFont = std::move(before);
+}
+
+void TSection::ClearLines() {
+    Lines.count_ = 0;
+    if (More* m = more()) m->Lines.clear();
+}
+
+LineRec& TSection::AddLine(const LineRec& line) {
+    if (Lines.count_++ == 0) {
+        Lines.first_ = line;
+        return Lines.first_;
+    }
+    std::vector<LineRec>& rest = MoreToFill().Lines;
+    if (rest.empty()) rest.reserve(4);
+    rest.push_back(line);
+    return rest.back();
 }
 
 TFontObj* TSection::AddRun(std::unique_ptr<TFontObj> run) {
@@ -181,8 +212,8 @@ bool TSection::OnlyFloats() const {
     // are not looked at again, or a row of thousands of floating pictures
     // would look at every one before each blank.
     // Without objects the first character is text.
-    if (!more()) return false;
-    int& prefix = more()->FloatsPrefix;
+    if (!objects()) return false;
+    int& prefix = objects()->FloatsPrefix;
     for (int i = std::min(prefix, n); i < n; ++i) {
         const char ch = Buff[i];
         const TFloatingObj* obj =
@@ -350,13 +381,13 @@ TImageObj* TSection::AddImage(const TAttributeList* attributes, TCell* cell, int
     auto owned = std::make_unique<TImageObj>(Length(), attributes);
     TImageObj* image = owned.get();
     image->Cell = cell;
-    MoreToFill().Images.Add(std::move(owned));
+    ObjectsToFill().Images.Add(std::move(owned));
     AddObjectChar(ObjectChar, NoBreakObjectChar, sourcePos);
     return image;
 }
 
 void TSection::AddPanel(const TAttributeList* attributes, TCell* cell, int sourcePos) {
-    MoreToFill().Images.Add(std::make_unique<TPanelObj>(Owner, Length(), attributes, cell));
+    ObjectsToFill().Images.Add(std::make_unique<TPanelObj>(Owner, Length(), attributes, cell));
     AddObjectChar(ObjectChar, NoBreakObjectChar, sourcePos);
 }
 
@@ -397,7 +428,7 @@ TFormControlObj* TSection::AddFormControl(THtmlSymbol sy, const TAttributeList* 
         image->FormControl = static_cast<TImageFormControlObj*>(control);
         static_cast<TImageFormControlObj*>(control)->MyImage = image;
     } else if (type != "hidden") {
-        MoreToFill().FormControls.Add(control);
+        ObjectsToFill().FormControls.Add(control);
         AddObjectChar(FormControlChar, NoBreakFormControlChar, sourcePos);
     }
     return control;
@@ -421,7 +452,13 @@ void TSection::FinishText() {
 }
 
 void TSection::RefreshFonts() {
+    TFontHolder first = FirstFont();
+    first.Edit(Owner, [this](TMyFont& f) { f.ApplyDocument(Owner, Owner->FontColor); });
     Fonts.RefreshFonts();
-    FirstFont.Edit(Owner, [this](TMyFont& f) { f.ApplyDocument(Owner, Owner->FontColor); });
+    // The first run may have come to the block's first font again, or left it.
+    if (first.get() != Fonts.Run(0)->TheFont.get())
+        MoreToFill().FirstFont = std::move(first);
+    else if (More* m = more())
+        m->FirstFont = TFontHolder();
     ApplyDocumentSettings();
 }

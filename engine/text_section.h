@@ -8,7 +8,6 @@
 #include "engine/font_runs.h"
 #include "engine/form_controls.h"
 #include "engine/indent_manager.h"
-#include "engine/inline_first_array.h"
 #include "engine/parse/html_symbols.h"
 #include "engine/section_base.h"
 #include "platform/gdi.h"
@@ -64,8 +63,18 @@ struct LineRec {
     int DrawY = 0;
 };
 
-// The lines of a block's last layout.
-using TLineList = InlineFirstArray<LineRec>;
+// The lines of a block's last layout. Most blocks of a long document have one
+// line, and it lives here; the block keeps the others in its extras, beside
+// its later runs, so that the list spends no pointer of its own.
+class TLineList {
+  public:
+    int Count() const { return count_; }
+
+  private:
+    friend class TSection;
+    int count_ = 0;
+    LineRec first_{};
+};
 
 // The text of a list marker: a letter, a Roman numeral (up to 20) or the
 // number, by the item's numbering type; without the period.
@@ -130,8 +139,12 @@ class TSection : public TSectionBase {
                         IndentManager& indents, int& maxImgHt, std::vector<TFloatingObj*>& floats);
     // How many of max characters from start lie left of x.
     int CharIndexAtX(TCanvas* canvas, int x, int start, int max);
-    const LineRec* Line(int index) const { return &Lines[index]; }
-    LineRec* Line(int index) { return &Lines[index]; }
+    const LineRec* Line(int index) const {
+        return index == 0 ? &Lines.first_ : &more()->Lines[static_cast<size_t>(index - 1)];
+    }
+    LineRec* Line(int index) {
+        return index == 0 ? &Lines.first_ : &more()->Lines[static_cast<size_t>(index - 1)];
+    }
 
     virtual void AddChar(char ch, int sourcePos);
     // Appends a token with the blank rules of running text. The token itself
@@ -174,12 +187,20 @@ class TSection : public TSectionBase {
     // Owned by the block while it is built; the document's text pool holds
     // it once the block has joined its cell.
     char* Buff = nullptr;
-    // The font the block started with (list markers are drawn with it).
-    TFontHolder FirstFont;
+    // The font the block started with (list markers are drawn with it):
+    // mostly its first run's, which keeps it while that run's font is not
+    // changed.
+    const TFontHolder& FirstFont() const {
+        const More* m = more();
+        return m && m->FirstFont ? m->FirstFont : Fonts.Run(0)->TheFont;
+    }
+    // A run's font changed from before: the first run's first change leaves
+    // the font the block started with in the block's extras.
+    void RunFontChanged(const TFontObj& run, TFontHolder before);
     // The runs; the later ones are added through AddRun.
     TFontList Fonts;
     // The lines of the last layout; the field after them may use the room
-    // their last element leaves.
+    // their first element leaves.
     [[no_unique_address]] TLineList Lines;
 
   private:
@@ -199,9 +220,13 @@ class TSection : public TSectionBase {
 
     // The block's images and panels, and its form controls, each in text
     // position order; empty lists for a block without them.
-    const TImageObjList& Images() const { return more() ? more()->Images : noImages_; }
+    const TImageObjList& Images() const {
+        const Objects* o = objects();
+        return o ? o->Images : noImages_;
+    }
     const TFormControlList& FormControls() const {
-        return more() ? more()->FormControls : noControls_;
+        const Objects* o = objects();
+        return o ? o->FormControls : noControls_;
     }
     // Built by FinishText; none in a print copy.
     bool HasSourceIndex() const { return indexBuilt_; }
@@ -212,6 +237,10 @@ class TSection : public TSectionBase {
     TFontObj* AddRun(std::unique_ptr<TFontObj> run);
 
   protected:
+    // Empties the lines (for a new layout) and appends one; AddLine answers
+    // the line kept, valid until the next AddLine.
+    void ClearLines();
+    LineRec& AddLine(const LineRec& line);
     // Appends n characters with their source positions, growing the buffer
     // to at least 100 beyond what is needed.
     void AppendChars(const char* text, const int* positions, int n);
@@ -221,25 +250,45 @@ class TSection : public TSectionBase {
     void MoveText(char* buff, int size, bool pooled);
 
   private:
-    // What few blocks hold beyond a run, a line and a stretch of source: the
-    // later runs, the objects and the later index entries. It is the run
-    // list's room beyond its first run, so a block of text alone (a long
-    // document has one for every line) spends one pointer on all of it.
-    struct More : TFontList::Rest {
-        More() = default;
-        // The print copy: copies of the images, the same controls, no index.
-        More(TSectionList* owner, const More& source);
+    // The block's images, panels and form controls: fewer blocks have them
+    // than have several runs or lines.
+    struct Objects {
+        Objects() = default;
+        // The print copy: copies of the images, the same controls.
+        Objects(TSectionList* owner, const Objects& source);
         TImageObjList Images;
         TFormControlList FormControls;
         // How many characters from the start OnlyFloats found to be floats.
         int FloatsPrefix = 0;
+    };
+    // What few blocks hold beyond a run, a line and a stretch of source: the
+    // later runs and lines, the later index entries, the font the block
+    // started with once its first run's differs, and the objects. It is the
+    // run list's room beyond its first run, so a block of text alone (a long
+    // document has one for every line) spends one pointer on all of it.
+    struct More : TFontList::Rest {
+        More() = default;
+        // The print copy: the objects and the first font, no index.
+        More(TSectionList* owner, const More& source);
+        // The lines after the first.
+        std::vector<LineRec> Lines;
         // The source index's entries after the first.
         std::vector<IndexObj> Index;
+        // The font the block started with, once the first run's is another;
+        // none before.
+        TFontHolder FirstFont;
+        // Nil for a block without objects.
+        std::unique_ptr<Objects> Objs;
     };
     // The block's Fonts only ever get a More as their room beyond the first
     // run (AddRun and MoreToFill see to it).
     More* more() const { return static_cast<More*>(Fonts.Extra()); }
     More& MoreToFill();
+    Objects* objects() const {
+        const More* m = more();
+        return m ? m->Objs.get() : nullptr;
+    }
+    Objects& ObjectsToFill();
     static const TImageObjList noImages_;
     static const TFormControlList noControls_;
     // The entries of the source index recorded so far.

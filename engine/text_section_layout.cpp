@@ -317,7 +317,7 @@ int TSection::Layout(TCanvas* canvas, int y, IndentManager& indents, int& maxWid
     YPosition = y;
     FirstCursor = cursor;
     SectionHeight = 0;
-    Lines.Clear();
+    ClearLines();
     indents.SetListLevel(y, ListLevel);
     // An empty block is only the room a CLEAR asks for.
     if (Length() == 0) {
@@ -366,7 +366,7 @@ int TSection::Layout(TCanvas* canvas, int y, IndentManager& indents, int& maxWid
                 spacer.LineImgHt = h;
                 spacer.Start = pass.p;
                 spacer.LineIndent = indents.LeftEdgeAt(pass.y);
-                Lines.Add(spacer);
+                AddLine(spacer);
                 SectionHeight = AddPixels(SectionHeight, h);
                 pass.y = AddPixels(pass.y, h);
             }
@@ -501,7 +501,7 @@ void TSection::FinishLine(LayoutPass& pass, int n) {
     line->SpaceBefore = before;
     line->SpaceAfter = after;
     // From here on the line is the one the block keeps.
-    line = &Lines.Add(*line);
+    line = &AddLine(*line);
     pass.p += n;
     // The line's height moves the next one down.
     const int h = before + line->LineHt + after;

@@ -91,7 +91,7 @@ int TSection::Draw(TCanvas* canvas, const TRect& clipRect, IndentManager& indent
     const int bkMode = GetBkMode(dc);
     const TColor textColor = GetTextColor(dc);
     const TColor bkColor = GetBkColor(dc);
-    HFONT font = SelectObject(dc, FirstFont->Handle());
+    HFONT font = SelectObject(dc, FirstFont()->Handle());
     // A control printed as a picture sets the canvas's own font, which frees
     // the handle found here when it was that font's: then the canvas's font
     // as it is at the end goes back in.
@@ -158,8 +158,8 @@ void TSection::DrawListMarker(PaintPass& pass, const LineRec& line) {
     if (ListType == 1) {
         // The number right-aligned 5 pixels before the text.
         const std::string text = ListMarkerText(ListNumType(), ListNumber()) + ".";
-        SelectObject(pass.dc, FirstFont->Handle());
-        SetTextColor(pass.dc, FirstFont->Color());
+        SelectObject(pass.dc, FirstFont()->Handle());
+        SetTextColor(pass.dc, FirstFont()->Color());
         SetBkMode(pass.dc, TRANSPARENT);
         const int n = static_cast<int>(text.size());
         const int w = TextExtentWidth(pass.dc, text.data(), n);

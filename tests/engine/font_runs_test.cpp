@@ -158,10 +158,10 @@ TEST_F(FontRunsTest, RunsOfADocumentMeasureWithTheirFontsDescription) {
 
     // A change of a font the block shares with its first run measures with
     // the changed font and leaves the block's as it was.
-    ASSERT_EQ(b->FirstFont.get(), plain->TheFont.get());
+    ASSERT_EQ(b->FirstFont().get(), plain->TheFont.get());
     plain->EditFont([](TMyFont& f) { f.SetStyle({fsItalic}); });
     EXPECT_TRUE(describes(plain));
-    EXPECT_EQ(b->FirstFont->Style(), TFontStyles());
+    EXPECT_EQ(b->FirstFont()->Style(), TFontStyles());
 }
 
 TEST_F(FontRunsTest, AssignCopiesTheEngineFieldsOnlyFromAnEngineFont) {
@@ -302,7 +302,7 @@ TEST_F(FontRunsTest, DefaultSizeChangeRescalesEveryRun) {
                  true);
     EXPECT_EQ(b->Fonts.Run(0)->TheFont->Size(), 10);
     EXPECT_EQ(b->Fonts.Run(1)->TheFont->Size(), 15);
-    EXPECT_EQ(b->FirstFont->Size(), 10);
+    EXPECT_EQ(b->FirstFont()->Size(), 10);
     // The metrics follow the new size.
     EXPECT_LT(b->Fonts.Run(1)->FontHeight(), heightBefore);
 }
@@ -340,8 +340,8 @@ TEST_F(FontRunsTest, IdenticalFontsAreSharedOnce) {
     doc.AddSection(std::move(textBlock));
     TSection* b = AddLinkBlock();
     EXPECT_EQ(a->Fonts.Run(0)->TheFont.get(), b->Fonts.Run(0)->TheFont.get());
-    EXPECT_EQ(a->FirstFont.get(), a->Fonts.Run(0)->TheFont.get());
-    EXPECT_EQ(b->FirstFont.get(), a->FirstFont.get());
+    EXPECT_EQ(a->FirstFont().get(), a->Fonts.Run(0)->TheFont.get());
+    EXPECT_EQ(b->FirstFont().get(), a->FirstFont().get());
 
     struct Case {
         const char* name;
@@ -373,7 +373,7 @@ TEST_F(FontRunsTest, IdenticalFontsAreSharedOnce) {
     link->SetHover(true);
     EXPECT_EQ(link->TheFont->Color(), kHover | PaletteRelativeFlag);
     EXPECT_EQ(a->Fonts.Run(0)->TheFont->Color(), kText | PaletteRelativeFlag);
-    EXPECT_EQ(b->FirstFont->Color(), kText | PaletteRelativeFlag);
+    EXPECT_EQ(b->FirstFont()->Color(), kText | PaletteRelativeFlag);
     link->SetHover(false);
     EXPECT_EQ(link->TheFont->Color(), kLink | PaletteRelativeFlag);
 }

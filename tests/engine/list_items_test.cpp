@@ -94,12 +94,12 @@ TEST_F(ListItemsTest, NumberedMarkersDrawTheirTextAndAPeriod) {
         Clean(expected, clWhite);
         const LineRec& line = *item->Line(0);
         const std::string text = c.marker;
-        const int w = W(text, *item->FirstFont);
+        const int w = W(text, *item->FirstFont());
         HDC dc = expected.Canvas().Handle();
-        SelectObject(dc, item->FirstFont->Handle());
+        SelectObject(dc, item->FirstFont()->Handle());
         SetTextAlign(dc, TA_BASELINE | TA_LEFT);
         SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, item->FirstFont->Color());
+        SetTextColor(dc, item->FirstFont()->Color());
         ExtTextOut(dc, mx - w - 5, line.SpaceBefore + line.LineHt - line.Descent, 0, nullptr,
                    text.data(), static_cast<int>(text.size()), nullptr);
 

@@ -399,7 +399,7 @@ TEST_F(TextPaintTest, NumberedItemsDrawTheirMarkerBeforeTheText) {
         TCanvas& c = alone.Canvas();
         c.Brush().SetColor(clWhite);
         c.FillRect(Rect(0, 0, kW, kH));
-        c.SetFont(*it->FirstFont);
+        c.SetFont(*it->FirstFont());
         c.Brush().SetStyle(bsClear);
         SetTextAlign(c.Handle(), TA_BASELINE);
         const LineRec* line = it->Line(0);

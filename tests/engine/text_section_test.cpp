@@ -418,7 +418,7 @@ TEST_F(TextSectionTest, CreationTakesTheBuilderState) {
     TFontObj* run = block->Fonts.Run(0);
     EXPECT_EQ(run->Pos, 0);
     EXPECT_TRUE(run->TheFont->Style().Contains(fsBold));
-    EXPECT_TRUE(block->FirstFont->Style().Contains(fsBold));
+    EXPECT_TRUE(block->FirstFont()->Style().Contains(fsBold));
     ASSERT_NE(run->UrlTarget, nullptr);
     EXPECT_EQ(run->UrlTarget->Url, "a.htm");
     EXPECT_EQ(run->UrlTarget->Target, "_top");
@@ -554,7 +554,7 @@ TEST_F(TextSectionTest, CloneCopiesContentButNoSourceIndex) {
     EXPECT_EQ(copy->Indent(), 35);
     EXPECT_EQ(copy->ClearAttr, 2);
     EXPECT_EQ(copy->Justify, 3);
-    EXPECT_EQ(copy->FirstFont->Name(), original->FirstFont->Name());
+    EXPECT_EQ(copy->FirstFont()->Name(), original->FirstFont()->Name());
     // The copy's link run is no link of the copy document's list.
     EXPECT_EQ(copyDoc.LinkList->Count(), 0);
 }
@@ -607,12 +607,48 @@ TEST_F(TextSectionTest, LaterRunsObjectsAndIndexEntriesKeepEachOther) {
     }
 }
 
+// The block's first font is the one it was made with, whatever its first run
+// comes to show: list markers and empty preformatted lines go by it.
+TEST_F(TextSectionTest, TheFirstFontOutlivesChangesOfTheFirstRun) {
+    auto block = NewBlock();
+    TMyFont bold;
+    bold.Assign(font);
+    bold.SetStyle({fsBold});
+    // A font change before any character changes the first run itself.
+    block->StartFontRun(bold);
+    block->AddTokenObj(*Token("one", 0));
+    block->FinishText();
+    ASSERT_EQ(block->Fonts.Count(), 1);
+    EXPECT_TRUE(block->Fonts.Run(0)->TheFont->Style().Contains(fsBold));
+    EXPECT_FALSE(block->FirstFont()->Style().Contains(fsBold));
+
+    TSectionList copyDoc;
+    auto clone = block->CreateClone(&copyDoc);
+    auto* copy = dynamic_cast<TSection*>(clone.get());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->Fonts.Run(0)->TheFont->Style().Contains(fsBold));
+    EXPECT_FALSE(copy->FirstFont()->Style().Contains(fsBold));
+
+    // New defaults reach both fonts and keep them apart.
+    doc.SetFonts("Times New Roman", "Courier New", 20, clBlack, clBlue, clPurple, clRed, clWhite,
+                 true);
+    block->RefreshFonts();
+    EXPECT_TRUE(block->Fonts.Run(0)->TheFont->Style().Contains(fsBold));
+    EXPECT_FALSE(block->FirstFont()->Style().Contains(fsBold));
+    EXPECT_EQ(block->FirstFont()->Size(), block->Fonts.Run(0)->TheFont->Size());
+
+    // Set back to the block's font, the run shows the first font again.
+    block->Fonts.Run(0)->SetFont(*block->FirstFont());
+    block->RefreshFonts();
+    EXPECT_EQ(block->FirstFont().get(), block->Fonts.Run(0)->TheFont.get());
+}
+
 // A long document has a block for every line: the block of one line of text
 // (with its run, its line and its source position) must stay within the
-// size malloc serves from its 176-byte step.
+// size malloc serves from its 160-byte step.
 TEST_F(TextSectionTest, ABlockOfOneLineStaysSmall) {
 #if defined(__x86_64__) && defined(__GNUC__)
-    EXPECT_LE(sizeof(TSection), 168u);
+    EXPECT_LE(sizeof(TSection), 152u);
 #endif
     auto block = NewBlock();
     block->AddTokenObj(*Token("one line", 0));
