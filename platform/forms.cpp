@@ -12,6 +12,7 @@
 #include "controls_p.h"
 #include "menus.h"
 #include "screen.h"
+#include "text_controls.h"
 
 using platform_detail::ControlOf;
 using platform_detail::EnterComponent;
@@ -36,6 +37,19 @@ TForm* FormOfWidget(QWidget* widget) {
     return nullptr;
 }
 
+// The form's Escape button: a shown, enabled button marked Cancel, looked for
+// through the form's controls.
+TButton* CancelButtonOf(TWinControl* parent) {
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        auto* control = dynamic_cast<TWinControl*>(parent->Controls(i));
+        if (control == nullptr || !control->Visible() || !control->Enabled()) continue;
+        if (auto* button = dynamic_cast<TButton*>(control); button != nullptr && button->Cancel())
+            return button;
+        if (TButton* inner = CancelButtonOf(control)) return inner;
+    }
+    return nullptr;
+}
+
 // Characters typed into any control of a form with KeyPreview pass the form
 // first. A key event reaches the filter once per widget it is offered to; a
 // widget of a control takes every key it is given while it is enabled, so
@@ -47,8 +61,17 @@ class KeyPreviewFilter : public QObject {
         auto* widget = qobject_cast<QWidget*>(watched);
         if (widget == nullptr || !widget->isEnabled() || ControlOf(widget) == nullptr) return false;
         TForm* form = FormOfWidget(widget);
-        if (form == nullptr || !form->KeyPreview() || form->InState(csDestroying)) return false;
+        if (form == nullptr || form->InState(csDestroying)) return false;
         auto* ke = static_cast<QKeyEvent*>(event);
+        // Escape presses the form's Cancel button before any control or the
+        // form's preview sees it, as a dialog key does.
+        if (ke->key() == Qt::Key_Escape && ke->modifiers() == Qt::NoModifier) {
+            if (TButton* button = CancelButtonOf(form); button != nullptr && button->OnClick) {
+                EnterComponent(form, [&] { button->OnClick(button); });
+                return true;
+            }
+        }
+        if (!form->KeyPreview()) return false;
         if (ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab) return false;
         const std::string text = Utf8ToAnsi(ke->text().toStdString());
         if (text.empty()) return false;

@@ -49,9 +49,5 @@ void TGoPageForm::PageNumKeyDown(uint16_t& Key, TShiftState) {
     if (Key == VK_RETURN) {
         Key = 0;
         OKBtn->OnClick(OKBtn);
-    } else if (Key == VK_ESCAPE) {
-        // The Cancel button's key: the box has the focus, so it hears it first.
-        Key = 0;
-        CancelBtn->OnClick(CancelBtn);
     }
 }

@@ -5,6 +5,7 @@
 #include "platform/list_box.h"
 #include "platform/menus.h"
 #include "platform/messages.h"
+#include "platform/text_controls.h"
 #include "windowing_test_util.h"
 
 namespace {
@@ -53,6 +54,45 @@ TEST_F(FormTest, KeyPreviewSeesCharactersFirstAndMayConsumeThem) {
     test_input::Key(list, 'Z', {}, 'z');
     EXPECT_EQ(seenByForm, "xyu");
     EXPECT_EQ(seenByList, "yUz");
+}
+
+TEST_F(FormTest, EscapePressesTheShownEnabledCancelButtonBeforeAnyoneElseHearsIt) {
+    auto* panel = new TPanel(form);
+    panel->SetParent(form);
+    panel->SetAlign(alBottom);
+    auto* cancel = new TButton(form);
+    cancel->SetParent(panel);
+    int cancels = 0;
+    cancel->OnClick = [&](TObject*) { ++cancels; };
+    std::string seenByForm, seenByList;
+    form->SetKeyPreview(true);
+    form->OnKeyPress = [&](TObject*, char& key) { seenByForm += key; };
+    list->OnKeyPress = [&](TObject*, char& key) { seenByList += key; };
+    form->Show();
+    test_input::ActivateWindow(form);
+    list->SetFocus();
+    // Not marked Cancel: Escape is an ordinary key.
+    test_input::Key(list, VK_ESCAPE);
+    EXPECT_EQ(cancels, 0);
+    EXPECT_EQ(seenByForm, "\x1b");
+    cancel->SetCancel(true);
+    test_input::Key(list, VK_ESCAPE);
+    EXPECT_EQ(cancels, 1);
+    EXPECT_EQ(seenByForm, "\x1b");  // the button took it
+    EXPECT_EQ(seenByList, "\x1b");
+    // A disabled button, or one on a hidden panel, cannot be pressed.
+    cancel->SetEnabled(false);
+    test_input::Key(list, VK_ESCAPE);
+    cancel->SetEnabled(true);
+    panel->Hide();
+    test_input::Key(list, VK_ESCAPE);
+    EXPECT_EQ(cancels, 1);
+    EXPECT_EQ(seenByForm, "\x1b\x1b\x1b");
+    // Other keys go on as before.
+    panel->Show();
+    test_input::Key(list, 'Y', {}, 'y');
+    EXPECT_EQ(cancels, 1);
+    EXPECT_EQ(seenByList, "\x1b\x1b\x1by");
 }
 
 TEST_F(FormTest, CloseAsksAndACloseMessageCloses) {

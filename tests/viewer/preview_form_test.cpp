@@ -8,6 +8,7 @@
 
 #include "platform/print_dialog.h"
 #include "platform/screen_cursors.h"
+#include "platform/test_input.h"
 #include "platform/timer.h"
 #include "print_test_util.h"
 #include "viewer/go_page.h"
@@ -58,6 +59,15 @@ TEST_F(PreviewFormTest, OnePage) {
           static_cast<TControl*>(form->FirstPageSpeed), static_cast<TControl*>(form->LastPageSpeed),
           static_cast<TControl*>(form->PageNumSpeed)})
         EXPECT_FALSE(c->Enabled());
+}
+
+TEST_F(PreviewFormTest, EscapeClosesThePreviewAsItsCloseButtonDoes) {
+    Open(3);
+    test_input::ActivateWindow(form.get());
+    ASSERT_TRUE(form->Showing());
+    test_input::Key(form->ScrollBox1, VK_ESCAPE);
+    Application->ProcessMessages();
+    EXPECT_FALSE(form->Showing());
 }
 
 TEST_F(PreviewFormTest, NavigationReachesEveryPage) {
