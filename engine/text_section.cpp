@@ -264,10 +264,9 @@ void TSection::AppendChars(const char* text, const int* positions, int n) {
     std::memcpy(Buff + len, text, n);
     // Positions are kept only while the block is built; a print copy has none.
     if (keepsPositions_ && n > 0) {
-        // A stretch of characters from consecutive source positions needs
-        // one entry, not one per character.
-        // The last entry covers the characters up to the end.
-        // The first characters are the first entry, which the block keeps itself.
+        // A stretch of characters from consecutive source positions needs one
+        // entry, not one per character; the last entry covers the characters
+        // up to the end, and the first one the block keeps itself.
         auto add = [this](int textPos, int sourcePos) {
             MoreToFill().Index.push_back({textPos, sourcePos});
         };

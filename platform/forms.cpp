@@ -50,11 +50,12 @@ TButton* CancelButtonOf(TWinControl* parent) {
     return nullptr;
 }
 
-// Characters typed into any control of a form with KeyPreview pass the form
-// first. A key event reaches the filter once per widget it is offered to; a
+// Keys typed into any control of a form pass the form first: Escape presses
+// its Cancel button, and with KeyPreview on, characters reach the form's
+// KeyPress. A key event reaches the filter once per widget it is offered to; a
 // widget of a control takes every key it is given while it is enabled, so
 // only a disabled one lets the event go on to its parent, and those are skipped.
-class KeyPreviewFilter : public QObject {
+class FormKeyFilter : public QObject {
   public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::KeyPress || resending_) return false;
@@ -96,10 +97,10 @@ class KeyPreviewFilter : public QObject {
     bool resending_ = false;
 };
 
-void InstallKeyPreview() {
-    static KeyPreviewFilter* filter = nullptr;
+void InstallFormKeys() {
+    static FormKeyFilter* filter = nullptr;
     if (filter != nullptr) return;
-    filter = new KeyPreviewFilter();
+    filter = new FormKeyFilter();
     qApp->installEventFilter(filter);
 }
 
@@ -119,7 +120,7 @@ struct TForm::Filter : public QObject {
 
 TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
     TApplication::Initialize();
-    InstallKeyPreview();
+    InstallFormKeys();
     Forms().push_back(this);
     if (MainFormSlot() == nullptr) MainFormSlot() = this;
     filter_ = new Filter(this);

@@ -50,7 +50,7 @@ class SpinBoxWidget : public BridgeWidget<QSpinBox> {
         bool ok = false;
         const qlonglong n = text.trimmed().toLongLong(&ok);
         if (!ok) return min;
-        return static_cast<int>(std::clamp<qlonglong>(n, min, std::max(min, max)));
+        return static_cast<int>(std::clamp<qlonglong>(n, min, max));
     }
 };
 
@@ -86,6 +86,7 @@ TSpinEdit::~TSpinEdit() {
 }
 
 void TSpinEdit::ApplyRange() {
+    // The widget's range is the one every value is kept in.
     SpinOf(this)->setRange(minValue_, std::max(minValue_, maxValue_));
 }
 
@@ -100,17 +101,16 @@ void TSpinEdit::SetMaxValue(int value) {
 }
 
 int TSpinEdit::Value() const {
-    return platform_detail::SpinBoxWidget::Interpret(SpinOf(this)->cleanText(), minValue_,
-                                                     maxValue_);
+    const auto* w = SpinOf(this);
+    return platform_detail::SpinBoxWidget::Interpret(w->cleanText(), w->minimum(), w->maximum());
 }
 
 void TSpinEdit::SetValue(int value) {
     auto* w = SpinOf(this);
-    const int v = std::clamp(value, minValue_, std::max(minValue_, maxValue_));
-    w->setValue(v);
+    w->setValue(value);
     // The box shows the number even when a typed one out of range had left it
     // at the same value.
-    w->Edit()->setText(w->TextOf(v));
+    w->Edit()->setText(w->TextOf(w->value()));
 }
 
 std::string TSpinEdit::Text() const {
