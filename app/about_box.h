@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/forms.h"
-#include "platform/text_controls.h"
+#include "platform/windowing/forms.h"
+#include "platform/windowing/text_controls.h"
 #include "viewer/quellon.h"
 
 // The About box: a short page about the program in a viewer that cannot be

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/exceptions.h"
+#include "platform/runtime/exceptions.h"
 
 // Messages for the user about a document that could not be shown ("Abort on
 // user request", "Unsupported protocol: ", failures of a whole page): shown in

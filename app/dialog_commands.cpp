@@ -3,8 +3,8 @@
 #include "app/about_box.h"
 #include "app/main_form.h"
 #include "app/proxy_dialog.h"
-#include "platform/application.h"
-#include "platform/modal_forms.h"
+#include "platform/windowing/application.h"
+#include "platform/windowing/modal_forms.h"
 
 namespace {
 

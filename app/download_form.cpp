@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "app/new_control.h"
-#include "platform/application.h"
-#include "platform/modal_forms.h"
-#include "platform/timer.h"
+#include "platform/windowing/application.h"
+#include "platform/windowing/modal_forms.h"
+#include "platform/windowing/timer.h"
 
 TDownLoadForm::TDownLoadForm(TComponent* AOwner) : TForm(AOwner), Clock(timeGetTime) {
     // A dialog never ends the program when it closes.

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "fetch/url_connection.h"
-#include "platform/forms.h"
-#include "platform/text_controls.h"
+#include "platform/windowing/forms.h"
+#include "platform/windowing/text_controls.h"
 
 constexpr UINT WM_STARTDOWNLOAD = WM_USER + 111;
 

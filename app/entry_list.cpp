@@ -1,8 +1,8 @@
 #include <cstdint>
 
 #include "app/main_form.h"
-#include "platform/files.h"
-#include "platform/timer.h"
+#include "platform/runtime/files.h"
+#include "platform/windowing/timer.h"
 
 void TBrovaneHTTPFormAugust1999::LoadIndexFile(const std::string& FileName) {
     // Waiting cannot bring a missing index: only a file that is there but

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "fetch/url_connection.h"
-#include "platform/component.h"
-#include "platform/streams.h"
-#include "platform/timer.h"
+#include "platform/runtime/component.h"
+#include "platform/runtime/streams.h"
+#include "platform/windowing/timer.h"
 #include "viewer/quellon.h"
 
 // One web image a viewer asked for. It belongs to exactly one place at a

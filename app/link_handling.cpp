@@ -4,9 +4,9 @@
 #include <cctype>
 #include <filesystem>
 
-#include "engine/url_file_name.h"
+#include "engine/document/url_file_name.h"
 #include "frames/url_helpers.h"
-#include "platform/shell.h"
+#include "platform/system/shell.h"
 
 namespace {
 

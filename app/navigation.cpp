@@ -2,7 +2,7 @@
 
 #include "app/main_form.h"
 #include "frames/url_helpers.h"
-#include "platform/sysutils.h"
+#include "platform/runtime/sysutils.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/component.h"
-#include "platform/controls.h"
+#include "platform/runtime/component.h"
+#include "platform/windowing/controls.h"
 
 // A control made the way the forms lay out their windows: owned by the form
 // (which frees it), named for lookup, and shown inside `parent`.

@@ -1,6 +1,6 @@
 #include "app/main_form.h"
 #include "frames/url_helpers.h"
-#include "platform/program_start.h"
+#include "platform/system/program_start.h"
 
 // A link for a window that does not exist (an unknown target, or a new
 // window asked for): another window of the program shows the URL. It joins

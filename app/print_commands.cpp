@@ -3,9 +3,9 @@
 // number in its footer.
 #include "app/main_form.h"
 #include "frames/corvessa.h"
-#include "platform/dates.h"
-#include "platform/menus.h"
-#include "platform/print_dialog.h"
+#include "platform/runtime/dates.h"
+#include "platform/windowing/menus.h"
+#include "platform/windowing/print_dialog.h"
 #include "viewer/preview_form.h"
 
 void TBrovaneHTTPFormAugust1999::InstallPrintCommands() {

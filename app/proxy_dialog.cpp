@@ -1,8 +1,8 @@
 #include "app/proxy_dialog.h"
 
 #include "app/new_control.h"
-#include "platform/application.h"
-#include "platform/modal_forms.h"
+#include "platform/windowing/application.h"
+#include "platform/windowing/modal_forms.h"
 
 TProxyForm::TProxyForm(TComponent* AOwner) : TForm(AOwner) {
     if (TForm::MainForm() == this) TForm::SetMainForm(nullptr);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/form_widgets.h"
-#include "platform/forms.h"
-#include "platform/text_controls.h"
+#include "platform/windowing/form_widgets.h"
+#include "platform/windowing/forms.h"
+#include "platform/windowing/text_controls.h"
 
 // The proxy dialog: the host and port every fetch goes through. The main
 // window fills both edits, shows it and takes both texts back on OK.

@@ -4,8 +4,8 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/exceptions.h"
-#include "platform/timer.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/windowing/timer.h"
 
 TBvstringcolums::TBvstringcolums(TComponent* AOwner, int ColCount)
     : TComponent(AOwner), colCount_(std::clamp(ColCount, 1, MaxColumns)) {

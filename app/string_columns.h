@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/component.h"
-#include "platform/streams.h"
-#include "platform/string_list.h"
+#include "platform/runtime/component.h"
+#include "platform/runtime/streams.h"
+#include "platform/runtime/string_list.h"
 
 // Lines of comma-separated fields, split into one string list per column
 // (the two columns of index.idx: entry name and document file). There is no

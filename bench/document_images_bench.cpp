@@ -11,17 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/parse_entry.h"
-#include "engine/section_list.h"
+#include "engine/builder/parse_entry.h"
+#include "engine/document/section_list.h"
 #include "images/display_setup.h"
 #include "images/gif_image.h"
 #include "images/image_cache.h"
-#include "platform/bitmap.h"
-#include "platform/canvas.h"
-#include "platform/screen.h"
-#include "platform/streams.h"
-#include "platform/string_list.h"
-#include "platform/timer.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/screen.h"
+#include "platform/runtime/streams.h"
+#include "platform/runtime/string_list.h"
+#include "platform/windowing/timer.h"
 
 namespace {
 

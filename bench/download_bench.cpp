@@ -11,7 +11,7 @@
 
 #include "app/download_form.h"
 #include "fetch/http_test_util.h"
-#include "platform/application.h"
+#include "platform/windowing/application.h"
 
 // A 50 MB download from lighttpd on loopback through the download window,
 // against the curl program fetching the same file in the same run. BM_Ratio

@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "app/main_form.h"
-#include "platform/application.h"
-#include "platform/test_input.h"
+#include "platform/windowing/application.h"
+#include "platform/windowing/test_input.h"
 
 namespace {
 

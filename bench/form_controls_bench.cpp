@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/application.h"
+#include "platform/windowing/application.h"
 #include "viewer_bench_pages.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/bitmap.h"
-#include "platform/canvas.h"
-#include "platform/gdi.h"
-#include "platform/screen.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/gdi.h"
+#include "platform/graphics/screen.h"
 
 // Text measurement and drawing, the two graphics calls on the layout's and
 // the painter's hot paths.

@@ -15,7 +15,7 @@
 
 #include "app/main_form.h"
 #include "fetch/http_test_util.h"
-#include "platform/application.h"
+#include "platform/windowing/application.h"
 
 namespace {
 

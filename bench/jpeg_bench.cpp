@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "images/jpeg_image.h"
-#include "platform/screen.h"
+#include "platform/graphics/screen.h"
 
 // JPEG loading: our path (libjpeg through the wrapper into a 24-bit bitmap)
 // against bare libjpeg-turbo decoding the same bytes into a plain buffer.

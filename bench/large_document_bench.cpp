@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/application.h"
+#include "platform/windowing/application.h"
 #include "viewer_bench_pages.h"
 
 namespace {

@@ -11,12 +11,12 @@
 
 #include "engine/parse/html_symbols.h"
 #include "engine/parse/token_obj.h"
-#include "engine/section_list.h"
-#include "engine/text_section.h"
-#include "engine/url_target.h"
-#include "platform/bitmap.h"
-#include "platform/canvas.h"
-#include "platform/screen.h"
+#include "engine/document/section_list.h"
+#include "engine/text/text_section.h"
+#include "engine/document/url_target.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/screen.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/application.h"
+#include "platform/windowing/application.h"
 #include "viewer_bench_pages.h"
 
 namespace {

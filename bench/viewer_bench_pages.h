@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "platform/bitmap.h"
+#include "platform/graphics/bitmap.h"
 #include "viewer/quellon.h"
 
 namespace viewer_bench {

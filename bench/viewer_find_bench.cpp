@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/application.h"
+#include "platform/windowing/application.h"
 #include "viewer_bench_pages.h"
 
 namespace {

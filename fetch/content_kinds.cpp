@@ -1,6 +1,6 @@
 #include "fetch/content_kinds.h"
 
-#include "platform/sysutils.h"
+#include "platform/runtime/sysutils.h"
 
 namespace {
 

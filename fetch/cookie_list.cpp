@@ -5,8 +5,8 @@
 
 #include "engine/parse/string_utils.h"
 #include "frames/url_helpers.h"
-#include "platform/files.h"
-#include "platform/sysutils.h"
+#include "platform/runtime/files.h"
+#include "platform/runtime/sysutils.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/object.h"
-#include "platform/string_list.h"
+#include "platform/runtime/object.h"
+#include "platform/runtime/string_list.h"
 
 // The cookies that web servers set, grouped by a domain key made from the
 // host name, and the Cookie line for each URL to be fetched. The file

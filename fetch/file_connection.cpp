@@ -1,9 +1,9 @@
 #include "fetch/file_connection.h"
 
-#include "engine/url_file_name.h"
+#include "engine/document/url_file_name.h"
 #include "fetch/content_kinds.h"
-#include "platform/files.h"
-#include "platform/sysutils.h"
+#include "platform/runtime/files.h"
+#include "platform/runtime/sysutils.h"
 
 std::string FileConnectionFileName(const std::string& URL) {
     std::string name = URL.substr(0, URL.find('?'));

@@ -6,13 +6,13 @@
 #include <string>
 
 #include "fetch/request_events.h"
-#include "platform/async_socket.h"
-#include "platform/component.h"
-#include "platform/exceptions.h"
-#include "platform/messages.h"
-#include "platform/streams.h"
-#include "platform/string_list.h"
-#include "platform/timer.h"
+#include "platform/system/async_socket.h"
+#include "platform/runtime/component.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/windowing/messages.h"
+#include "platform/runtime/streams.h"
+#include "platform/runtime/string_list.h"
+#include "platform/windowing/timer.h"
 
 // The HTTP/1.0 client: one request at a time over the asynchronous socket,
 // driven by the socket's events and by three private messages to a window of

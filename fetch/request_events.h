@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/component.h"
+#include "platform/runtime/component.h"
 
 // The event types and request kinds of HTTP requests, shared by the HTTP
 // client and every connection (the local connections report their end with

@@ -2,9 +2,9 @@
 
 #include "fetch/content_kinds.h"
 #include "frames/url_helpers.h"
-#include "platform/exceptions.h"
-#include "platform/resources.h"
-#include "platform/sysutils.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/system/resources.h"
+#include "platform/runtime/sysutils.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fetch/request_events.h"
-#include "platform/streams.h"
+#include "platform/runtime/streams.h"
 #include "viewer/quellon.h"  // ThtmlFileType: HTMLtype, TEXTtype, ImgType
 
 // One fetch of one URL. GetConnection makes the connection for the URL's

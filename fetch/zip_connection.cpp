@@ -1,6 +1,6 @@
 #include "fetch/zip_connection.h"
 
-#include "engine/url_file_name.h"
+#include "engine/document/url_file_name.h"
 #include "fetch/content_kinds.h"
 #include "frames/url_helpers.h"
 

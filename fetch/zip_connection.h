@@ -4,8 +4,8 @@
 #include <string>
 
 #include "fetch/url_connection.h"
-#include "platform/exceptions.h"
-#include "platform/zip_reader.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/system/zip_reader.h"
 
 // The zip connection's failure: "Can't open: " followed by the URL. Reason
 // says why, where the zip reader said (a member too large, a damaged one).

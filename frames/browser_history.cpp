@@ -2,10 +2,10 @@
 #include <exception>
 #include <memory>
 
-#include "engine/font_runs.h"
+#include "engine/text/font_runs.h"
 #include "frames/corvessa.h"
 #include "frames/url_helpers.h"
-#include "platform/sysutils.h"
+#include "platform/runtime/sysutils.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "frames/frame_tree.h"
 #include "frames/frame_viewer_base.h"
-#include "platform/set.h"
+#include "platform/runtime/set.h"
 
 // The host's answer to a document request: the stream stays the host's.
 using TGetPostRequestEvent = std::function<void(

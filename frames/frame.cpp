@@ -2,11 +2,11 @@
 #include <memory>
 
 #include "engine/parse/string_utils.h"
-#include "engine/parse_entry.h"
+#include "engine/builder/parse_entry.h"
 #include "frames/corvessa.h"
 #include "frames/frame_tree.h"
 #include "frames/url_helpers.h"
-#include "platform/sysutils.h"
+#include "platform/runtime/sysutils.h"
 
 void SplitDest(const std::string& url, std::string& base, std::string& dest) {
     const size_t hash = url.find('#');

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/sysutils.h"
+#include "platform/runtime/sysutils.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include "engine/parse/attributes.h"
 #include "frames/frame_dimensions.h"
-#include "platform/controls.h"
-#include "platform/list.h"
-#include "platform/streams.h"
-#include "platform/string_list.h"
-#include "platform/timer.h"
+#include "platform/windowing/controls.h"
+#include "platform/runtime/list.h"
+#include "platform/runtime/streams.h"
+#include "platform/runtime/string_list.h"
+#include "platform/windowing/timer.h"
 #include "viewer/quellon.h"
 
 class TCorvessa;

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "frames/viewer_commands.h"
-#include "platform/sysutils.h"
+#include "platform/runtime/sysutils.h"
 
 // ---- Busy state ------------------------------------------------------------
 

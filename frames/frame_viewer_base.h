@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/parse_entry.h"
-#include "platform/exceptions.h"
-#include "platform/string_list.h"
+#include "engine/builder/parse_entry.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/string_list.h"
 #include "viewer/quellon.h"
 
 class TQuellon;

@@ -3,8 +3,8 @@
 #include "frames/corvessa.h"
 #include "frames/query_encoding.h"
 #include "frames/url_helpers.h"
-#include "platform/exceptions.h"
-#include "platform/sysutils.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/sysutils.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "engine/parse/string_utils.h"
 #include "frames/corvessa.h"
 #include "frames/url_helpers.h"
-#include "platform/sysutils.h"
+#include "platform/runtime/sysutils.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "engine/parse_entry.h"
+#include "engine/builder/parse_entry.h"
 #include "frames/corvessa.h"
 #include "frames/frame_tree.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/string_list.h"
+#include "platform/runtime/string_list.h"
 
 // A form's fields as a URL-encoded query: the lines ("name=value") encoded
 // one by one and joined with "&". A value keeps its blanks; only the blanks

@@ -1,10 +1,10 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "engine/parse_entry.h"
+#include "engine/builder/parse_entry.h"
 #include "frames/corvessa.h"
 #include "frames/frame_tree.h"
-#include "platform/sysutils.h"
+#include "platform/runtime/sysutils.h"
 
 TcvSubFrameSet::TcvSubFrameSet(TComponent* owner, TcvFrameSet* pageSet, TCorvessa* browser)
     : TcvFrameBase(owner, browser) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/gdi.h"
+#include "platform/graphics/gdi.h"
 
 namespace {
 

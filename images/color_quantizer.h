@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/bitmap.h"
-#include "platform/object.h"
-#include "platform/palette.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/runtime/object.h"
+#include "platform/graphics/palette.h"
 
 // The octree colour quantizer: a tree of depth 8 whose level d is indexed by
 // bit 7 - d of red (times 4), green (times 2) and blue. Leaves sum the colours

@@ -5,7 +5,7 @@
 #include "display_setup.h"
 #include "dither.h"
 #include "image_cache.h"
-#include "platform/gdi.h"
+#include "platform/graphics/gdi.h"
 
 TDib::TDib(HDC dc, TBitmap& bitmap) {
     HBITMAP handle = bitmap.Handle();

@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/bitmap.h"
-#include "platform/gdi_bitmap.h"
-#include "platform/object.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/gdi_bitmap.h"
+#include "platform/runtime/object.h"
 
 // Preparing pictures for the screen: a device-independent copy of a bitmap
 // that can be stretched onto any DC or turned back into a device bitmap on

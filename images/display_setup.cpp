@@ -1,10 +1,10 @@
 #include "display_setup.h"
 
 #include "image_cache.h"
-#include "platform/application.h"
-#include "platform/gdi.h"
-#include "platform/resources.h"
-#include "platform/screen_cursors.h"
+#include "platform/windowing/application.h"
+#include "platform/graphics/gdi.h"
+#include "platform/system/resources.h"
+#include "platform/windowing/screen_cursors.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/bitmap.h"
-#include "platform/palette.h"
-#include "platform/streams.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/palette.h"
+#include "platform/runtime/streams.h"
 
 // What the image code knows about the screen, set up once at program start:
 // the colour depth class, the shared palette of palette screens, the

@@ -4,7 +4,7 @@
 
 #include "color_quantizer.h"
 #include "display_setup.h"
-#include "platform/gdi.h"
+#include "platform/graphics/gdi.h"
 
 void RaiseGIFException(const std::string& message) {
     throw GIFException(message);

@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/bitmap.h"
-#include "platform/object.h"
-#include "platform/palette.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/runtime/object.h"
+#include "platform/graphics/palette.h"
 
 // Colour reduction: a true-colour picture to an 8-bit bitmap on a fixed
 // palette, with Floyd-Steinberg error diffusion over serpentine rows.

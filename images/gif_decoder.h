@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/exceptions.h"
+#include "platform/runtime/exceptions.h"
 
 // The GIF block walk and LZW decoding, on bytes in memory and without any
 // bitmap: a parse gives the logical screen, the colour tables and, per image,

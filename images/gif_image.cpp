@@ -7,9 +7,9 @@
 #include "images/display_setup.h"
 #include "images/dither.h"
 #include "images/image_cache.h"
-#include "platform/gdi.h"
-#include "platform/sysutils.h"
-#include "platform/timer.h"
+#include "platform/graphics/gdi.h"
+#include "platform/runtime/sysutils.h"
+#include "platform/windowing/timer.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "images/gif_decoder.h"
-#include "platform/bitmap.h"
-#include "platform/canvas.h"
-#include "platform/object.h"
-#include "platform/region.h"
-#include "platform/streams.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
+#include "platform/runtime/object.h"
+#include "platform/graphics/region.h"
+#include "platform/runtime/streams.h"
 
 // A decoded GIF: every image of the file as a frame with its own bitmap (and
 // mask when it is transparent), and the current frame composed offscreen so

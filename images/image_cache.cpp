@@ -1,6 +1,6 @@
 #include "images/image_cache.h"
 
-#include "platform/bitmap.h"
+#include "platform/graphics/bitmap.h"
 
 TBitmapItem::TBitmapItem(std::unique_ptr<TObject> imageObject, std::unique_ptr<TBitmap> maskBitmap,
                          TTransparency transparency)

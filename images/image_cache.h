@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/bitmap.h"
-#include "platform/object.h"
-#include "platform/string_list.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/runtime/object.h"
+#include "platform/runtime/string_list.h"
 
 // How an image's transparency mask was obtained; shared by the cache entries,
 // the document's image objects and the image loaders.

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/color.h"
-#include "platform/streams.h"
+#include "platform/runtime/color.h"
+#include "platform/runtime/streams.h"
 
 // The kind of an image by its first bytes, not by its name.
 enum TImageKind : uint8_t {

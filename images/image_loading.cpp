@@ -9,8 +9,8 @@
 #include "images/image_kind.h"
 #include "images/jpeg_image.h"
 #include "images/png_sniff.h"
-#include "platform/files.h"
-#include "platform/sysutils.h"
+#include "platform/runtime/files.h"
+#include "platform/runtime/sysutils.h"
 
 namespace {
 

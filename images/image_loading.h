@@ -4,9 +4,9 @@
 #include <string>
 
 #include "images/image_cache.h"
-#include "platform/bitmap.h"
-#include "platform/gdi.h"
-#include "platform/streams.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/gdi.h"
+#include "platform/runtime/streams.h"
 
 // Image files and in-memory images to bitmaps ready for the screen, with a
 // 1-bit transparency mask where the image asks for one. The kind comes from

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/gdi_bitmap.h"
+#include "platform/graphics/gdi_bitmap.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/palette.h"
+#include "platform/graphics/palette.h"
 
 // JPEG decoding through libjpeg into rows the caller provides. Errors of the
 // library never end the process: they unwind out of the decode and are

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "images/jpeg_decoder.h"
-#include "platform/bitmap.h"
-#include "platform/object.h"
-#include "platform/palette.h"
-#include "platform/streams.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/runtime/object.h"
+#include "platform/graphics/palette.h"
+#include "platform/runtime/streams.h"
 
 // The JPEG graphic of the image loaders: load, choose the output, take the
 // picture as a bitmap.

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/color.h"
-#include "platform/streams.h"
+#include "platform/runtime/color.h"
+#include "platform/runtime/streams.h"
 
 // PNG images are recognised but not decoded: only the chunk walk up to the
 // image data, for the transparent colour of an indexed (or truecolour) PNG.

@@ -1,7 +1,7 @@
 // The dialog that asks the preview for a page number.
 #include "viewer/go_page.h"
 
-#include "platform/application.h"
+#include "platform/windowing/application.h"
 
 TGoPageForm::TGoPageForm(TComponent* AOwner) : TModalForm(AOwner) {
     SetCaption("Go to Page Number");

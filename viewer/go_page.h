@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "platform/modal_form.h"
-#include "platform/spin_edit.h"
-#include "platform/text_controls.h"
+#include "platform/windowing/modal_form.h"
+#include "platform/windowing/spin_edit.h"
+#include "platform/windowing/text_controls.h"
 
 // Asks for a page number: the number box has the focus, Enter answers OK and
 // Escape Cancel. The caller sets PageNum's maximum and value.

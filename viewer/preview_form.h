@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/modal_form.h"
-#include "platform/print_dialog.h"
-#include "platform/scroll_box.h"
-#include "platform/speed_button.h"
-#include "platform/text_controls.h"
+#include "platform/windowing/modal_form.h"
+#include "platform/windowing/print_dialog.h"
+#include "platform/windowing/scroll_box.h"
+#include "platform/windowing/speed_button.h"
+#include "platform/windowing/text_controls.h"
 
 class TMetaFilePrinter;
 class TQuellon;

@@ -2,7 +2,7 @@
 // the canvas that draws there.
 #include "viewer/print_printer.h"
 
-#include "platform/application.h"
+#include "platform/windowing/application.h"
 
 namespace {
 

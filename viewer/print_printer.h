@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/canvas.h"
-#include "platform/printer.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/printer.h"
 
 class TqvPrinter;
 

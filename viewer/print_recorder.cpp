@@ -1,8 +1,8 @@
 // The page recorder: a print run's pages kept as metafiles for the preview.
 #include "viewer/print_recorder.h"
 
-#include "platform/printer.h"
-#include "platform/screen.h"
+#include "platform/graphics/printer.h"
+#include "platform/graphics/screen.h"
 
 TMetaFilePrinter::TMetaFilePrinter(TComponent* owner) : TComponent(owner) {}
 

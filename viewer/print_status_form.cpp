@@ -3,7 +3,7 @@
 // the pages are made.
 #include "viewer/print_status_form.h"
 
-#include "platform/application.h"
+#include "platform/windowing/application.h"
 #include "viewer/print_recorder.h"
 #include "viewer/quellon.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/modal_form.h"
-#include "platform/text_controls.h"
+#include "platform/windowing/modal_form.h"
+#include "platform/windowing/text_controls.h"
 
 class TQuellon;
 class TMetaFilePrinter;

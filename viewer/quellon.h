@@ -7,16 +7,16 @@
 #include <string>
 #include <utility>
 
-#include "engine/document_builder.h"
+#include "engine/builder/document_builder.h"
 #include "engine/parse/free_list.h"
 #include "engine/parse/tokenizer.h"
-#include "engine/section_list.h"
-#include "platform/controls.h"
-#include "platform/exceptions.h"
-#include "platform/scroll_bar.h"
-#include "platform/set.h"
-#include "platform/streams.h"
-#include "platform/string_list.h"
+#include "engine/document/section_list.h"
+#include "platform/windowing/controls.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/windowing/scroll_bar.h"
+#include "platform/runtime/set.h"
+#include "platform/runtime/streams.h"
+#include "platform/runtime/string_list.h"
 
 class TBitmap;
 class TMetaFilePrinter;

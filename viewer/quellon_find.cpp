@@ -1,6 +1,6 @@
 // Finding text, the selection as numbers, selecting all and copying, and
 // scrolling a focused form control into view.
-#include "engine/form_controls.h"
+#include "engine/objects/form_controls.h"
 #include "viewer/quellon.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "engine/section_base.h"
+#include "engine/blocks/section_base.h"
 #include "images/display_setup.h"
 #include "viewer/quellon.h"
 

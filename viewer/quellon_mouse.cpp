@@ -5,13 +5,13 @@
 #include <cstdlib>
 #include <memory>
 
-#include "engine/form_controls.h"
-#include "engine/image_obj.h"
-#include "engine/url_target.h"
+#include "engine/objects/form_controls.h"
+#include "engine/objects/image_obj.h"
+#include "engine/document/url_target.h"
 #include "images/display_setup.h"
-#include "platform/application.h"
-#include "platform/messages.h"
-#include "platform/timer.h"
+#include "platform/windowing/application.h"
+#include "platform/windowing/messages.h"
+#include "platform/windowing/timer.h"
 #include "viewer/quellon.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "engine/parse/string_utils.h"
-#include "platform/files.h"
-#include "platform/sysutils.h"
+#include "platform/runtime/files.h"
+#include "platform/runtime/sysutils.h"
 #include "viewer/quellon.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <memory>
 
-#include "engine/form_controls.h"
+#include "engine/objects/form_controls.h"
 #include "images/display_setup.h"
-#include "platform/bitmap.h"
-#include "platform/gdi.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/gdi.h"
 #include "viewer/quellon.h"
 
 namespace {

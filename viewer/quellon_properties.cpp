@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <memory>
 
-#include "engine/font_runs.h"
+#include "engine/text/font_runs.h"
 #include "engine/parse/string_utils.h"
 #include "images/image_cache.h"
-#include "platform/screen_cursors.h"
-#include "platform/sysutils.h"
+#include "platform/windowing/screen_cursors.h"
+#include "platform/runtime/sysutils.h"
 #include "viewer/quellon.h"
 
 namespace {

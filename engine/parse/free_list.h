@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "platform/list.h"
-#include "platform/object.h"
+#include "platform/runtime/list.h"
+#include "platform/runtime/object.h"
 
 // A list that owns its items: every item is an object the list frees, from
 // index 0 upward, when it is cleared or freed. Items come in and go out as

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/ansi.h"
+#include "platform/runtime/ansi.h"
 
 constexpr TagNameRow TagNames[68] = {
     // Tags with end tags.

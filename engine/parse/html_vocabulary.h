@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "engine/parse/html_symbols.h"
-#include "platform/color.h"
+#include "platform/runtime/color.h"
 
 // The words the engine understands and the look-ups the builder and the
 // document model make on them. All of it is constant data.

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/object.h"
+#include "platform/runtime/object.h"
 
 // A piece of document text with the source position of each character. The
 // position array grows in the fixed steps the text blocks rely on and never

@@ -10,9 +10,9 @@
 #include "engine/parse/attributes.h"
 #include "engine/parse/html_symbols.h"
 #include "engine/parse/token_obj.h"
-#include "platform/exceptions.h"
-#include "platform/object.h"
-#include "platform/string_list.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/object.h"
+#include "platform/runtime/string_list.h"
 
 // Where a parse gets its text. The first four all read one document text held
 // in memory; skInclude is the text an include handler returned.

@@ -4,9 +4,9 @@
 
 #include "app/about_box.h"
 #include "app/proxy_dialog.h"
-#include "platform/application.h"
-#include "platform/bitmap.h"
-#include "platform/timer.h"
+#include "platform/windowing/application.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/windowing/timer.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/main_form.h"
-#include "platform/application.h"
-#include "platform/test_input.h"
+#include "platform/windowing/application.h"
+#include "platform/windowing/test_input.h"
 #include "test_temp.h"
 
 // The program's tests drive its real window offscreen, over lexicon folders

@@ -6,7 +6,7 @@
 
 #include "app/app_exceptions.h"
 #include "app_test_util.h"
-#include "platform/sysutils.h"
+#include "platform/runtime/sysutils.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "fetch/http_test_util.h"
-#include "platform/application.h"
+#include "platform/windowing/application.h"
 #include "test_temp.h"
 
 namespace {

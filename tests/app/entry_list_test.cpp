@@ -2,8 +2,8 @@
 #include <unistd.h>
 
 #include "app_test_util.h"
-#include "platform/files.h"
-#include "platform/timer.h"
+#include "platform/runtime/files.h"
+#include "platform/windowing/timer.h"
 
 namespace {
 

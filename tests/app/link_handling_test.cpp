@@ -15,10 +15,10 @@
 
 #include "app_test_util.h"
 #include "frames/url_helpers.h"
-#include "platform/controls_p.h"
-#include "platform/dialogs.h"
-#include "platform/files.h"
-#include "platform/popup_menu.h"
+#include "platform/windowing/controls_p.h"
+#include "platform/windowing/dialogs.h"
+#include "platform/runtime/files.h"
+#include "platform/windowing/popup_menu.h"
 #include "program_process.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <vector>
 
-#include "platform/timer.h"
+#include "platform/windowing/timer.h"
 #include "test_temp.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/section_list.h"
-#include "engine/simple_blocks.h"
-#include "engine/text_section.h"
-#include "platform/string_list.h"
+#include "engine/document/section_list.h"
+#include "engine/blocks/simple_blocks.h"
+#include "engine/text/text_section.h"
+#include "platform/runtime/string_list.h"
 
 namespace builder_dump {
 

@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/cell.h"
-#include "engine/indent_manager_floats.h"
+#include "engine/blocks/cell.h"
+#include "engine/blocks/indent_manager_floats.h"
 #include "engine/parse/token_obj.h"
-#include "engine/process_error.h"
-#include "engine/section_base.h"
-#include "engine/section_list.h"
-#include "engine/text_section.h"
-#include "platform/application.h"
-#include "platform/canvas.h"
-#include "platform/screen.h"
+#include "engine/support/process_error.h"
+#include "engine/blocks/section_base.h"
+#include "engine/document/section_list.h"
+#include "engine/text/text_section.h"
+#include "platform/windowing/application.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/screen.h"
 
 // A block with a fixed height that records how the cell uses it.
 class StandInBlock : public TSectionBase {

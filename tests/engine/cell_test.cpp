@@ -1,4 +1,4 @@
-#include "engine/cell.h"
+#include "engine/blocks/cell.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "cell_fixture.h"
-#include "engine/selection_buffer.h"
-#include "engine/simple_blocks.h"
-#include "engine/url_target.h"
+#include "engine/support/selection_buffer.h"
+#include "engine/blocks/simple_blocks.h"
+#include "engine/document/url_target.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The document builder: HTML in, document structure out.
-#include "engine/document_builder.h"
+#include "engine/builder/document_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 
 #include "builder_dump.h"
 #include "engine/parse/html_vocabulary.h"
-#include "engine/parse_entry.h"
-#include "engine/section_list.h"
-#include "platform/screen.h"
-#include "platform/string_list.h"
+#include "engine/builder/parse_entry.h"
+#include "engine/document/section_list.h"
+#include "platform/graphics/screen.h"
+#include "platform/runtime/string_list.h"
 
 namespace {
 

@@ -4,17 +4,17 @@
 #include <vector>
 
 #include "cell_fixture.h"
-#include "engine/animated_image.h"
-#include "engine/floating_objects.h"
-#include "engine/form_controls.h"
-#include "engine/preformatted.h"
-#include "engine/section_list.h"
-#include "engine/simple_blocks.h"
-#include "engine/url_target.h"
-#include "platform/bitmap.h"
-#include "platform/clipboard.h"
-#include "platform/string_list.h"
-#include "platform/timer.h"
+#include "engine/objects/animated_image.h"
+#include "engine/objects/floating_objects.h"
+#include "engine/objects/form_controls.h"
+#include "engine/blocks/preformatted.h"
+#include "engine/document/section_list.h"
+#include "engine/blocks/simple_blocks.h"
+#include "engine/document/url_target.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/system/clipboard.h"
+#include "platform/runtime/string_list.h"
+#include "platform/windowing/timer.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
-#include "engine/drawing_functions.h"
+#include "engine/support/drawing_functions.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/section_list.h"
-#include "platform/bitmap.h"
-#include "platform/canvas.h"
-#include "platform/screen.h"
+#include "engine/document/section_list.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/screen.h"
 
 namespace {
 

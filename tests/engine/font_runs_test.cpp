@@ -1,15 +1,15 @@
-#include "engine/font_runs.h"
+#include "engine/text/font_runs.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-#include "engine/section_list.h"
-#include "engine/text_section.h"
-#include "platform/exceptions.h"
-#include "platform/gdi.h"
-#include "platform/screen.h"
+#include "engine/document/section_list.h"
+#include "engine/text/text_section.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/graphics/gdi.h"
+#include "platform/graphics/screen.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/parse_entry.h"
-#include "engine/text_section.h"
+#include "engine/builder/parse_entry.h"
+#include "engine/text/text_section.h"
 #include "image_fixture.h"
-#include "platform/form_widgets.h"
-#include "platform/test_input.h"
-#include "platform/text_controls.h"
+#include "platform/windowing/form_widgets.h"
+#include "platform/windowing/test_input.h"
+#include "platform/windowing/text_controls.h"
 
 using namespace docimg;
 

@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/image_map.h"
-#include "engine/layout_dump.h"
-#include "engine/parse_entry.h"
-#include "engine/section_list.h"
-#include "engine/url_target.h"
+#include "engine/objects/image_map.h"
+#include "engine/document/layout_dump.h"
+#include "engine/builder/parse_entry.h"
+#include "engine/document/section_list.h"
+#include "engine/document/url_target.h"
 #include "image_fixture.h"
 #include "images/gif_builder.h"
-#include "platform/gdi_bitmap.h"
-#include "platform/string_list.h"
+#include "platform/graphics/gdi_bitmap.h"
+#include "platform/runtime/string_list.h"
 
 using namespace docimg;
 

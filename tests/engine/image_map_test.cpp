@@ -1,4 +1,4 @@
-#include "engine/image_map.h"
+#include "engine/objects/image_map.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 
 #include "engine/parse/attributes.h"
 #include "engine/parse/html_symbols.h"
-#include "engine/url_target.h"
-#include "platform/gdi_bitmap.h"
+#include "engine/document/url_target.h"
+#include "platform/graphics/gdi_bitmap.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/image_map.h"
-#include "engine/parse_entry.h"
-#include "engine/text_section.h"
+#include "engine/objects/image_map.h"
+#include "engine/builder/parse_entry.h"
+#include "engine/text/text_section.h"
 #include "image_fixture.h"
 #include "images/gif_builder.h"
-#include "platform/application.h"
-#include "platform/sysutils.h"
-#include "platform/timer.h"
+#include "platform/windowing/application.h"
+#include "platform/runtime/sysutils.h"
+#include "platform/windowing/timer.h"
 
 using namespace docimg;
 

@@ -1,4 +1,4 @@
-#include "engine/indent_manager.h"
+#include "engine/blocks/indent_manager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
-#include "engine/layout_dump.h"
+#include "engine/document/layout_dump.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "cell_fixture.h"
-#include "engine/list_items.h"
+#include "engine/blocks/list_items.h"
 #include "engine/parse/attributes.h"
-#include "engine/preformatted.h"
-#include "engine/simple_blocks.h"
+#include "engine/blocks/preformatted.h"
+#include "engine/blocks/simple_blocks.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/layout_dump.h"
-#include "engine/parse_entry.h"
-#include "engine/section_list.h"
-#include "platform/canvas.h"
-#include "platform/screen.h"
-#include "platform/string_list.h"
+#include "engine/document/layout_dump.h"
+#include "engine/builder/parse_entry.h"
+#include "engine/document/section_list.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/screen.h"
+#include "platform/runtime/string_list.h"
 
 namespace {
 

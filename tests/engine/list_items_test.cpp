@@ -1,13 +1,13 @@
-#include "engine/list_items.h"
+#include "engine/blocks/list_items.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "cell_fixture.h"
-#include "engine/preformatted.h"
-#include "platform/bitmap.h"
-#include "platform/gdi.h"
+#include "engine/blocks/preformatted.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/gdi.h"
 
 namespace {
 

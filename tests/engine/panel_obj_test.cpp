@@ -2,8 +2,8 @@
 // host's create and destroy events, placing on screen, the printed
 // placeholder and the print copy.
 
-#include "engine/parse_entry.h"
-#include "engine/text_section.h"
+#include "engine/builder/parse_entry.h"
+#include "engine/text/text_section.h"
 #include "image_fixture.h"
 
 using namespace docimg;

@@ -1,6 +1,6 @@
 // The parse entry points: every source, the parse results, plain text, the
 // frameset test and the frameset reader's calls, and how failures leave them.
-#include "engine/parse_entry.h"
+#include "engine/builder/parse_entry.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,11 @@
 
 #include "builder_dump.h"
 #include "engine/parse/attributes.h"
-#include "engine/section_list.h"
-#include "engine/text_section.h"
-#include "platform/screen.h"
-#include "platform/streams.h"
-#include "platform/string_list.h"
+#include "engine/document/section_list.h"
+#include "engine/text/text_section.h"
+#include "platform/graphics/screen.h"
+#include "platform/runtime/streams.h"
+#include "platform/runtime/string_list.h"
 #include "test_temp.h"
 
 namespace {

@@ -1,12 +1,12 @@
-#include "engine/preformatted.h"
+#include "engine/blocks/preformatted.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "cell_fixture.h"
-#include "engine/selection_buffer.h"
-#include "platform/bitmap.h"
+#include "engine/support/selection_buffer.h"
+#include "platform/graphics/bitmap.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "engine/selection_buffer.h"
+#include "engine/support/selection_buffer.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/clipboard.h"
-#include "platform/screen.h"
+#include "platform/system/clipboard.h"
+#include "platform/graphics/screen.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/simple_blocks.h"
+#include "engine/blocks/simple_blocks.h"
 
 #include <gtest/gtest.h>
 
@@ -7,13 +7,13 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/indent_manager_floats.h"
+#include "engine/blocks/indent_manager_floats.h"
 #include "engine/parse/attributes.h"
-#include "engine/section_list.h"
-#include "engine/selection_buffer.h"
-#include "platform/bitmap.h"
-#include "platform/canvas.h"
-#include "platform/screen.h"
+#include "engine/document/section_list.h"
+#include "engine/support/selection_buffer.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/screen.h"
 
 namespace {
 

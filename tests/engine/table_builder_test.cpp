@@ -7,9 +7,9 @@
 #include <stdexcept>
 
 #include "builder_dump.h"
-#include "engine/image_map.h"
-#include "engine/parse_entry.h"
-#include "platform/bitmap.h"
+#include "engine/objects/image_map.h"
+#include "engine/builder/parse_entry.h"
+#include "platform/graphics/bitmap.h"
 #include "table_fixture.h"
 
 namespace {

@@ -11,17 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/cell.h"
-#include "engine/indent_manager_floats.h"
+#include "engine/blocks/cell.h"
+#include "engine/blocks/indent_manager_floats.h"
 #include "engine/parse/attributes.h"
 #include "engine/parse/html_symbols.h"
-#include "engine/section_list.h"
-#include "engine/table_structure.h"
-#include "engine/url_target.h"
-#include "platform/application.h"
-#include "platform/canvas.h"
-#include "platform/color.h"
-#include "platform/screen.h"
+#include "engine/document/section_list.h"
+#include "engine/tables/table_structure.h"
+#include "engine/document/url_target.h"
+#include "platform/windowing/application.h"
+#include "platform/graphics/canvas.h"
+#include "platform/runtime/color.h"
+#include "platform/graphics/screen.h"
 
 struct Attr {
     THtmlSymbol Symbol;

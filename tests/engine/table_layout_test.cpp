@@ -3,7 +3,7 @@
 // captions. The cells hold blocks of a set width range and height, so every
 // width below is the algorithm's own integer arithmetic.
 
-#include "engine/layout_dump.h"
+#include "engine/document/layout_dump.h"
 #include "table_fixture.h"
 
 namespace {

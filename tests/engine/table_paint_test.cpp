@@ -2,7 +2,7 @@
 // the spacing and in empty cells, cell backgrounds, the 3-D frames, and the
 // page breaks between rows of a printed table.
 
-#include "platform/bitmap.h"
+#include "platform/graphics/bitmap.h"
 #include "table_fixture.h"
 
 namespace {

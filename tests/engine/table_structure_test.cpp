@@ -4,7 +4,7 @@
 #include <chrono>
 #include <climits>
 
-#include "engine/process_error.h"
+#include "engine/support/process_error.h"
 #include "table_fixture.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "engine/parse/token_obj.h"
-#include "engine/section_list.h"
-#include "engine/text_section.h"
-#include "platform/canvas.h"
-#include "platform/screen.h"
+#include "engine/document/section_list.h"
+#include "engine/text/text_section.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/screen.h"
 
 class TextBlockModel : public ::testing::Test {
   public:

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/indent_manager_floats.h"
+#include "engine/blocks/indent_manager_floats.h"
 #include "text_block_model.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/indent_manager_floats.h"
-#include "platform/bitmap.h"
+#include "engine/blocks/indent_manager_floats.h"
+#include "platform/graphics/bitmap.h"
 #include "text_block_model.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/text_section.h"
+#include "engine/text/text_section.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 
 #include "engine/parse/attributes.h"
 #include "engine/parse/token_obj.h"
-#include "engine/section_list.h"
-#include "platform/screen.h"
+#include "engine/document/section_list.h"
+#include "platform/graphics/screen.h"
 
 namespace {
 

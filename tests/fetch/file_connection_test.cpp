@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "fetch_test_files.h"
-#include "platform/exceptions.h"
+#include "platform/runtime/exceptions.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "fetch/http_test_util.h"
-#include "platform/timer.h"
+#include "platform/windowing/timer.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "fetch/scripted_server.h"
-#include "platform/application.h"
+#include "platform/windowing/application.h"
 #include "test_temp.h"
 
 extern char** environ;

@@ -9,8 +9,8 @@
 #include "fetch_test_files.h"
 #include "frames/url_helpers.h"
 #include "images/gif_image.h"
-#include "platform/exceptions.h"
-#include "platform/resources.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/system/resources.h"
 
 namespace {
 

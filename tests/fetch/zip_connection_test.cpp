@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 
 #include "fetch_test_files.h"
-#include "platform/zip_reader.h"
+#include "platform/system/zip_reader.h"
 
 namespace {
 

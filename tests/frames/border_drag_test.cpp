@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "frame_host.h"
-#include "platform/test_input.h"
+#include "platform/windowing/test_input.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/font_runs.h"
+#include "engine/text/font_runs.h"
 #include "frame_host.h"
-#include "platform/sysutils.h"
+#include "platform/runtime/sysutils.h"
 
 // The top history of pages and the frames' own histories, stepped through
 // by Back and Forward, and the visited list. Run under AddressSanitizer:

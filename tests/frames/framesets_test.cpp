@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "frame_host.h"
-#include "platform/sysutils.h"
+#include "platform/runtime/sysutils.h"
 
 namespace {
 

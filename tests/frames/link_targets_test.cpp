@@ -4,7 +4,7 @@
 
 #include "frame_host.h"
 #include "frames/query_encoding.h"
-#include "platform/sysutils.h"
+#include "platform/runtime/sysutils.h"
 
 // Link clicks and form submissions as the viewers report them, called
 // directly: the target chosen, the URL resolved and the request made.

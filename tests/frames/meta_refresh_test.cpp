@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "frame_host.h"
-#include "platform/sysutils.h"
+#include "platform/runtime/sysutils.h"
 
 // META refresh of frame documents and frameset documents. The timers are
 // fired by hand; the load they ask for comes with the next messages.

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/url_file_name.h"
+#include "engine/document/url_file_name.h"
 
 namespace {
 

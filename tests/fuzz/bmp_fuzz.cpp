@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/bitmap.h"
-#include "platform/screen.h"
-#include "platform/streams.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/screen.h"
+#include "platform/runtime/streams.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     EnsureGuiApplication();

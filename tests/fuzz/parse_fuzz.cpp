@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/layout_dump.h"
+#include "engine/document/layout_dump.h"
 #include "engine/parse/attributes.h"
-#include "engine/parse_entry.h"
-#include "engine/section_list.h"
-#include "platform/bitmap.h"
-#include "platform/canvas.h"
-#include "platform/screen.h"
-#include "platform/streams.h"
-#include "platform/string_list.h"
+#include "engine/builder/parse_entry.h"
+#include "engine/document/section_list.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/screen.h"
+#include "platform/runtime/streams.h"
+#include "platform/runtime/string_list.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "images/dither.h"
 #include "images/jpeg_image.h"
-#include "platform/application.h"
-#include "platform/gdi.h"
+#include "platform/windowing/application.h"
+#include "platform/graphics/gdi.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include "images/gif_builder.h"
 #include "images/image_cache.h"
-#include "platform/application.h"
-#include "platform/screen.h"
-#include "platform/timer.h"
+#include "platform/windowing/application.h"
+#include "platform/graphics/screen.h"
+#include "platform/windowing/timer.h"
 
 namespace {
 

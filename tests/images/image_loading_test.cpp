@@ -10,7 +10,7 @@
 #include "images/image_kind.h"
 #include "images/jpeg_image.h"
 #include "images/png_sniff.h"
-#include "platform/application.h"
+#include "platform/windowing/application.h"
 #include "test_temp.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/ansi.h"
+#include "platform/runtime/ansi.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // data offered again while some remains, the close only after the data, and
 // the error numbers and texts.
 
-#include "platform/async_socket.h"
+#include "platform/system/async_socket.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "fetch/scripted_server.h"
-#include "platform/application.h"
+#include "platform/windowing/application.h"
 
 namespace {
 

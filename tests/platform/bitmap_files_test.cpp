@@ -7,9 +7,9 @@
 #include <set>
 #include <string>
 
-#include "platform/bitmap.h"
-#include "platform/resources.h"
-#include "platform/streams.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/system/resources.h"
+#include "platform/runtime/streams.h"
 #include "tests/platform/graphics_test_util.h"
 
 namespace {

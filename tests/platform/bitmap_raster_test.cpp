@@ -3,10 +3,10 @@
 #include <limits>
 #include <vector>
 
-#include "platform/bitmap.h"
-#include "platform/gdi.h"
-#include "platform/gdi_bitmap.h"
-#include "platform/screen.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/gdi.h"
+#include "platform/graphics/gdi_bitmap.h"
+#include "platform/graphics/screen.h"
 #include "tests/platform/graphics_test_util.h"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "platform/forms.h"
+#include "platform/windowing/forms.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/list_box.h"
-#include "platform/menus.h"
-#include "platform/messages.h"
-#include "platform/text_controls.h"
+#include "platform/windowing/list_box.h"
+#include "platform/windowing/menus.h"
+#include "platform/windowing/messages.h"
+#include "platform/windowing/text_controls.h"
 #include "windowing_test_util.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <cstdlib>
 
 #include "graphics_test_util.h"
-#include "platform/bitmap.h"
-#include "platform/canvas.h"
-#include "platform/clipboard.h"
-#include "platform/font.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
+#include "platform/system/clipboard.h"
+#include "platform/graphics/font.h"
 
 // The DC's state machine: selection answers, clip regions, device caps of the
 // virtual screen, and the canvas selecting its tools when they change.

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "graphics_test_util.h"
-#include "platform/bitmap.h"
-#include "platform/canvas.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
 
 // Fills, lines and figures: what lands on which pixel.
 

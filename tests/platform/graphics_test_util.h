@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "platform/bitmap.h"
-#include "platform/color.h"
-#include "platform/gdi.h"
-#include "platform/screen.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/runtime/color.h"
+#include "platform/graphics/gdi.h"
+#include "platform/graphics/screen.h"
 
 // Helpers of the graphics tests: a white bitmap to draw on, and ways to look at
 // what landed on it.

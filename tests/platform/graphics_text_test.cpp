@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "graphics_test_util.h"
-#include "platform/bitmap.h"
-#include "platform/canvas.h"
-#include "platform/font.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/font.h"
 
 // Text: font resolution and sizes, metrics, measuring, and where ExtTextOut
 // puts ink and background. Expectations come from the layer's own measurements.

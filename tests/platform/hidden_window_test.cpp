@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/application.h"
-#include "platform/messages.h"
-#include "platform/timer.h"
+#include "platform/windowing/application.h"
+#include "platform/windowing/messages.h"
+#include "platform/windowing/timer.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "platform/list.h"
+#include "platform/runtime/list.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "platform/exceptions.h"
+#include "platform/runtime/exceptions.h"
 
 namespace {
 

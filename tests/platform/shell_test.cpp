@@ -1,4 +1,4 @@
-#include "platform/shell.h"
+#include "platform/system/shell.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "platform/application.h"
+#include "platform/windowing/application.h"
 #include "test_temp.h"
 
 namespace {

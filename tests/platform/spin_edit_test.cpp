@@ -1,4 +1,4 @@
-#include "platform/spin_edit.h"
+#include "platform/windowing/spin_edit.h"
 
 #include "windowing_test_util.h"
 

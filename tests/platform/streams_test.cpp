@@ -1,4 +1,4 @@
-#include "platform/streams.h"
+#include "platform/runtime/streams.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/exceptions.h"
+#include "platform/runtime/exceptions.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "platform/string_list.h"
+#include "platform/runtime/string_list.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/exceptions.h"
-#include "platform/streams.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/streams.h"
 
 namespace {
 

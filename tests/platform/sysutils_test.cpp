@@ -1,10 +1,10 @@
-#include "platform/sysutils.h"
+#include "platform/runtime/sysutils.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/exceptions.h"
+#include "platform/runtime/exceptions.h"
 
 TEST(MulDiv, RoundsHalvesAwayFromZeroAndRefusesZeroDivisor) {
     struct Case {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/form_widgets.h"
+#include "platform/windowing/form_widgets.h"
 #include "windowing_test_util.h"
 
 namespace {

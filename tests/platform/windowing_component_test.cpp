@@ -1,4 +1,4 @@
-#include "platform/component.h"
+#include "platform/runtime/component.h"
 #include "windowing_test_util.h"
 
 namespace {

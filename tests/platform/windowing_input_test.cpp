@@ -1,8 +1,8 @@
 #include <QApplication>
 #include <QWidget>
 
-#include "platform/controls_p.h"
-#include "platform/screen_cursors.h"
+#include "platform/windowing/controls_p.h"
+#include "platform/windowing/screen_cursors.h"
 #include "windowing_test_util.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <QGuiApplication>
 
-#include "platform/messages.h"
-#include "platform/timer.h"
+#include "platform/windowing/messages.h"
+#include "platform/windowing/timer.h"
 #include "windowing_test_util.h"
 
 namespace {

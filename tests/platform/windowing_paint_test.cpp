@@ -2,10 +2,10 @@
 #include <functional>
 #include <vector>
 
-#include "platform/bitmap.h"
-#include "platform/gdi.h"
-#include "platform/gdi_bitmap.h"
-#include "platform/text_controls.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/gdi.h"
+#include "platform/graphics/gdi_bitmap.h"
+#include "platform/windowing/text_controls.h"
 #include "windowing_test_util.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/scroll_bar.h"
+#include "platform/windowing/scroll_bar.h"
 #include "windowing_test_util.h"
 
 namespace {

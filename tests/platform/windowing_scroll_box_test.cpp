@@ -1,5 +1,5 @@
-#include "platform/color.h"
-#include "platform/scroll_box.h"
+#include "platform/runtime/color.h"
+#include "platform/windowing/scroll_box.h"
 #include "windowing_test_util.h"
 
 namespace {

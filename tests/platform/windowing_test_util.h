@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/application.h"
-#include "platform/controls.h"
-#include "platform/test_input.h"
+#include "platform/windowing/application.h"
+#include "platform/windowing/controls.h"
+#include "platform/windowing/test_input.h"
 
 // The windowing tests drive real windows offscreen. The widget application
 // must exist before anything makes a plain GUI application (fonts do), so it

@@ -10,7 +10,7 @@
 #include "fetch/url_connection.h"
 #include "fetch/zip_connection.h"
 #include "frames/url_helpers.h"
-#include "platform/exceptions.h"
+#include "platform/runtime/exceptions.h"
 
 namespace {
 

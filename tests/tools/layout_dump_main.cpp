@@ -4,13 +4,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/layout_dump.h"
-#include "engine/parse_entry.h"
-#include "engine/section_list.h"
-#include "platform/canvas.h"
-#include "platform/exceptions.h"
-#include "platform/screen.h"
-#include "platform/string_list.h"
+#include "engine/document/layout_dump.h"
+#include "engine/builder/parse_entry.h"
+#include "engine/document/section_list.h"
+#include "platform/graphics/canvas.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/graphics/screen.h"
+#include "platform/runtime/string_list.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {

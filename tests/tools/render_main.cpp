@@ -14,14 +14,14 @@
 #include <memory>
 #include <string>
 
-#include "engine/url_file_name.h"
+#include "engine/document/url_file_name.h"
 #include "frames/corvessa.h"
 #include "frames/url_helpers.h"
-#include "platform/application.h"
-#include "platform/bitmap.h"
-#include "platform/files.h"
-#include "platform/sysutils.h"
-#include "platform/timer.h"
+#include "platform/windowing/application.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/runtime/files.h"
+#include "platform/runtime/sysutils.h"
+#include "platform/windowing/timer.h"
 #include "viewer/quellon.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include <thread>
 
 #include "display_util.h"
-#include "engine/form_controls.h"
-#include "engine/section_list.h"
-#include "platform/form_widgets.h"
-#include "platform/text_controls.h"
+#include "engine/objects/form_controls.h"
+#include "engine/document/section_list.h"
+#include "platform/windowing/form_widgets.h"
+#include "platform/windowing/text_controls.h"
 #include "viewer_test_util.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/application.h"
-#include "platform/test_input.h"
-#include "platform/timer.h"
+#include "platform/windowing/application.h"
+#include "platform/windowing/test_input.h"
+#include "platform/windowing/timer.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/print_dialog.h"
-#include "platform/screen_cursors.h"
-#include "platform/test_input.h"
-#include "platform/timer.h"
+#include "platform/windowing/print_dialog.h"
+#include "platform/windowing/screen_cursors.h"
+#include "platform/windowing/test_input.h"
+#include "platform/windowing/timer.h"
 #include "print_test_util.h"
 #include "viewer/go_page.h"
 #include "viewer/print_recorder.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sysutils.h"
+#include "platform/runtime/sysutils.h"
 #include "print_test_util.h"
 #include "viewer/print_recorder.h"
 #include "viewer_test_util.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/printer.h"
+#include "platform/graphics/printer.h"
 #include "viewer_test_util.h"
 
 namespace {

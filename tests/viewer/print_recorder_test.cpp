@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/bitmap.h"
-#include "platform/metafile.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/metafile.h"
 #include "print_test_util.h"
 #include "viewer_test_util.h"
 

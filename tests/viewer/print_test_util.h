@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/printer.h"
+#include "platform/graphics/printer.h"
 
 // A test printer of 150 dpi on A4 with bands of 25 pixels, installed for
 // the test and taken away after it.

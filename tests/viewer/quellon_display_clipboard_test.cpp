@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "display_util.h"
-#include "platform/clipboard.h"
+#include "platform/system/clipboard.h"
 #include "viewer_mouse_util.h"
 
 namespace {

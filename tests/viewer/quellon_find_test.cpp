@@ -1,6 +1,6 @@
 // Finding text, the selection as numbers, selecting all and copying to the
 // clipboard.
-#include "platform/clipboard.h"
+#include "platform/system/clipboard.h"
 #include "viewer_mouse_util.h"
 
 namespace {

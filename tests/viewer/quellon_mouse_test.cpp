@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/image_obj.h"
+#include "engine/objects/image_obj.h"
 #include "images/display_setup.h"
 #include "viewer_mouse_util.h"
 

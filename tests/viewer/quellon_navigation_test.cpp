@@ -1,6 +1,6 @@
 // Following links inside the viewer: history with its limit, anchor jumps,
 // loads by extension, the visited list and the packed reading position.
-#include "engine/font_runs.h"
+#include "engine/text/font_runs.h"
 #include "viewer_mouse_util.h"
 
 namespace {

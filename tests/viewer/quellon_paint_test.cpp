@@ -1,9 +1,9 @@
 #include <algorithm>
 
-#include "platform/bitmap.h"
-#include "platform/gdi_bitmap.h"
-#include "platform/screen.h"
-#include "platform/streams.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/gdi_bitmap.h"
+#include "platform/graphics/screen.h"
+#include "platform/runtime/streams.h"
 #include "viewer_test_util.h"
 
 namespace {

@@ -3,8 +3,8 @@
 
 #include "images/display_setup.h"
 #include "images/image_cache.h"
-#include "platform/controls_p.h"
-#include "platform/screen_cursors.h"
+#include "platform/windowing/controls_p.h"
+#include "platform/windowing/screen_cursors.h"
 #include "viewer_test_util.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "display_util.h"
-#include "platform/screen_cursors.h"
+#include "platform/windowing/screen_cursors.h"
 #include "viewer_test_util.h"
 
 namespace {

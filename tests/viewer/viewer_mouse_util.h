@@ -4,9 +4,9 @@
 #include <functional>
 #include <string>
 
-#include "engine/url_target.h"
-#include "platform/input.h"
-#include "platform/timer.h"
+#include "engine/document/url_target.h"
+#include "platform/windowing/input.h"
+#include "platform/windowing/timer.h"
 #include "viewer_test_util.h"
 
 // A viewer shown in its host, with the mouse driven by synthesized events,

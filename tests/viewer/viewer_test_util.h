@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/application.h"
-#include "platform/controls.h"
-#include "platform/test_input.h"
+#include "platform/windowing/application.h"
+#include "platform/windowing/controls.h"
+#include "platform/windowing/test_input.h"
 #include "viewer/quellon.h"
 
 // The viewer tests drive a real viewer offscreen inside a top-level host

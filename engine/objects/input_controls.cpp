@@ -1,0 +1,301 @@
+// The INPUT controls: text fields, buttons, check boxes, radio buttons,
+// hidden fields and image buttons.
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/blocks/cell.h"
+#include "engine/support/drawing_functions.h"
+#include "engine/objects/form_controls.h"
+#include "engine/parse/attributes.h"
+#include "engine/document/section_list.h"
+#include "platform/graphics/canvas.h"
+#include "platform/windowing/form_widgets.h"
+#include "platform/runtime/sysutils.h"
+#include "platform/windowing/text_controls.h"
+
+namespace {
+
+// A SIZE beyond this many characters would make a field wider than any page.
+constexpr int MaxEditSize = 500;
+
+// SIZE of a text field: its number when above 0; else, for "40,1" or "40 1",
+// the number before the first blank or comma (20 when it is none).
+int EditSizeFrom(const TAttribute& a) {
+    if (a.Value > 0) return std::min<int>(a.Value, MaxEditSize);
+    const size_t cut = a.Text.find_first_of(" ,", 1);
+    if (cut == std::string::npos) return 20;
+    const int n = StrToIntDef(a.Text.substr(0, cut), 20);
+    return std::clamp(n, 1, MaxEditSize);
+}
+
+// Text over the picture with a clear brush, as a control shows it; the
+// brush's style is back as it was when the scope ends.
+class ClearBrush {
+  public:
+    explicit ClearBrush(TCanvas& canvas) : canvas_(canvas), style_(canvas.Brush().Style()) {
+        canvas.Brush().SetStyle(bsClear);
+        SetBkMode(canvas.Handle(), TRANSPARENT);
+    }
+    ~ClearBrush() { canvas_.Brush().SetStyle(style_); }
+
+  private:
+    TCanvas& canvas_;
+    TBrushStyle style_;
+};
+
+}  // namespace
+
+// ---- Text fields -------------------------------------------------------------
+
+TEditFormControlObj::TEditFormControlObj(TSectionList* document, int pos,
+                                         const TAttributeList* attributes, std::string typeText)
+    : TFormControlObj(document, pos, attributes), TypeText(std::move(typeText)) {
+    auto* edit = new TEdit(nullptr);
+    UseFormFont(*edit);
+    edit->SetText(Value);
+    TAttribute* a = nullptr;
+    if (attributes && attributes->Find(AttrSize, a)) EditSize = EditSizeFrom(*a);
+    if (attributes && attributes->Find(AttrMaxLength, a)) edit->SetMaxLength(a->Value);
+    if (TypeText == "password") edit->SetPasswordChar('*');
+    edit->OnKeyDown = [this](TObject* sender, uint16_t& key, TShiftState shift) {
+        Form->ControlKeyDown(sender, key, shift);
+    };
+    TakeControl(edit, 120, 20);
+}
+
+void TEditFormControlObj::SetSizeFromFont(TCanvas& canvas) {
+    canvas.Font().Assign(Control->Font());
+    Control->SetWidth(canvas.TextWidth("A") * EditSize + 5);
+    SyncSize();
+}
+
+void TEditFormControlObj::Draw(TCanvas& canvas, int x, int y) {
+    auto* edit = static_cast<TEdit*>(Control.get());
+    const int w = Control->Width(), h = Control->Height();
+    DrawControlFrame(canvas, x, y, x + w, y + h, false);
+    // A password prints as asterisks, never as what was typed.
+    std::string text = edit->Text();
+    if (edit->PasswordChar()) text.assign(text.size(), '*');
+    canvas.Font().Assign(Control->Font());
+    const ClearBrush clear(canvas);
+    const int fontHeight = canvas.TextHeight("A");
+    canvas.TextRect(Rect(x + 4, y, x + w - 8, y + h), x + 4, y + (h - fontHeight) / 2, text);
+}
+
+void TEditFormControlObj::Reset() {
+    static_cast<TEdit*>(Control.get())->SetText(Value);
+}
+
+bool TEditFormControlObj::SubmissionItem(int index, std::string& s) {
+    if (index != 0) return false;
+    s = Name + "=" + static_cast<TEdit*>(Control.get())->Text();
+    return true;
+}
+
+// ---- Buttons -----------------------------------------------------------------
+
+TButtonFormControlObj::TButtonFormControlObj(TSectionList* document, int pos,
+                                             const TAttributeList* attributes, std::string typeText)
+    : TFormControlObj(document, pos, attributes), TypeText(std::move(typeText)) {
+    ButtonKind = TypeText == "submit" ? 0 : TypeText == "reset" ? 1 : 2;
+    if (Value.empty()) Value = ButtonKind == 0 ? "Submit" : ButtonKind == 1 ? "Reset" : "Button";
+    TAttribute* a = nullptr;
+    if (attributes && attributes->Find(AttrOnClick, a)) OnClickText = a->Text;
+    auto* button = new TButton(nullptr);
+    UseFormFont(*button);
+    button->SetCaption(Value);
+    button->OnClick = [this](TObject* sender) { ButtonClick(sender); };
+    TakeControl(button, 75, 25);
+}
+
+void TButtonFormControlObj::SetSizeFromFont(TCanvas& canvas) {
+    canvas.Font().Assign(Control->Font());
+    Control->SetBounds(Control->Left(), Control->Top(), canvas.TextWidth(Value) + 20,
+                       canvas.TextHeight("A") + 8);
+    SyncSize();
+}
+
+void TButtonFormControlObj::Draw(TCanvas& canvas, int x, int y) {
+    const int w = Control->Width(), h = Control->Height();
+    DrawControlFrame(canvas, x, y, x + w, y + h, true);
+    canvas.Font().Assign(Control->Font());
+    const ClearBrush clear(canvas);
+    const unsigned oldAlign = SetTextAlign(canvas.Handle(), TA_CENTER | TA_TOP);
+    canvas.TextRect(Rect(x, y, x + w, y + h), x + w / 2, y + (h - canvas.TextHeight("A")) / 2,
+                    Value);
+    SetTextAlign(canvas.Handle(), oldAlign);
+}
+
+void TButtonFormControlObj::ButtonClick(TObject*) {
+    // The click handler may load another page, which frees this button and its form.
+    if (!RaiseObjectClick(OnClickText)) return;
+    if (ButtonKind == 0)
+        Form->SubmitForm(Name.empty() ? std::string() : Name + "=" + Value);
+    else if (ButtonKind == 1)
+        Form->ResetControls();
+}
+
+// ---- Check boxes -------------------------------------------------------------
+
+TCheckBoxFormControlObj::TCheckBoxFormControlObj(TSectionList* document, int pos,
+                                                 const TAttributeList* attributes)
+    : TFormControlObj(document, pos, attributes) {
+    if (Value.empty()) Value = "on";
+    TAttribute* a = nullptr;
+    IsChecked = attributes && attributes->Find(AttrChecked, a);
+    if (attributes && attributes->Find(AttrOnClick, a)) OnClickText = a->Text;
+    OnBaseline = true;
+    auto* box = new TCheckBox(nullptr);
+    box->SetChecked(IsChecked);
+    box->OnClick = [this](TObject* sender) { CheckBoxClick(sender); };
+    TakeControl(box, 13, 13);
+}
+
+void TCheckBoxFormControlObj::Draw(TCanvas& canvas, int x, int y) {
+    const int w = Control->Width(), h = Control->Height();
+    DrawControlFrame(canvas, x, y, x + w, y + h, false);
+    if (!static_cast<TCheckBox*>(Control.get())->Checked()) return;
+    const int m = y + h / 2;
+    canvas.Pen().SetColor(clBlack);
+    canvas.Pen().SetWidth(1);
+    canvas.MoveTo(x + 3, m);
+    canvas.LineTo(x + 5, m + 2);
+    canvas.LineTo(x + 9, m - 2);
+}
+
+void TCheckBoxFormControlObj::Reset() {
+    static_cast<TCheckBox*>(Control.get())->SetChecked(IsChecked);
+}
+
+bool TCheckBoxFormControlObj::SubmissionItem(int index, std::string& s) {
+    if (index != 0) return false;
+    if (static_cast<TCheckBox*>(Control.get())->Checked()) s = Name + "=" + Value;
+    return true;
+}
+
+void TCheckBoxFormControlObj::CheckBoxClick(TObject*) {
+    RaiseObjectClick(OnClickText);
+}
+
+// ---- Radio buttons -----------------------------------------------------------
+
+TRadioButtonFormControlObj::TRadioButtonFormControlObj(TSectionList* document, int pos,
+                                                       const TAttributeList* attributes,
+                                                       TCell* cell)
+    : TFormControlObj(document, pos, attributes), Cell(cell) {
+    TAttribute* a = nullptr;
+    IsChecked = attributes && attributes->Find(AttrChecked, a);
+    if (attributes && attributes->Find(AttrOnClick, a)) OnClickText = a->Text;
+    OnBaseline = true;
+    auto* panel = new TPanel(nullptr);
+    panel->SetBevelOuter(bvNone);
+    panel->SetBevelInner(bvNone);
+    panel->SetParentColor(false);
+    // The panel owns the button: it frees the children still inside it.
+    auto* radio = new TRadioButton(nullptr);
+    radio->SetParent(panel);
+    radio->SetBounds(0, 0, 13, 14);
+    radio->SetChecked(IsChecked);
+    radio->OnClick = [this](TObject* sender) { RadioClick(sender); };
+    RadioButton = radio;
+    TakeControl(panel, 13, 14);
+}
+
+TWinControl* TRadioButtonFormControlObj::GetControl() {
+    return RadioButton;
+}
+
+bool TRadioButtonFormControlObj::Checked() const {
+    return static_cast<TRadioButton*>(RadioButton)->Checked();
+}
+
+void TRadioButtonFormControlObj::SetChecked(bool value) {
+    static_cast<TRadioButton*>(RadioButton)->SetChecked(value);
+}
+
+void TRadioButtonFormControlObj::PlaceAt(int x, int y) {
+    // The panel around the button takes the colour it stands on.
+    Control->SetColor(Cell && Cell->HasBackground ? Cell->BackgroundColor : Document->Background);
+    TFormControlObj::PlaceAt(x, y);
+    RadioButton->Show();
+    RadioButton->Invalidate();
+}
+
+void TRadioButtonFormControlObj::Draw(TCanvas& canvas, int x, int y) {
+    const bool mono = IsMonochrome(canvas.Handle());
+    const TColor penColor = canvas.Pen().Color();
+    const int penWidth = canvas.Pen().Width();
+    const TColor brushColor = canvas.Brush().Color();
+    canvas.Brush().SetColor(clWhite);
+    canvas.Pen().SetWidth(mono ? 1 : 2);
+    canvas.Pen().SetColor(mono ? clBlack : clSilver);
+    canvas.Ellipse(x, y, x + 14, y + 14);
+    // The upper-left half of the outline in the shadow colour.
+    canvas.Pen().SetColor(mono ? clBlack : clBtnShadow);
+    const double cx = x + 6.5, cy = y + 6.5, r = 6.0;
+    for (int i = 0; i <= 12; ++i) {
+        const double angle = M_PI * 0.75 + M_PI * i / 12.0;
+        const int px = static_cast<int>(std::lround(cx + r * std::cos(angle)));
+        const int py = static_cast<int>(std::lround(cy - r * std::sin(angle)));
+        if (i == 0)
+            canvas.MoveTo(px, py);
+        else
+            canvas.LineTo(px, py);
+    }
+    if (Checked()) {
+        canvas.Pen().SetWidth(1);
+        canvas.Pen().SetColor(clBlack);
+        canvas.Brush().SetColor(clBlack);
+        canvas.Ellipse(x + 5, y + 5, x + 9, y + 9);
+    }
+    canvas.Pen().SetColor(penColor);
+    canvas.Pen().SetWidth(penWidth);
+    canvas.Brush().SetColor(brushColor);
+}
+
+void TRadioButtonFormControlObj::Reset() {
+    SetChecked(IsChecked);
+}
+
+bool TRadioButtonFormControlObj::SubmissionItem(int index, std::string& s) {
+    if (index != 0) return false;
+    if (Checked()) s = Name + "=" + Value;
+    return true;
+}
+
+void TRadioButtonFormControlObj::RadioClick(TObject*) {
+    Form->UncheckGroup(this);
+    RaiseObjectClick(OnClickText);
+}
+
+// ---- Hidden fields and image buttons ----------------------------------------
+
+bool THiddenFormControlObj::SubmissionItem(int index, std::string& s) {
+    if (index != 0) return false;
+    s = Name + "=" + Value;
+    return true;
+}
+
+TImageFormControlObj::TImageFormControlObj(TSectionList* document, int pos,
+                                           const TAttributeList* attributes)
+    : TFormControlObj(document, pos, attributes) {}
+
+bool TImageFormControlObj::SubmissionItem(int index, std::string& s) {
+    if (ClickX < 0 || index > 1) return false;
+    const std::string prefix = Name.empty() ? std::string() : Name + ".";
+    if (index == 0) {
+        s = prefix + "x=" + std::to_string(ClickX);
+    } else {
+        s = prefix + "y=" + std::to_string(ClickY);
+        // The point goes once.
+        ClickX = -1;
+    }
+    return true;
+}
+
+void TImageFormControlObj::ImageClicked() {
+    ClickX = HitX;
+    ClickY = HitY;
+    Form->SubmitForm();
+}

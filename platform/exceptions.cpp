@@ -1,5 +1,0 @@
-#include "exceptions.h"
-
-void Abort() {
-    throw EAbort();
-}

@@ -1,0 +1,353 @@
+#include "platform/graphics/font.h"
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "platform/graphics/qt_bridge_p.h"
+#include "platform/graphics/screen.h"
+#include "platform/runtime/sysutils.h"
+
+// ---- Text at the Qt boundary ------------------------------------------------
+
+QString ToQString(const char* text, int count, int charset) {
+    if (count <= 0) return QString();
+    bool ascii = true;
+    for (int i = 0; i < count && ascii; ++i) ascii = static_cast<unsigned char>(text[i]) < 0x80;
+    if (ascii) return QString::fromLatin1(text, count);
+    return QString::fromStdString(
+        AnsiToUtf8(std::string(text, static_cast<size_t>(count)), charset));
+}
+
+// ---- Family resolution ------------------------------------------------------
+
+namespace {
+
+struct FamilyChoice {
+    const char* name;
+    const char* first;
+    const char* fallback;
+};
+
+// Metric-compatible families first, so that pages break lines where their
+// authors saw them break.
+constexpr FamilyChoice KnownFamilies[] = {
+    {"times new roman", "Liberation Serif", "DejaVu Serif"},
+    {"times", "Liberation Serif", "DejaVu Serif"},
+    {"arial", "Liberation Sans", "DejaVu Sans"},
+    {"helvetica", "Liberation Sans", "DejaVu Sans"},
+    {"ms sans serif", "Liberation Sans", "DejaVu Sans"},
+    {"courier new", "Liberation Mono", "DejaVu Sans Mono"},
+    {"courier", "Liberation Mono", "DejaVu Sans Mono"},
+    {"tahoma", "DejaVu Sans", "Liberation Sans"},
+    {"verdana", "DejaVu Sans", "Liberation Sans"},
+};
+
+bool FamilyInstalled(const QString& family) {
+    static const QStringList families = QFontDatabase::families();
+    return families.contains(family, Qt::CaseInsensitive);
+}
+
+std::string MatchFontFamily(const std::string& name) {
+    std::string lower = LowerCase(Trim(name));
+    for (const FamilyChoice& c : KnownFamilies) {
+        if (lower != c.name) continue;
+        if (FamilyInstalled(QString::fromLatin1(c.first))) return c.first;
+        if (FamilyInstalled(QString::fromLatin1(c.fallback))) return c.fallback;
+        break;
+    }
+    QString family = QString::fromStdString(name);
+    if (FamilyInstalled(family)) return name;
+    // Let fontconfig pick its substitute for an unknown name.
+    QFont probe(family);
+    return QFontInfo(probe).family().toStdString();
+}
+
+}  // namespace
+
+std::string ResolveFontFamily(const std::string& name) {
+    EnsureGuiApplication();
+    // A name is matched against the installed fonts once for the program's
+    // life: a page may name thousands of faces, each in several sizes and
+    // styles, and every match asks fontconfig.
+    static std::unordered_map<std::string, std::string> resolved;
+    auto it = resolved.find(name);
+    if (it != resolved.end()) return it->second;
+    std::string family = MatchFontFamily(name);
+    resolved.emplace(name, family);
+    return family;
+}
+
+// ---- Faces ------------------------------------------------------------------
+
+namespace {
+
+constexpr size_t MaxCachedWidths = 200000;
+constexpr int DefaultPixelHeight = 16;
+
+QFont MakeQFont(const LOGFONT& d, const std::string& family, int pixelSize) {
+    QFont font(QString::fromStdString(family));
+    font.setPixelSize(std::max(1, pixelSize));
+    font.setWeight(
+        static_cast<QFont::Weight>(std::clamp(d.lfWeight == 0 ? 400 : d.lfWeight, 100, 900)));
+    font.setItalic(d.lfItalic);
+    font.setUnderline(d.lfUnderline);
+    font.setStrikeOut(d.lfStrikeOut);
+    // No kerning: a text's width is the sum of its pieces', which line
+    // breaking relies on when it measures a line run by run.
+    font.setKerning(false);
+    font.setHintingPreference(QFont::PreferFullHinting);
+    if ((d.lfPitchAndFamily & 3) == FIXED_PITCH) {
+        font.setFixedPitch(true);
+        font.setStyleHint(QFont::TypeWriter);
+    }
+    return font;
+}
+
+// The pixel size whose cell (ascent + descent) comes closest to cellHeight
+// without exceeding it.
+int PixelSizeForCell(const LOGFONT& d, const std::string& family, int cellHeight) {
+    QFontMetrics probe(MakeQFont(d, family, 100));
+    int probeCell = std::max(1, probe.ascent() + probe.descent());
+    int size = std::max(1, static_cast<int>(std::lround(cellHeight * 100.0 / probeCell)));
+    for (int i = 0; i < 4 && size > 1; ++i) {
+        QFontMetrics m(MakeQFont(d, family, size));
+        if (m.ascent() + m.descent() <= cellHeight) break;
+        --size;
+    }
+    return size;
+}
+
+// A description as the face cache tells faces apart.
+struct FaceKey {
+    LOGFONT d;
+    bool operator==(const FaceKey& o) const {
+        return d.lfHeight == o.d.lfHeight && d.lfWidth == o.d.lfWidth &&
+               d.lfWeight == o.d.lfWeight && d.lfItalic == o.d.lfItalic &&
+               d.lfUnderline == o.d.lfUnderline && d.lfStrikeOut == o.d.lfStrikeOut &&
+               d.lfCharSet == o.d.lfCharSet && d.lfPitchAndFamily == o.d.lfPitchAndFamily &&
+               d.lfFaceName == o.d.lfFaceName;
+    }
+};
+
+struct FaceKeyHash {
+    size_t operator()(const FaceKey& k) const {
+        const LOGFONT& d = k.d;
+        size_t h = std::hash<std::string>{}(d.lfFaceName);
+        for (int v : {d.lfHeight, d.lfWidth, d.lfWeight,
+                      int(d.lfItalic) | int(d.lfUnderline) << 1 | int(d.lfStrikeOut) << 2,
+                      d.lfCharSet, d.lfPitchAndFamily})
+            h = h * 1000003u ^ static_cast<size_t>(static_cast<unsigned>(v));
+        return h;
+    }
+};
+
+std::unordered_map<FaceKey, std::shared_ptr<TFontFace>, FaceKeyHash>& FaceCache() {
+    static std::unordered_map<FaceKey, std::shared_ptr<TFontFace>, FaceKeyHash> cache;
+    return cache;
+}
+
+std::shared_ptr<TFontFace> MakeFace(const LOGFONT& d) {
+    EnsureGuiApplication();
+    auto face = std::make_shared<TFontFace>();
+    face->description = d;
+    face->family = ResolveFontFamily(d.lfFaceName.empty() ? "MS Sans Serif" : d.lfFaceName);
+    int pixelSize = d.lfHeight < 0   ? -d.lfHeight
+                    : d.lfHeight > 0 ? PixelSizeForCell(d, face->family, d.lfHeight)
+                                     : DefaultPixelHeight;
+    face->font = MakeQFont(d, face->family, pixelSize);
+    face->aliasedFont = face->font;
+    face->aliasedFont.setStyleStrategy(QFont::NoAntialias);
+    face->metrics = std::make_unique<QFontMetrics>(face->font);
+    face->metricsF = std::make_unique<QFontMetricsF>(face->font);
+
+    const QFontMetrics& m = *face->metrics;
+    TEXTMETRIC& tm = face->tm;
+    tm.tmAscent = m.ascent();
+    tm.tmDescent = m.descent();
+    tm.tmHeight = tm.tmAscent + tm.tmDescent;
+    tm.tmInternalLeading = std::max(0, tm.tmHeight - pixelSize);
+    tm.tmExternalLeading = std::max(0, m.leading());
+    tm.tmAveCharWidth = m.averageCharWidth();
+    tm.tmMaxCharWidth = m.maxWidth();
+    tm.tmWeight = d.lfWeight == 0 ? FW_NORMAL : d.lfWeight;
+    tm.tmOverhang = 0;
+    tm.tmItalic = d.lfItalic;
+    tm.tmUnderlined = d.lfUnderline;
+    tm.tmStruckOut = d.lfStrikeOut;
+    bool fixed = QFontInfo(face->font).fixedPitch();
+    tm.tmPitchAndFamily = fixed ? 0 : TMPF_FIXED_PITCH;
+    tm.tmCharSet = d.lfCharSet;
+    return face;
+}
+
+}  // namespace
+
+int TFontFace::Advance(unsigned char byte) {
+    if (!measured_[byte]) {
+        const char c = static_cast<char>(byte);
+        advances_[byte] = metrics->horizontalAdvance(ToQString(&c, 1, description.lfCharSet));
+        measured_[byte] = true;
+    }
+    return advances_[byte];
+}
+
+int TFontFace::WholeWidth(const char* text, int count) {
+    std::string_view key(text, static_cast<size_t>(count));
+    auto it = wholeWidths_.find(key);
+    if (it != wholeWidths_.end()) return it->second;
+    int width = metrics->horizontalAdvance(ToQString(text, count, description.lfCharSet));
+    if (wholeWidths_.size() >= MaxCachedWidths) wholeWidths_.clear();
+    wholeWidths_.emplace(std::string(key), width);
+    return width;
+}
+
+int TFontFace::Width(const char* text, int count) {
+    if (count <= 0) return 0;
+    int width = 0;
+    for (int i = 0; i < count; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20) return WholeWidth(text, count);
+        width += Advance(byte);
+    }
+    return width;
+}
+
+const QRawFont& TFontFace::RawFont() {
+    if (!rawMade_) {
+        raw_ = QRawFont::fromFont(font);
+        rawMade_ = true;
+    }
+    return raw_;
+}
+
+uint32_t TFontFace::Glyph(unsigned char byte) {
+    if (!glyphKnown_[byte]) {
+        glyphKnown_[byte] = true;
+        glyphs_[byte] = 0;
+        const QRawFont& raw = RawFont();
+        const char c = static_cast<char>(byte);
+        const QString s = ToQString(&c, 1, description.lfCharSet);
+        // A character without an advance of its own (the soft hyphen) is one
+        // Qt's layout shows only where it wants to: it is left to the layout.
+        if (raw.isValid() && byte >= 0x20 && s.size() == 1 && raw.supportsCharacter(s[0]) &&
+            Advance(byte) > 0) {
+            const QList<quint32> indexes = raw.glyphIndexesForString(s);
+            if (indexes.size() == 1) glyphs_[byte] = indexes[0];
+        }
+    }
+    return glyphs_[byte];
+}
+
+std::shared_ptr<TFontFace> FaceFor(const LOGFONT& description) {
+    FaceKey key{description};
+    auto& cache = FaceCache();
+    auto it = cache.find(key);
+    if (it != cache.end()) return it->second;
+    auto face = MakeFace(description);
+    cache.emplace(std::move(key), face);
+    return face;
+}
+
+void ClearFontCache() {
+    FaceCache().clear();
+}
+
+TFontHandle::TFontHandle(const LOGFONT& description)
+    : Description(description), Face(FaceFor(description)) {}
+TFontHandle::~TFontHandle() = default;
+
+HFONT CreateFontIndirect(const LOGFONT& description) {
+    return new TFontHandle(description);
+}
+
+// ---- TFont ------------------------------------------------------------------
+
+TFont::TFont() = default;
+TFont::~TFont() = default;
+
+void TFont::SetName(const std::string& name) {
+    if (name.empty() || name == name_) return;
+    name_ = name;
+    handle_.reset();
+    Changed();
+}
+
+int TFont::Size() const {
+    return -MulDiv(height_, 72, FontPixelsPerInch);
+}
+
+void TFont::SetSize(int points) {
+    SetHeight(-MulDiv(points, FontPixelsPerInch, 72));
+}
+
+void TFont::SetHeight(int pixels) {
+    if (pixels == height_) return;
+    height_ = pixels;
+    handle_.reset();
+    Changed();
+}
+
+void TFont::SetStyle(TFontStyles style) {
+    if (style == style_) return;
+    style_ = style;
+    handle_.reset();
+    Changed();
+}
+
+void TFont::SetColor(TColor color) {
+    if (color == color_) return;
+    color_ = color;
+    Changed();
+}
+
+void TFont::SetCharset(int charset) {
+    if (charset == charset_) return;
+    charset_ = charset;
+    handle_.reset();
+    Changed();
+}
+
+void TFont::SetPitch(TFontPitch pitch) {
+    if (pitch == pitch_) return;
+    pitch_ = pitch;
+    handle_.reset();
+    Changed();
+}
+
+void TFont::Assign(const TFont& source) {
+    if (&source == this) return;
+    bool described = name_ != source.name_ || height_ != source.height_ ||
+                     style_ != source.style_ || charset_ != source.charset_ ||
+                     pitch_ != source.pitch_;
+    name_ = source.name_;
+    height_ = source.height_;
+    style_ = source.style_;
+    color_ = source.color_;
+    charset_ = source.charset_;
+    pitch_ = source.pitch_;
+    if (described) handle_.reset();
+    Changed();
+}
+
+LOGFONT TFont::Description() const {
+    LOGFONT d;
+    d.lfHeight = height_;
+    d.lfWeight = style_.Contains(fsBold) ? FW_BOLD : FW_NORMAL;
+    d.lfItalic = style_.Contains(fsItalic);
+    d.lfUnderline = style_.Contains(fsUnderline);
+    d.lfStrikeOut = style_.Contains(fsStrikeOut);
+    d.lfCharSet = charset_;
+    d.lfPitchAndFamily = pitch_ == fpFixed      ? FIXED_PITCH
+                         : pitch_ == fpVariable ? VARIABLE_PITCH
+                                                : DEFAULT_PITCH;
+    d.lfFaceName = name_;
+    return d;
+}
+
+HFONT TFont::Handle() const {
+    if (!handle_) handle_ = std::make_unique<TFontHandle>(Description());
+    return handle_.get();
+}

@@ -1,0 +1,196 @@
+// Drawing straight into the image behind a window's painter. Qt's raster
+// engine blends a glyph one pixel at a time; blending four at a time with the
+// same arithmetic gives the same pixels in a fraction of the time, which on a
+// short page is most of what painting it costs.
+#include <QPaintEngine>
+#include <QTransform>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/graphics/qt_bridge_p.h"
+
+namespace {
+
+bool Is32BitOpaqueFormat(const QImage& image) {
+    switch (image.format()) {
+        case QImage::Format_RGB32:
+        case QImage::Format_ARGB32_Premultiplied:
+            return true;
+        default:
+            return false;
+    }
+}
+
+#if defined(__SSE2__)
+// x * a / 255 per channel of four pixels, rounded as Qt rounds it: the
+// channels are spread to 16 bits, multiplied, and divided by 255 as
+// (t + t / 256 + 128) / 256.
+inline __m128i ByteMul(__m128i pixels, __m128i alpha) {
+    const __m128i mask = _mm_set1_epi32(0x00FF00FF);
+    const __m128i half = _mm_set1_epi16(0x80);
+    __m128i ag = _mm_srli_epi16(pixels, 8);
+    __m128i rb = _mm_and_si128(pixels, mask);
+    ag = _mm_mullo_epi16(ag, alpha);
+    rb = _mm_mullo_epi16(rb, alpha);
+    rb = _mm_add_epi16(rb, _mm_srli_epi16(rb, 8));
+    rb = _mm_add_epi16(rb, half);
+    ag = _mm_add_epi16(ag, _mm_srli_epi16(ag, 8));
+    ag = _mm_add_epi16(ag, half);
+    rb = _mm_srli_epi16(rb, 8);
+    ag = _mm_andnot_si128(mask, ag);
+    return _mm_or_si128(ag, rb);
+}
+#endif
+
+inline uint32_t ByteMul(uint32_t x, uint32_t a) {
+    uint32_t t = (x & 0xFF00FFu) * a;
+    t = (t + ((t >> 8) & 0xFF00FFu) + 0x800080u) >> 8;
+    t &= 0xFF00FFu;
+    x = ((x >> 8) & 0xFF00FFu) * a;
+    x = x + ((x >> 8) & 0xFF00FFu) + 0x800080u;
+    x &= 0xFF00FF00u;
+    return x | t;
+}
+
+// One row: dst = colour * c + dst * (255 - c), c the coverage of each pixel.
+void BlendRow(uint32_t* dst, const uint8_t* coverage, int n, uint32_t colour) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i source = _mm_set1_epi32(static_cast<int>(colour));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(255);
+    for (; i + 4 <= n; i += 4) {
+        uint32_t four;
+        std::memcpy(&four, coverage + i, 4);
+        if (four == 0) continue;
+        // (c0, c0, c1, c1, c2, c2, c3, c3) in 16-bit lanes.
+        __m128i c = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), zero);
+        c = _mm_unpacklo_epi16(c, c);
+        const __m128i s = ByteMul(source, c);
+        __m128i* at = reinterpret_cast<__m128i*>(dst + i);
+        const __m128i d = ByteMul(_mm_loadu_si128(at), _mm_sub_epi16(full, c));
+        _mm_storeu_si128(at, _mm_add_epi32(s, d));
+    }
+#endif
+    for (; i < n; ++i) {
+        const uint32_t c = coverage[i];
+        if (c == 0) continue;
+        const uint32_t s = ByteMul(colour, c);
+        dst[i] = s + ByteMul(dst[i], 255 - c);
+    }
+}
+
+}  // namespace
+
+bool RasterTargetOf(TDeviceContext& dc, const TRect* clip, TRasterTarget& target) {
+    if (dc.external == nullptr || dc.depth < 24 || dc.palette != nullptr || dc.Mapped())
+        return false;
+    QPainter* p = dc.external;
+    QPaintEngine* engine = p->paintEngine();
+    if (engine == nullptr || engine->type() != QPaintEngine::Raster) return false;
+    QPaintDevice* device = engine->paintDevice();
+    if (device == nullptr || device->devType() != QInternal::Image) return false;
+    auto* image = static_cast<QImage*>(device);
+    // Writing through a shared image would part it from the one the painter draws on.
+    if (!Is32BitOpaqueFormat(*image) || image->devicePixelRatio() != 1.0 || !image->isDetached())
+        return false;
+    const QTransform t = p->deviceTransform();
+    if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) ||
+        t.dy() != std::floor(t.dy()))
+        return false;
+    if (p->opacity() != 1.0 || p->compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    target.image = image;
+    target.bits = image->bits();
+    target.bytesPerLine = image->bytesPerLine();
+    target.dx = static_cast<int>(t.dx());
+    target.dy = static_cast<int>(t.dy());
+    target.parts.clear();
+    // What the DC may draw on, in its own coordinates: its clip region (or
+    // all of it), narrowed by the rectangle asked for.
+    std::vector<TRect> logical;
+    if (dc.hasClip)
+        logical = dc.clip.Rects;
+    else
+        logical.push_back(TRect{0, 0, dc.width, dc.height});
+    QRegion allowed;
+    for (TRect r : logical) {
+        if (clip != nullptr) {
+            r = TRect{std::max(r.Left, clip->Left), std::max(r.Top, clip->Top),
+                      std::min(r.Right, clip->Right), std::min(r.Bottom, clip->Bottom)};
+        }
+        if (r.Right > r.Left && r.Bottom > r.Top)
+            allowed +=
+                QRect(r.Left + target.dx, r.Top + target.dy, r.Right - r.Left, r.Bottom - r.Top);
+    }
+    // The part of the window being painted, and the image itself.
+    const QRegion system = engine->systemClip();
+    if (!system.isEmpty()) allowed &= system;
+    allowed &= QRect(0, 0, image->width(), image->height());
+    for (const QRect& r : allowed) target.parts.push_back(r);
+    return true;
+}
+
+void BlendCoverage(TRasterTarget& target, int x, int y, const TFontFace::Coverage& coverage,
+                   QRgb colour) {
+    if (coverage.width <= 0) return;
+    const QRect box(x + coverage.left + target.dx, y + coverage.top + target.dy, coverage.width,
+                    coverage.height);
+    const uint32_t source = 0xFF000000u | colour;
+    for (const QRect& part : target.parts) {
+        const QRect r = part.intersected(box);
+        if (r.isEmpty()) continue;
+        for (int row = r.top(); row <= r.bottom(); ++row) {
+            auto* dst =
+                reinterpret_cast<uint32_t*>(target.bits + row * target.bytesPerLine) + r.left();
+            const uint8_t* c =
+                coverage.alpha.data() +
+                static_cast<size_t>(row - box.top()) * static_cast<size_t>(coverage.width) +
+                (r.left() - box.left());
+            BlendRow(dst, c, r.width(), source);
+        }
+    }
+}
+
+void FillDirect(TRasterTarget& target, const TRect& rect, QRgb colour) {
+    const QRect box(rect.Left + target.dx, rect.Top + target.dy, rect.Right - rect.Left,
+                    rect.Bottom - rect.Top);
+    if (box.isEmpty()) return;
+    const uint32_t value = 0xFF000000u | colour;
+    // White, the page colour of most pages, is a plain memset.
+    const bool white = value == 0xFFFFFFFFu;
+    for (const QRect& part : target.parts) {
+        const QRect r = part.intersected(box);
+        if (r.isEmpty()) continue;
+        const int w = r.width();
+        const qsizetype step = target.bytesPerLine;
+        uchar* line = target.bits + r.top() * step + r.left() * qsizetype(sizeof(uint32_t));
+        uchar* const end = line + r.height() * step;
+        // A narrow strip (a window's frame, a bevel) is a few stores a row,
+        // and often the height of the window: nothing else is done per row.
+        if (w <= 2) {
+            for (; line != end; line += step) {
+                auto* dst = reinterpret_cast<uint32_t*>(line);
+                dst[0] = value;
+                dst[w - 1] = value;
+            }
+        } else if (w <= 8) {
+            for (; line != end; line += step) {
+                auto* dst = reinterpret_cast<uint32_t*>(line);
+                for (int i = 0; i < w; ++i) dst[i] = value;
+            }
+        } else if (white) {
+            for (; line != end; line += step)
+                std::memset(line, 0xFF, static_cast<size_t>(w) * sizeof(uint32_t));
+        } else {
+            for (; line != end; line += step)
+                std::fill_n(reinterpret_cast<uint32_t*>(line), w, value);
+        }
+    }
+}

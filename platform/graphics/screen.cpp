@@ -1,0 +1,83 @@
+#include "platform/graphics/screen.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/windowing/application.h"
+
+namespace {
+
+int DepthFromEnvironment() {
+    const char* value = std::getenv("LEXIKON_SCREEN_DEPTH");
+    if (value == nullptr) return 24;
+    int bits = std::atoi(value);
+    switch (bits) {
+        case 1:
+        case 4:
+        case 8:
+        case 15:
+        case 16:
+        case 24:
+        case 32:
+            return bits;
+        default:
+            return 24;
+    }
+}
+
+int& Depth() {
+    static int depth = DepthFromEnvironment();
+    return depth;
+}
+
+}  // namespace
+
+int ScreenColorDepth() {
+    return Depth();
+}
+
+void SetScreenColorDepth(int bits) {
+    if (bits >= 1 && bits <= 32) Depth() = bits;
+}
+
+void ResetScreenColorDepth() {
+    Depth() = DepthFromEnvironment();
+}
+
+static QScreen* PrimaryScreen() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+               ? QGuiApplication::primaryScreen()
+               : nullptr;
+}
+
+int ScreenWidth() {
+    QScreen* screen = PrimaryScreen();
+    return screen != nullptr ? screen->geometry().width() : 1024;
+}
+
+int ScreenHeight() {
+    QScreen* screen = PrimaryScreen();
+    return screen != nullptr ? screen->geometry().height() : 768;
+}
+
+void EnsureGuiApplication() {
+    // One application object for drawing and windows alike: a plain GUI
+    // application made here first would keep any window from being built later.
+    TApplication::Initialize();
+}
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LEX_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(LEX_ADDRESS_SANITIZER)
+// The GUI application made above is never destroyed (fonts may be used until
+// the very end), so fontconfig's configuration, and on a real display the
+// X platform's D-Bus buffers, are still held at exit; no leak of ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+}
+#endif

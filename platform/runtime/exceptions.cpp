@@ -1,0 +1,5 @@
+#include "platform/runtime/exceptions.h"
+
+void Abort() {
+    throw EAbort();
+}

@@ -1,0 +1,349 @@
+#include "platform/windowing/form_widgets.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <algorithm>
+#include <functional>
+
+#include "platform/runtime/ansi.h"
+#include "platform/runtime/component_p.h"
+#include "platform/windowing/controls_p.h"
+#include "platform/graphics/gdi.h"
+#include "platform/runtime/sysutils.h"
+
+using platform_detail::ControlWindow;
+using platform_detail::EnterComponent;
+
+namespace platform_detail {
+namespace {
+
+// An input widget that lets its control see each key first.
+template <typename Base>
+class InputWidget : public BridgeWidget<Base> {
+  public:
+    using BridgeWidget<Base>::BridgeWidget;
+    std::function<bool(QKeyEvent*)> onKey;
+
+  protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (auto hook = onKey; hook && hook(e)) return;
+        BridgeWidget<Base>::keyPressEvent(e);
+    }
+};
+
+template <typename Base>
+QWidget* Linked(ControlWindow* window) {
+    auto* w = new InputWidget<Base>();
+    w->link = window;
+    return w;
+}
+
+QString Q(const std::string& ansi) {
+    return QString::fromStdString(AnsiToUtf8(ansi));
+}
+std::string A(const QString& text) {
+    return Utf8ToAnsi(text.toStdString());
+}
+
+}  // namespace
+
+QWidget* MakeInputWidget(ControlWindow* window, int kind) {
+    switch (kind) {
+        case EditWindow:
+            return Linked<QLineEdit>(window);
+        case MemoWindow:
+            return Linked<QPlainTextEdit>(window);
+        case CheckBoxWindow:
+            return Linked<QCheckBox>(window);
+        case RadioButtonWindow:
+            return Linked<QRadioButton>(window);
+        case DropDownWindow:
+            return Linked<QComboBox>(window);
+        default:
+            return Linked<QListWidget>(window);
+    }
+}
+
+}  // namespace platform_detail
+
+namespace {
+
+template <typename W>
+W* WidgetOf(const TControl* control) {
+    return static_cast<W*>(control->Window()->widget);
+}
+
+// The widget's key hook, for the kinds that have one.
+void SetKeyHook(QWidget* widget, std::function<bool(QKeyEvent*)> hook) {
+    using platform_detail::InputWidget;
+    if (auto* w = dynamic_cast<InputWidget<QLineEdit>*>(widget)) w->onKey = std::move(hook);
+    if (auto* w = dynamic_cast<InputWidget<QPlainTextEdit>*>(widget)) w->onKey = std::move(hook);
+}
+
+}  // namespace
+
+// ---- TInputControl ----------------------------------------------------------
+
+TInputControl::TInputControl(TComponent* AOwner, int kind) : TWinControl(AOwner, kind) {
+    QWidget* w = Window()->widget;
+    w->setFocusPolicy(Qt::StrongFocus);
+    w->setMouseTracking(false);
+    SetTabStop(true);
+    w->setFocusPolicy(Qt::StrongFocus);
+    SetKeyHook(w, [this](QKeyEvent* e) { return KeyFromWidget(e->key(), e->modifiers()); });
+}
+
+void TInputControl::UseFont(const std::string& name, int points) {
+    Font().SetName(name);
+    Font().SetSize(points);
+    QFont font(platform_detail::Q(name));
+    // Pixel sizes as the layer measures them: 96 pixels to the inch.
+    font.setPixelSize(std::max(1, MulDiv(points, 96, 72)));
+    Window()->widget->setFont(font);
+}
+
+bool TInputControl::KeyFromWidget(int qtKey, int modifiers) {
+    uint16_t key = platform_detail::VirtualKeyOf(qtKey);
+    if (key == 0) return false;
+    const TShiftState shift =
+        platform_detail::ShiftOf(static_cast<Qt::KeyboardModifiers>(modifiers), Qt::NoButton);
+    EnterComponent(this, [&] { KeyDown(key, shift); });
+    return key == 0 || InState(csDestroying);
+}
+
+void TInputControl::ClickFromWidget() {
+    EnterComponent(this, [this] { Click(); });
+}
+
+// ---- TEdit ------------------------------------------------------------------
+
+TEdit::TEdit(TComponent* AOwner) : TInputControl(AOwner, platform_detail::EditWindow) {}
+
+std::string TEdit::Text() const {
+    return platform_detail::A(WidgetOf<QLineEdit>(this)->text());
+}
+
+void TEdit::SetText(const std::string& value) {
+    WidgetOf<QLineEdit>(this)->setText(platform_detail::Q(value));
+}
+
+void TEdit::SetMaxLength(int value) {
+    // The toolkit's own limit stands for "none".
+    WidgetOf<QLineEdit>(this)->setMaxLength(value > 0 ? value : 32767);
+}
+
+void TEdit::SetPasswordChar(char value) {
+    passwordChar_ = value;
+    WidgetOf<QLineEdit>(this)->setEchoMode(value ? QLineEdit::Password : QLineEdit::Normal);
+}
+
+// ---- TMemo ------------------------------------------------------------------
+
+TMemo::TMemo(TComponent* AOwner) : TInputControl(AOwner, platform_detail::MemoWindow) {
+    auto* w = WidgetOf<QPlainTextEdit>(this);
+    w->setLineWrapMode(QPlainTextEdit::NoWrap);
+    w->setTabChangesFocus(true);
+}
+
+void TMemo::GetLines(TStrings& lines) const {
+    lines.Clear();
+    const QStringList parts = WidgetOf<QPlainTextEdit>(this)->toPlainText().split(QChar('\n'));
+    for (const QString& part : parts) lines.Add(platform_detail::A(part));
+}
+
+void TMemo::SetLines(const TStrings& lines) {
+    QStringList parts;
+    for (int i = 0; i < lines.Count(); ++i) parts << platform_detail::Q(lines.Strings(i));
+    WidgetOf<QPlainTextEdit>(this)->setPlainText(parts.join(QChar('\n')));
+}
+
+void TMemo::GetWrappedLines(TStrings& lines) const {
+    auto* w = WidgetOf<QPlainTextEdit>(this);
+    lines.Clear();
+    for (QTextBlock block = w->document()->begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        QTextLayout* layout = block.layout();
+        const int count = layout ? layout->lineCount() : 0;
+        if (count <= 1) {
+            lines.Add(platform_detail::A(text));
+            continue;
+        }
+        for (int i = 0; i < count; ++i) {
+            const QTextLine line = layout->lineAt(i);
+            lines.Add(platform_detail::A(text.mid(line.textStart(), line.textLength())));
+        }
+    }
+}
+
+void TMemo::SetWordWrap(bool value) {
+    wordWrap_ = value;
+    WidgetOf<QPlainTextEdit>(this)->setLineWrapMode(value ? QPlainTextEdit::WidgetWidth
+                                                          : QPlainTextEdit::NoWrap);
+}
+
+void TMemo::SetScrollBars(bool h, bool v) {
+    auto* w = WidgetOf<QPlainTextEdit>(this);
+    w->setHorizontalScrollBarPolicy(h ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    w->setVerticalScrollBarPolicy(v ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+}
+
+void TMemo::CaretToStart() {
+    auto* w = WidgetOf<QPlainTextEdit>(this);
+    QTextCursor cursor = w->textCursor();
+    cursor.movePosition(QTextCursor::Start);
+    w->setTextCursor(cursor);
+    w->verticalScrollBar()->setValue(0);
+    w->horizontalScrollBar()->setValue(0);
+}
+
+// ---- TCheckBox, TRadioButton ------------------------------------------------
+
+TCheckBox::TCheckBox(TComponent* AOwner) : TInputControl(AOwner, platform_detail::CheckBoxWindow) {
+    auto* w = WidgetOf<QCheckBox>(this);
+    QObject::connect(w, &QAbstractButton::clicked, w, [this] { ClickFromWidget(); });
+}
+
+bool TCheckBox::Checked() const {
+    return WidgetOf<QCheckBox>(this)->isChecked();
+}
+
+void TCheckBox::SetChecked(bool value) {
+    WidgetOf<QCheckBox>(this)->setChecked(value);
+}
+
+TRadioButton::TRadioButton(TComponent* AOwner)
+    : TInputControl(AOwner, platform_detail::RadioButtonWindow) {
+    auto* w = WidgetOf<QRadioButton>(this);
+    w->setAutoExclusive(false);
+    // A click on a checked button leaves it checked, as radio buttons do.
+    QObject::connect(w, &QAbstractButton::clicked, w, [this, w] {
+        w->setChecked(true);
+        ClickFromWidget();
+    });
+}
+
+bool TRadioButton::Checked() const {
+    return WidgetOf<QRadioButton>(this)->isChecked();
+}
+
+void TRadioButton::SetChecked(bool value) {
+    WidgetOf<QRadioButton>(this)->setChecked(value);
+}
+
+// ---- TDropDownList ----------------------------------------------------------
+
+TDropDownList::TDropDownList(TComponent* AOwner)
+    : TInputControl(AOwner, platform_detail::DropDownWindow) {
+    auto* w = WidgetOf<QComboBox>(this);
+    w->setEditable(false);
+    QObject::connect(w, QOverload<int>::of(&QComboBox::activated), w,
+                     [this](int) { ClickFromWidget(); });
+}
+
+void TDropDownList::Clear() {
+    WidgetOf<QComboBox>(this)->clear();
+}
+
+void TDropDownList::Add(const std::string& text) {
+    WidgetOf<QComboBox>(this)->addItem(platform_detail::Q(text));
+}
+
+int TDropDownList::Count() const {
+    return WidgetOf<QComboBox>(this)->count();
+}
+
+std::string TDropDownList::Item(int index) const {
+    return platform_detail::A(WidgetOf<QComboBox>(this)->itemText(index));
+}
+
+int TDropDownList::ItemIndex() const {
+    return WidgetOf<QComboBox>(this)->currentIndex();
+}
+
+void TDropDownList::SetItemIndex(int value) {
+    WidgetOf<QComboBox>(this)->setCurrentIndex(value >= 0 && value < Count() ? value : -1);
+}
+
+// ---- TSelectListBox ---------------------------------------------------------
+
+TSelectListBox::TSelectListBox(TComponent* AOwner)
+    : TInputControl(AOwner, platform_detail::ListWindow) {
+    auto* w = WidgetOf<QListWidget>(this);
+    w->setSelectionMode(QAbstractItemView::SingleSelection);
+    QObject::connect(w, &QListWidget::itemClicked, w,
+                     [this](QListWidgetItem*) { ClickFromWidget(); });
+}
+
+void TSelectListBox::SetMultiSelect(bool value) {
+    multiSelect_ = value;
+    WidgetOf<QListWidget>(this)->setSelectionMode(value ? QAbstractItemView::ExtendedSelection
+                                                        : QAbstractItemView::SingleSelection);
+}
+
+void TSelectListBox::Clear() {
+    WidgetOf<QListWidget>(this)->clear();
+}
+
+void TSelectListBox::Add(const std::string& text) {
+    WidgetOf<QListWidget>(this)->addItem(platform_detail::Q(text));
+}
+
+int TSelectListBox::Count() const {
+    return WidgetOf<QListWidget>(this)->count();
+}
+
+std::string TSelectListBox::Item(int index) const {
+    QListWidgetItem* item = WidgetOf<QListWidget>(this)->item(index);
+    return item ? platform_detail::A(item->text()) : std::string();
+}
+
+bool TSelectListBox::Selected(int index) const {
+    QListWidgetItem* item = WidgetOf<QListWidget>(this)->item(index);
+    return item && item->isSelected();
+}
+
+void TSelectListBox::SetSelected(int index, bool value) {
+    if (QListWidgetItem* item = WidgetOf<QListWidget>(this)->item(index)) item->setSelected(value);
+}
+
+int TSelectListBox::ItemIndex() const {
+    return WidgetOf<QListWidget>(this)->currentRow();
+}
+
+void TSelectListBox::SetItemIndex(int value) {
+    auto* w = WidgetOf<QListWidget>(this);
+    if (value < 0 || value >= w->count()) {
+        w->setCurrentRow(-1);
+        return;
+    }
+    // In a multiple-selection list the current item keeps the selection as it is.
+    w->setCurrentRow(
+        value, multiSelect_ ? QItemSelectionModel::NoUpdate : QItemSelectionModel::ClearAndSelect);
+}
+
+int TSelectListBox::TopIndex() const {
+    auto* w = WidgetOf<QListWidget>(this);
+    QListWidgetItem* item = w->itemAt(2, 2);
+    return item ? w->row(item) : 0;
+}
+
+void TSelectListBox::SetTopIndex(int value) {
+    auto* w = WidgetOf<QListWidget>(this);
+    if (QListWidgetItem* item = w->item(value))
+        w->scrollToItem(item, QAbstractItemView::PositionAtTop);
+}
+
+int TSelectListBox::ItemHeight() const {
+    auto* w = WidgetOf<QListWidget>(this);
+    const int h = w->count() > 0 ? w->sizeHintForRow(0) : 0;
+    return h > 0 ? h : w->fontMetrics().height();
+}

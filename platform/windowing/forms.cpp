@@ -1,0 +1,240 @@
+#include "platform/windowing/forms.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QWidget>
+
+#include "platform/runtime/ansi.h"
+#include "platform/windowing/application.h"
+#include "platform/runtime/component_p.h"
+#include "platform/windowing/controls_p.h"
+#include "platform/windowing/menus.h"
+#include "platform/graphics/screen.h"
+#include "platform/windowing/text_controls.h"
+
+using platform_detail::ControlOf;
+using platform_detail::EnterComponent;
+
+namespace {
+
+TForm*& MainFormSlot() {
+    static TForm* form = nullptr;
+    return form;
+}
+
+// Forms alive, so that the application-wide key filter finds the form of a widget.
+std::vector<TForm*>& Forms() {
+    static std::vector<TForm*> forms;
+    return forms;
+}
+
+TForm* FormOfWidget(QWidget* widget) {
+    QWidget* top = widget->window();
+    for (TForm* f : Forms())
+        if (f->Window()->widget == top) return f;
+    return nullptr;
+}
+
+// The form's Escape button: a shown, enabled button marked Cancel, looked for
+// through the form's controls.
+TButton* CancelButtonOf(TWinControl* parent) {
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        auto* control = dynamic_cast<TWinControl*>(parent->Controls(i));
+        if (control == nullptr || !control->Visible() || !control->Enabled()) continue;
+        if (auto* button = dynamic_cast<TButton*>(control); button != nullptr && button->Cancel())
+            return button;
+        if (TButton* inner = CancelButtonOf(control)) return inner;
+    }
+    return nullptr;
+}
+
+// Keys typed into any control of a form pass the form first: Escape presses
+// its Cancel button, and with KeyPreview on, characters reach the form's
+// KeyPress. A key event reaches the filter once per widget it is offered to; a
+// widget of a control takes every key it is given while it is enabled, so
+// only a disabled one lets the event go on to its parent, and those are skipped.
+class FormKeyFilter : public QObject {
+  public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || resending_) return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget == nullptr || !widget->isEnabled() || ControlOf(widget) == nullptr) return false;
+        TForm* form = FormOfWidget(widget);
+        if (form == nullptr || form->InState(csDestroying)) return false;
+        auto* ke = static_cast<QKeyEvent*>(event);
+        // Escape presses the form's Cancel button before any control or the
+        // form's preview sees it, as a dialog key does.
+        if (ke->key() == Qt::Key_Escape && ke->modifiers() == Qt::NoModifier) {
+            if (TButton* button = CancelButtonOf(form); button != nullptr && button->OnClick) {
+                EnterComponent(form, [&] { button->OnClick(button); });
+                return true;
+            }
+        }
+        if (!form->KeyPreview()) return false;
+        if (ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab) return false;
+        const std::string text = Utf8ToAnsi(ke->text().toStdString());
+        if (text.empty()) return false;
+        char ch = text[0];
+        bool consumed = false;
+        EnterComponent(form, [&] { consumed = !form->PreviewKey(ch); });
+        if (consumed) return true;
+        if (ch != text[0]) {
+            // The form changed the character: the control gets the new one,
+            // which the form has seen already.
+            QKeyEvent changed(QEvent::KeyPress, ke->key(), ke->modifiers(),
+                              QString::fromStdString(AnsiToUtf8(std::string(1, ch))));
+            resending_ = true;
+            QCoreApplication::sendEvent(widget, &changed);
+            resending_ = false;
+            return true;
+        }
+        return false;
+    }
+
+  private:
+    bool resending_ = false;
+};
+
+void InstallFormKeys() {
+    static FormKeyFilter* filter = nullptr;
+    if (filter != nullptr) return;
+    filter = new FormKeyFilter();
+    qApp->installEventFilter(filter);
+}
+
+}  // namespace
+
+// The window system's close button asks the form, which decides.
+struct TForm::Filter : public QObject {
+    explicit Filter(TForm* f) : form(f) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::Close) return false;
+        event->ignore();
+        EnterComponent(form, [this] { form->Close(); });
+        return true;
+    }
+    TForm* form;
+};
+
+TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
+    TApplication::Initialize();
+    InstallFormKeys();
+    Forms().push_back(this);
+    if (MainFormSlot() == nullptr) MainFormSlot() = this;
+    filter_ = new Filter(this);
+    Window()->widget->installEventFilter(filter_);
+    SetColor(clBtnFace);
+    SetBounds(0, 0, 320, 240);
+}
+
+TForm::~TForm() {
+    if (!destroyRaised_) {
+        destroyRaised_ = true;
+        EnterComponent(this, [this] {
+            if (OnDestroy) OnDestroy(this);
+        });
+    }
+    if (menu_ != nullptr) menu_->Detach();
+    Window()->widget->removeEventFilter(filter_);
+    delete filter_;
+    std::erase(Forms(), this);
+    if (MainFormSlot() == this) MainFormSlot() = nullptr;
+}
+
+TForm* TForm::MainForm() {
+    return MainFormSlot();
+}
+
+void TForm::SetMainForm(TForm* form) {
+    MainFormSlot() = form;
+}
+
+void TForm::SetCaption(const std::string& value) {
+    caption_ = value;
+    Window()->widget->setWindowTitle(QString::fromStdString(AnsiToUtf8(value)));
+}
+
+void TForm::SetMenu(TMainMenu* menu) {
+    if (menu == menu_) return;
+    if (menu_ != nullptr) menu_->Detach();
+    menu_ = menu;
+    if (menu_ != nullptr) menu_->AttachTo(this);
+    menuHeight_ = menu_ != nullptr ? menu_->BarHeight() : 0;
+    Realign();
+}
+
+TRect TForm::ClientRect() const {
+    return Rect(0, menuHeight_, Width(), std::max(Height(), menuHeight_));
+}
+
+void TForm::Show() {
+    const bool wasShowing = Showing();
+    if (position_ == poScreenCenter && !centred_) {
+        centred_ = true;
+        SetBounds((ScreenWidth() - Width()) / 2, (ScreenHeight() - Height()) / 2, Width(),
+                  Height());
+    }
+    SetVisible(true);
+    QWidget* w = Window()->widget;
+    // Offscreen there is no stack of windows to raise a window in.
+    if (QGuiApplication::platformName() != "offscreen") {
+        w->raise();
+        w->activateWindow();
+    }
+    // Show is called from the program, not from an event: what goes wrong in
+    // OnShow is reported like an event's failure, and the window stays.
+    if (!wasShowing) EnterComponent(this, [this] { DoShow(); });
+}
+
+void TForm::DoShow() {
+    if (OnShow) OnShow(this);
+}
+
+bool TForm::CloseQuery() {
+    bool canClose = true;
+    if (OnCloseQuery) OnCloseQuery(this, canClose);
+    return canClose;
+}
+
+void TForm::DoClose(TCloseAction& Action) {
+    if (OnClose) OnClose(this, Action);
+}
+
+bool TForm::PreviewKey(char& Key) {
+    KeyPress(Key);
+    return Key != 0;
+}
+
+void TForm::Close() {
+    if (InState(csDestroying) || !CloseQuery()) return;
+    const bool main = MainFormSlot() == this;
+    TCloseAction action = main ? caFree : caHide;
+    DoClose(action);
+    if (action == caNone) return;
+    Hide();
+    if (main) {
+        Application->Terminate();
+    } else if (action == caFree) {
+        Free();
+    }
+}
+
+void TForm::AlignControls(TControl* AControl, TRect& Rect) {
+    if (menu_ != nullptr) {
+        menu_->ItemsChanged();
+        menuHeight_ = menu_->BarHeight();
+        Rect.Top = menuHeight_;
+    }
+    TWinControl::AlignControls(AControl, Rect);
+}
+
+void TForm::WndProc(TMessage& Message) {
+    if (Message.Msg == WM_CLOSE) {
+        Close();
+        Message.Result = 0;
+        return;
+    }
+    TWinControl::WndProc(Message);
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/windowing/controls.h"
+
+// Top-level windows. A form is a windowed control without a parent: Show puts
+// it on the screen, Close asks OnCloseQuery and OnClose and then hides (or
+// frees) it; closing the application's main form ends Application->Run. A
+// WM_CLOSE posted to a form closes it the same way, and so does the window
+// system's close button.
+//
+// With KeyPreview on, every character typed into a control of the form
+// reaches the form's KeyPress first; a handler that sets the key to 0
+// consumes it, so the focused control never sees it.
+
+class TMainMenu;
+
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+enum TPosition { poDesigned, poScreenCenter };
+
+using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
+
+class TForm : public TWinControl {
+  public:
+    explicit TForm(TComponent* AOwner);
+    // Raises OnDestroy first.
+    ~TForm() override;
+
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(const std::string& value);
+    TPosition Position() const { return position_; }
+    void SetPosition(TPosition value) { position_ = value; }
+    bool KeyPreview() const { return keyPreview_; }
+    void SetKeyPreview(bool value) { keyPreview_ = value; }
+
+    // The menu bar shown above the client area; the form does not own it.
+    TMainMenu* Menu() const { return menu_; }
+    void SetMenu(TMainMenu* menu);
+
+    // Shows the window (centred on the screen the first time when Position is
+    // poScreenCenter) and raises OnShow when it was hidden.
+    void Show();
+    // OnCloseQuery, then OnClose with caHide (caFree for a form that is not the
+    // main form and asks for it); caNone keeps the window open. The main form
+    // ends the application's message loop.
+    void Close();
+
+    // Below the menu bar, when there is one.
+    TRect ClientRect() const override;
+
+    void WndProc(TMessage& Message) override;
+
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnShow;
+    TCloseEvent OnClose;
+    TCloseQueryEvent OnCloseQuery;
+    TNotifyEvent OnDestroy;
+
+    // The form whose closing ends the program (the first form made, unless set).
+    static TForm* MainForm();
+    static void SetMainForm(TForm* form);
+
+    // Inside the layer: a typed character passed through the form's preview.
+    bool PreviewKey(char& Key);
+
+  protected:
+    virtual void DoShow();
+    virtual void DoClose(TCloseAction& Action);
+    virtual bool CloseQuery();
+    // Places the menu bar too.
+    void AlignControls(TControl* AControl, TRect& Rect) override;
+
+  private:
+    friend class TMainMenu;
+    std::string caption_;
+    TPosition position_ = poDesigned;
+    bool keyPreview_ = false;
+    bool centred_ = false;
+    bool destroyRaised_ = false;
+    TMainMenu* menu_ = nullptr;
+    int menuHeight_ = 0;
+    struct Filter;
+    Filter* filter_ = nullptr;
+};
