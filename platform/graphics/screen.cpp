@@ -1,11 +1,11 @@
 #include "platform/graphics/screen.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include "platform/windowing/application.h"
 
 namespace {
 
@@ -62,10 +62,47 @@ int ScreenHeight() {
     return screen != nullptr ? screen->geometry().height() : 768;
 }
 
+namespace {
+
+void (*&GuiApplicationMaker())() {
+    static void (*maker)() = nullptr;
+    return maker;
+}
+
+}  // namespace
+
+void SetGuiApplicationMaker(void (*maker)()) {
+    GuiApplicationMaker() = maker;
+}
+
 void EnsureGuiApplication() {
-    // One application object for drawing and windows alike: a plain GUI
-    // application made here first would keep any window from being built later.
-    TApplication::Initialize();
+    if (GuiApplicationMaker() != nullptr)
+        GuiApplicationMaker()();
+    else
+        MakeToolkitApplication();
+}
+
+// One application object for drawing and windows alike: a plain GUI
+// application made first would keep any window from being built later.
+void MakeToolkitApplication() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr) {
+        // Without a display the program runs headless rather than failing.
+        if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") == nullptr &&
+            std::getenv("WAYLAND_DISPLAY") == nullptr)
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        static int argc = 1;
+        static char name[] = "lexikon";
+        static char* argv[] = {name, nullptr};
+        // Lives until the program ends, outlasting every window and font.
+        new QApplication(argc, argv);
+        return;
+    }
+    if (qobject_cast<QApplication*>(app) == nullptr) {
+        std::fprintf(stderr, "windows need a QApplication, but a plain %s was made first\n",
+                     app->metaObject()->className());
+        std::abort();
+    }
 }
 
 #if defined(__has_feature)

@@ -19,3 +19,9 @@ int ScreenHeight();
 // program makes its own at start; this makes one (headless when there is no
 // display) for tests and tools when none exists yet. Cheap after the first call.
 void EnsureGuiApplication();
+
+// The toolkit's application object, made once, able to hold windows (headless
+// without a display). EnsureGuiApplication calls the maker the windowing layer
+// sets when it starts (its start-up procedures run there too), else this.
+void MakeToolkitApplication();
+void SetGuiApplicationMaker(void (*maker)());

@@ -1,8 +1,9 @@
 #include "platform/runtime/component.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <exception>
 
-#include "platform/windowing/application.h"
 #include "platform/runtime/component_p.h"
 
 namespace platform_detail {
@@ -86,8 +87,31 @@ void DeferFree(TComponent* component) {
         Pending().push_back(component);
 }
 
+namespace {
+
+void (*&ExceptionRouter())(TComponent*) {
+    static void (*router)(TComponent*) = nullptr;
+    return router;
+}
+
+}  // namespace
+
+void SetExceptionRouter(void (*router)(TComponent* sender)) {
+    ExceptionRouter() = router;
+}
+
 void RouteCurrentException(TComponent* sender) {
-    Application->HandleException(sender);
+    if (ExceptionRouter() != nullptr) {
+        ExceptionRouter()(sender);
+        return;
+    }
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "unknown exception\n");
+    }
 }
 
 }  // namespace platform_detail

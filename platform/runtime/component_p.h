@@ -31,8 +31,11 @@ void ForgetComponent(TComponent* component);
 // Free(): whether the component is busy, and the list of those that wait.
 bool FreeMustWait(TComponent* component);
 void DeferFree(TComponent* component);
-// Routes the exception being handled to the application.
+// Routes the exception being handled to the application. The runtime knows
+// no application: the windowing layer sets the handler when it makes one
+// (SetExceptionRouter); until then the exception is written to stderr.
 void RouteCurrentException(TComponent* sender);
+void SetExceptionRouter(void (*router)(TComponent* sender));
 
 template <typename F>
 void EnterComponent(TComponent* target, F&& body) {

@@ -11,10 +11,16 @@
 #include "platform/runtime/ansi.h"
 #include "platform/runtime/component_p.h"
 #include "platform/windowing/controls_p.h"
+#include "platform/graphics/screen.h"
 
 TApplication* Application = new TApplication();
 
-TApplication::TApplication() : TComponent(nullptr) {}
+TApplication::TApplication() : TComponent(nullptr) {
+    // The layers below know no application: exceptions from Qt's entries and
+    // the first drawing that needs the toolkit come here once there is one.
+    platform_detail::SetExceptionRouter([](TComponent* sender) { Application->HandleException(sender); });
+    SetGuiApplicationMaker(&TApplication::Initialize);
+}
 
 TApplication::~TApplication() = default;
 
@@ -55,26 +61,6 @@ void TApplication::Initialize() {
     RunStartup();
 }
 
-void TApplication::MakeToolkitApplication() {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (app == nullptr) {
-        // Without a display the program runs headless rather than failing.
-        if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") == nullptr &&
-            std::getenv("WAYLAND_DISPLAY") == nullptr)
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static int argc = 1;
-        static char name[] = "lexikon";
-        static char* argv[] = {name, nullptr};
-        // Lives until the program ends, outlasting every window and font.
-        new QApplication(argc, argv);
-        return;
-    }
-    if (qobject_cast<QApplication*>(app) == nullptr) {
-        std::fprintf(stderr, "windows need a QApplication, but a plain %s was made first\n",
-                     app->metaObject()->className());
-        std::abort();
-    }
-}
 
 void TApplication::ProcessMessages() {
     Initialize();

@@ -62,7 +62,6 @@ class TApplication : public TComponent {
     int MessageBox(const std::string& Text, const std::string& Caption, unsigned Flags);
 
   private:
-    static void MakeToolkitApplication();
     bool terminated_ = false;
     std::string hint_;
     bool showHint_ = true;
