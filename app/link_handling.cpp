@@ -6,18 +6,13 @@
 
 #include "engine/document/url_file_name.h"
 #include "frames/url_helpers.h"
+#include "platform/runtime/sysutils.h"
 #include "platform/system/shell.h"
 
 namespace {
 
 // File names, parameter texts and command lines of a link are at most this long.
 constexpr size_t kMaxLinkText = 255;
-
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
 
 std::string PercentDecoded(const std::string& s) {
     std::string out;
@@ -37,7 +32,7 @@ std::string PercentDecoded(const std::string& s) {
 }
 
 bool LocalOrigin(const std::string& url) {
-    const std::string p = Lower(ExtractProtocol(url));
+    const std::string p = LowerCase(ExtractProtocol(url));
     return p == "file" || p == "res" || p == "zip";
 }
 
@@ -89,7 +84,7 @@ std::string MailtoWithoutAttachments(const std::string& URL) {
         size_t end = URL.find('&', start);
         if (end == std::string::npos) end = URL.size();
         const std::string pair = URL.substr(start, end - start);
-        const std::string name = Lower(PercentDecoded(pair.substr(0, pair.find('='))));
+        const std::string name = LowerCase(PercentDecoded(pair.substr(0, pair.find('='))));
         if (!pair.empty() && name.rfind("attach", 0) != 0) {
             kept += kept.empty() ? "" : "&";
             kept += pair;
@@ -115,8 +110,8 @@ std::string SuggestedDownloadName(const std::string& URL) {
 TLinkDecision DecideLinkClick(const std::string& URL, const std::vector<std::string>& DocumentURLs,
                               const std::string& LexiconFolder) {
     TLinkDecision d;
-    const std::string protocol = Lower(ExtractProtocol(URL));
-    const std::string ext = Lower(ExtractURLExtension(URL));
+    const std::string protocol = LowerCase(ExtractProtocol(URL));
+    const std::string ext = LowerCase(ExtractURLExtension(URL));
     if (protocol == "mailto") {
         d.Action = TLinkAction::OpenMail;
         d.Target = MailtoWithoutAttachments(URL);

@@ -11,12 +11,6 @@
 
 namespace {
 
-std::string Lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 bool HasControl(const std::string& s) {
     return std::any_of(s.begin(), s.end(), [](char ch) {
         const auto c = static_cast<unsigned char>(ch);
@@ -292,7 +286,7 @@ void THttpClient::StartRequest(THttpRequest RqType) {
         requestPath_ = (protocol.empty() ? std::string("http") : protocol) + "://" + host +
                        (port.empty() ? std::string() : ":" + port) + path;
     }
-    hopHost_ = Lower(host);
+    hopHost_ = LowerCase(host);
     hopPort_ = port.empty() ? "80" : port;
     hopPath_ = RequestTarget(path);
     originHost_ = hopHost_;
@@ -630,7 +624,7 @@ void THttpClient::ProcessHeaderLine() {
     }
 
     // A server that sends a document without any header.
-    if (Lower(line.substr(0, 6)) == "<html>") {
+    if (LowerCase(line.substr(0, 6)) == "<html>") {
         if (ContentType.empty()) ContentType = "text/html";
         SetState(stAwaitingBody);
         lineHandlerIsBody_ = true;
@@ -668,7 +662,7 @@ void THttpClient::ProcessHeaderLine() {
         CloseConnection();
         return;
     }
-    if (Lower(DocumentName).ends_with(".exe") && ContentType == "text/html")
+    if (LowerCase(DocumentName).ends_with(".exe") && ContentType == "text/html")
         SetNameExtension(DocumentName, "htm");
     SetState(stAwaitingBody);
     lineHandlerIsBody_ = true;
@@ -694,7 +688,7 @@ void THttpClient::ProcessHeaderField(const std::string& line) {
     }
     const size_t colon = line.find(':');
     if (colon == std::string::npos) return;
-    const std::string name = Lower(line.substr(0, colon));
+    const std::string name = LowerCase(line.substr(0, colon));
     const std::string value = colon + 2 <= line.size() ? line.substr(colon + 2) : std::string();
     // An error response is read as a page: a location in it leads nowhere.
     if (name == "location" && StatusCode < 400) {
@@ -717,7 +711,7 @@ void THttpClient::ProcessHeaderField(const std::string& line) {
             responseRangeEnd_ = ContentRangeEnd;
         }
     } else if (name == "content-type") {
-        ContentType = Lower(value);
+        ContentType = LowerCase(value);
     } else if (name == "www-authenticate") {
         AuthenticateHeaders.Add(value);
     } else if (name == "set-cookie") {
@@ -746,7 +740,7 @@ void THttpClient::HandleLocation(const std::string& Value) {
     const size_t sep = v.find("://");
     const size_t firstDelim = v.find_first_of("/?#");
     if (sep != std::string::npos && (firstDelim == std::string::npos || sep < firstDelim)) {
-        const std::string scheme = Lower(v.substr(0, sep));
+        const std::string scheme = LowerCase(v.substr(0, sep));
         if (scheme != "http") {
             FailRequest(httperrOtherProtocol, "HTTP redirection to another protocol: " + scheme);
             return;
@@ -755,13 +749,13 @@ void THttpClient::HandleLocation(const std::string& Value) {
     if (sep != std::string::npos && (firstDelim == std::string::npos || sep < firstDelim)) {
         std::string proto, user, pass, h, p, pa;
         SplitURL(v, proto, user, pass, h, p, pa);
-        host = Lower(h);
+        host = LowerCase(h);
         port = p.empty() ? "80" : p;
         path = pa;
     } else if (v.compare(0, 2, "//") == 0) {
         std::string proto, user, pass, h, p, pa;
         SplitURL("http:" + v, proto, user, pass, h, p, pa);
-        host = Lower(h);
+        host = LowerCase(h);
         port = p.empty() ? "80" : p;
         path = pa;
     } else if (v[0] == '/') {

@@ -5,14 +5,9 @@
 #include <cstdint>
 
 #include "engine/parse/string_utils.h"
+#include "platform/runtime/sysutils.h"
 
 namespace {
-
-std::string LowerCase(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    return s;
-}
 
 void ReplaceAll(std::string& s, const std::string& what, const std::string& with) {
     size_t p;
