@@ -3,8 +3,8 @@
 #include "app/app_exceptions.h"
 #include "app/main_form.h"
 #include "frames/url_helpers.h"
-#include "platform/windowing/application.h"
 #include "platform/runtime/sysutils.h"
+#include "platform/windowing/application.h"
 
 namespace {
 

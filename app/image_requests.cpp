@@ -3,8 +3,8 @@
 #include "app/main_form.h"
 #include "frames/url_helpers.h"
 #include "images/display_setup.h"
-#include "platform/windowing/messages.h"
 #include "platform/runtime/sysutils.h"
+#include "platform/windowing/messages.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include "app/main_form.h"
 #include "images/display_setup.h"
-#include "platform/windowing/application.h"
 #include "platform/system/single_instance.h"
+#include "platform/windowing/application.h"
 
 // The lexicon viewer. Arguments: the lexicon folder (default: Lexikon beside
 // the program) and the name of the entry to show. A start replaces a running

@@ -5,11 +5,11 @@
 
 #include "app/app_exceptions.h"
 #include "app/new_control.h"
-#include "platform/runtime/ansi.h"
-#include "platform/windowing/application.h"
-#include "platform/runtime/files.h"
-#include "platform/windowing/messages.h"
 #include "platform/graphics/screen.h"
+#include "platform/runtime/ansi.h"
+#include "platform/runtime/files.h"
+#include "platform/windowing/application.h"
+#include "platform/windowing/messages.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include "app/app_exceptions.h"
 #include "app/download_form.h"
 #include "app/main_form.h"
-#include "engine/objects/image_obj.h"
 #include "engine/document/url_file_name.h"
+#include "engine/objects/image_obj.h"
 #include "frames/url_helpers.h"
-#include "platform/windowing/application.h"
-#include "platform/system/file_drops.h"
 #include "platform/runtime/files.h"
+#include "platform/system/file_drops.h"
+#include "platform/windowing/application.h"
 
 namespace {
 

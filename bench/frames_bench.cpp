@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "frames/corvessa.h"
-#include "platform/windowing/application.h"
 #include "platform/graphics/bitmap.h"
+#include "platform/windowing/application.h"
 #include "viewer_bench_pages.h"
 
 namespace {

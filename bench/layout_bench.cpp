@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/document/section_list.h"
+#include "engine/document/url_target.h"
 #include "engine/parse/html_symbols.h"
 #include "engine/parse/token_obj.h"
-#include "engine/document/section_list.h"
 #include "engine/text/text_section.h"
-#include "engine/document/url_target.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/screen.h"

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/windowing/application.h"
 #include "platform/graphics/printer.h"
+#include "platform/windowing/application.h"
 #include "viewer_bench_pages.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "frames/url_helpers.h"
-#include "platform/windowing/application.h"
 #include "platform/runtime/sysutils.h"
+#include "platform/windowing/application.h"
 
 namespace {
 

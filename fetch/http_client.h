@@ -6,12 +6,12 @@
 #include <string>
 
 #include "fetch/request_events.h"
-#include "platform/system/async_socket.h"
 #include "platform/runtime/component.h"
 #include "platform/runtime/exceptions.h"
-#include "platform/windowing/messages.h"
 #include "platform/runtime/streams.h"
 #include "platform/runtime/string_list.h"
+#include "platform/system/async_socket.h"
+#include "platform/windowing/messages.h"
 #include "platform/windowing/timer.h"
 
 // The HTTP/1.0 client: one request at a time over the asynchronous socket,

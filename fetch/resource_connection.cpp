@@ -3,8 +3,8 @@
 #include "fetch/content_kinds.h"
 #include "frames/url_helpers.h"
 #include "platform/runtime/exceptions.h"
-#include "platform/system/resources.h"
 #include "platform/runtime/sysutils.h"
+#include "platform/system/resources.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "frames/url_helpers.h"
-#include "platform/windowing/application.h"
 #include "platform/runtime/sysutils.h"
+#include "platform/windowing/application.h"
 
 namespace {
 

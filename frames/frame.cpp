@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "engine/parse/string_utils.h"
 #include "engine/builder/parse_entry.h"
+#include "engine/parse/string_utils.h"
 #include "frames/corvessa.h"
 #include "frames/frame_tree.h"
 #include "frames/url_helpers.h"

@@ -5,10 +5,10 @@
 
 #include "engine/parse/attributes.h"
 #include "frames/frame_dimensions.h"
-#include "platform/windowing/controls.h"
 #include "platform/runtime/list.h"
 #include "platform/runtime/streams.h"
 #include "platform/runtime/string_list.h"
+#include "platform/windowing/controls.h"
 #include "platform/windowing/timer.h"
 #include "viewer/quellon.h"
 

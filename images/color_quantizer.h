@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/graphics/bitmap.h"
-#include "platform/runtime/object.h"
 #include "platform/graphics/palette.h"
+#include "platform/runtime/object.h"
 
 // The octree colour quantizer: a tree of depth 8 whose level d is indexed by
 // bit 7 - d of red (times 4), green (times 2) and blue. Leaves sum the colours

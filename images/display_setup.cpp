@@ -1,9 +1,9 @@
 #include "display_setup.h"
 
 #include "image_cache.h"
-#include "platform/windowing/application.h"
 #include "platform/graphics/gdi.h"
 #include "platform/system/resources.h"
+#include "platform/windowing/application.h"
 #include "platform/windowing/screen_cursors.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/graphics/bitmap.h"
-#include "platform/runtime/object.h"
 #include "platform/graphics/palette.h"
+#include "platform/runtime/object.h"
 
 // Colour reduction: a true-colour picture to an 8-bit bitmap on a fixed
 // palette, with Floyd-Steinberg error diffusion over serpentine rows.

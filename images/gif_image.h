@@ -10,8 +10,8 @@
 #include "images/gif_decoder.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
-#include "platform/runtime/object.h"
 #include "platform/graphics/region.h"
+#include "platform/runtime/object.h"
 #include "platform/runtime/streams.h"
 
 // A decoded GIF: every image of the file as a frame with its own bitmap (and

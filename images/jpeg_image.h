@@ -8,8 +8,8 @@
 
 #include "images/jpeg_decoder.h"
 #include "platform/graphics/bitmap.h"
-#include "platform/runtime/object.h"
 #include "platform/graphics/palette.h"
+#include "platform/runtime/object.h"
 #include "platform/runtime/streams.h"
 
 // The JPEG graphic of the image loaders: load, choose the output, take the

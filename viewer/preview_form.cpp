@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/windowing/application.h"
 #include "platform/graphics/metafile.h"
-#include "platform/system/resources.h"
-#include "platform/windowing/screen_cursors.h"
 #include "platform/runtime/sysutils.h"
+#include "platform/system/resources.h"
+#include "platform/windowing/application.h"
+#include "platform/windowing/screen_cursors.h"
 #include "viewer/go_page.h"
 #include "viewer/print_recorder.h"
 #include "viewer/print_status_form.h"

@@ -6,9 +6,9 @@
 #include <exception>
 #include <memory>
 
-#include "platform/windowing/application.h"
 #include "platform/graphics/printer.h"
 #include "platform/runtime/sysutils.h"
+#include "platform/windowing/application.h"
 #include "viewer/print_printer.h"
 #include "viewer/print_recorder.h"
 #include "viewer/quellon.h"

@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/runtime/component.h"
 #include "platform/graphics/metafile.h"
+#include "platform/runtime/component.h"
 
 // Fired for each page as it begins; StopPrinting is not looked at.
 using TPageEvent = std::function<void(TObject* sender, int numPage, bool& stopPrinting)>;

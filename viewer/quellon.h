@@ -8,15 +8,15 @@
 #include <utility>
 
 #include "engine/builder/document_builder.h"
+#include "engine/document/section_list.h"
 #include "engine/parse/free_list.h"
 #include "engine/parse/tokenizer.h"
-#include "engine/document/section_list.h"
-#include "platform/windowing/controls.h"
 #include "platform/runtime/exceptions.h"
-#include "platform/windowing/scroll_bar.h"
 #include "platform/runtime/set.h"
 #include "platform/runtime/streams.h"
 #include "platform/runtime/string_list.h"
+#include "platform/windowing/controls.h"
+#include "platform/windowing/scroll_bar.h"
 
 class TBitmap;
 class TMetaFilePrinter;

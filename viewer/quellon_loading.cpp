@@ -2,15 +2,15 @@
 // a single image; META refresh requests; late images.
 #include <algorithm>
 
-#include "engine/text/font_runs.h"
-#include "engine/parse/string_utils.h"
 #include "engine/builder/parse_entry.h"
 #include "engine/document/url_file_name.h"
+#include "engine/parse/string_utils.h"
+#include "engine/text/font_runs.h"
 #include "images/image_cache.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/runtime/files.h"
-#include "platform/windowing/screen_cursors.h"
 #include "platform/runtime/sysutils.h"
+#include "platform/windowing/screen_cursors.h"
 #include "viewer/quellon.h"
 
 namespace {

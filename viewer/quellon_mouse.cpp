@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <memory>
 
+#include "engine/document/url_target.h"
 #include "engine/objects/form_controls.h"
 #include "engine/objects/image_obj.h"
-#include "engine/document/url_target.h"
 #include "images/display_setup.h"
 #include "platform/windowing/application.h"
 #include "platform/windowing/messages.h"

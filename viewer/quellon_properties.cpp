@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <memory>
 
-#include "engine/text/font_runs.h"
 #include "engine/parse/string_utils.h"
+#include "engine/text/font_runs.h"
 #include "images/image_cache.h"
-#include "platform/windowing/screen_cursors.h"
 #include "platform/runtime/sysutils.h"
+#include "platform/windowing/screen_cursors.h"
 #include "viewer/quellon.h"
 
 namespace {

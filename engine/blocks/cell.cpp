@@ -5,12 +5,12 @@
 
 #include <algorithm>
 
-#include "engine/support/pixel_limits.h"
-#include "engine/support/process_error.h"
 #include "engine/blocks/section_base.h"
 #include "engine/document/section_list.h"
-#include "engine/text/text_section.h"
 #include "engine/document/url_target.h"
+#include "engine/support/pixel_limits.h"
+#include "engine/support/process_error.h"
+#include "engine/text/text_section.h"
 
 TCell::TCell(TSectionList* owner) : Owner(owner), Indents(std::make_unique<IndentManager>()) {}
 

@@ -4,8 +4,8 @@
 
 #include "engine/blocks/indent_manager_floats.h"
 #include "engine/parse/free_list.h"
-#include "platform/runtime/color.h"
 #include "platform/graphics/gdi.h"
+#include "platform/runtime/color.h"
 
 class TCanvas;
 class TCell;

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "engine/objects/floating_objects.h"
 #include "engine/blocks/indent_manager.h"
+#include "engine/objects/floating_objects.h"
 
 // The cell's indent manager as the document model uses it: the basic manager
 // plus the registration of floating images and panels, which comes with the

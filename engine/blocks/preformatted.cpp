@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "engine/blocks/indent_manager_floats.h"
-#include "engine/parse/token_obj.h"
 #include "engine/document/section_list.h"
+#include "engine/parse/token_obj.h"
 #include "engine/support/selection_buffer.h"
 
 namespace {

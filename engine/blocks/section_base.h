@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/runtime/object.h"
 #include "platform/graphics/region.h"
+#include "platform/runtime/object.h"
 
 class TCanvas;
 class TCell;

@@ -1,11 +1,11 @@
 #include "engine/blocks/simple_blocks.h"
 
-#include "engine/support/drawing_functions.h"
 #include "engine/blocks/indent_manager_floats.h"
+#include "engine/document/section_list.h"
 #include "engine/parse/attributes.h"
 #include "engine/parse/html_vocabulary.h"
+#include "engine/support/drawing_functions.h"
 #include "engine/support/pixel_limits.h"
-#include "engine/document/section_list.h"
 #include "engine/support/selection_buffer.h"
 #include "platform/graphics/canvas.h"
 #include "platform/runtime/sysutils.h"

@@ -2,12 +2,12 @@
 // loop, BODY, CENTER and DIV, and the elements of the document head.
 #include <algorithm>
 
+#include "engine/blocks/simple_blocks.h"
 #include "engine/builder/document_builder.h"
-#include "engine/text/font_runs.h"
+#include "engine/document/section_list.h"
 #include "engine/parse/html_vocabulary.h"
 #include "engine/parse/string_utils.h"
-#include "engine/document/section_list.h"
-#include "engine/blocks/simple_blocks.h"
+#include "engine/text/font_runs.h"
 #include "engine/text/text_section.h"
 #include "platform/runtime/string_list.h"
 #include "platform/runtime/sysutils.h"

@@ -1,10 +1,10 @@
 // The readers of form content: the options of SELECT and the raw text of TEXTAREA.
 
 #include "engine/builder/document_builder.h"
+#include "engine/document/section_list.h"
 #include "engine/objects/form_controls.h"
 #include "engine/parse/attributes.h"
 #include "engine/parse/string_utils.h"
-#include "engine/document/section_list.h"
 #include "engine/text/text_section.h"
 #include "platform/runtime/sysutils.h"
 

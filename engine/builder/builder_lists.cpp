@@ -2,10 +2,10 @@
 // one recursion per nesting level.
 #include <limits>
 
-#include "engine/builder/document_builder.h"
 #include "engine/blocks/list_items.h"
-#include "engine/document/section_list.h"
 #include "engine/blocks/simple_blocks.h"
+#include "engine/builder/document_builder.h"
+#include "engine/document/section_list.h"
 #include "engine/text/text_section.h"
 
 namespace {

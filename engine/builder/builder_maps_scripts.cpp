@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "engine/builder/document_builder.h"
+#include "engine/document/section_list.h"
 #include "engine/objects/image_map.h"
 #include "engine/parse/attributes.h"
-#include "engine/document/section_list.h"
 #include "platform/runtime/sysutils.h"
 
 void TDocumentBuilder::ParseMap() {

@@ -1,10 +1,10 @@
 // The document builder's preformatted text: PRE read character by character
 // into one block per line, and plain-text documents.
-#include "engine/builder/document_builder.h"
-#include "engine/objects/form_controls.h"
 #include "engine/blocks/preformatted.h"
-#include "engine/document/section_list.h"
 #include "engine/blocks/simple_blocks.h"
+#include "engine/builder/document_builder.h"
+#include "engine/document/section_list.h"
+#include "engine/objects/form_controls.h"
 #include "engine/text/text_section.h"
 
 namespace {

@@ -5,8 +5,8 @@
 // table into the flow around it.
 
 #include "engine/builder/document_builder.h"
-#include "engine/parse/attributes.h"
 #include "engine/document/section_list.h"
+#include "engine/parse/attributes.h"
 #include "engine/tables/table_structure.h"
 #include "platform/runtime/sysutils.h"
 

@@ -3,13 +3,13 @@
 // stand in the text (images, panels, form controls).
 #include <algorithm>
 
+#include "engine/blocks/simple_blocks.h"
 #include "engine/builder/document_builder.h"
-#include "engine/text/font_runs.h"
+#include "engine/document/section_list.h"
 #include "engine/objects/form_controls.h"
 #include "engine/parse/html_vocabulary.h"
 #include "engine/parse/string_utils.h"
-#include "engine/document/section_list.h"
-#include "engine/blocks/simple_blocks.h"
+#include "engine/text/font_runs.h"
 #include "engine/text/text_section.h"
 #include "platform/runtime/ansi.h"
 #include "platform/runtime/string_list.h"

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/text/font_runs.h"
+#include "engine/document/url_target.h"
 #include "engine/parse/html_symbols.h"
 #include "engine/parse/tokenizer.h"
+#include "engine/text/font_runs.h"
 #include "engine/text/text_section.h"
-#include "engine/document/url_target.h"
 
 class TCell;
 class TSectionList;

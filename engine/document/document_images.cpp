@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
+#include "engine/document/section_list.h"
 #include "engine/objects/image_obj.h"
 #include "engine/parse/string_utils.h"
-#include "engine/document/section_list.h"
 #include "images/display_setup.h"
 #include "images/gif_image.h"
 #include "images/image_kind.h"

@@ -7,14 +7,14 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "engine/blocks/section_base.h"
+#include "engine/document/url_target.h"
 #include "engine/objects/animated_image.h"
 #include "engine/objects/floating_objects.h"
-#include "engine/text/font_runs.h"
 #include "engine/objects/form_controls.h"
-#include "engine/blocks/section_base.h"
 #include "engine/support/selection_buffer.h"
+#include "engine/text/font_runs.h"
 #include "engine/text/text_section.h"
-#include "engine/document/url_target.h"
 #include "platform/windowing/application.h"
 #include "platform/windowing/controls.h"
 #include "platform/windowing/timer.h"

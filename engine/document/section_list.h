@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/builder/build_state.h"
 #include "engine/blocks/cell.h"
-#include "engine/text/font_runs.h"
+#include "engine/builder/build_state.h"
 #include "engine/tables/table_layout_pass.h"
+#include "engine/text/font_runs.h"
 #include "engine/text/text_pool.h"
 #include "images/image_cache.h"
-#include "platform/runtime/color.h"
 #include "platform/graphics/font.h"
-#include "platform/runtime/list.h"
 #include "platform/graphics/palette.h"
+#include "platform/runtime/color.h"
+#include "platform/runtime/list.h"
 #include "platform/runtime/string_list.h"
 
 class SelTextCount;

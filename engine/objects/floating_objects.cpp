@@ -1,7 +1,7 @@
 #include "engine/objects/floating_objects.h"
 
-#include "engine/objects/image_map.h"
 #include "engine/document/section_list.h"
+#include "engine/objects/image_map.h"
 #include "platform/runtime/sysutils.h"
 
 namespace {

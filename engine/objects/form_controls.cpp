@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "engine/document/section_list.h"
 #include "engine/parse/attributes.h"
 #include "engine/parse/string_utils.h"
-#include "engine/document/section_list.h"
-#include "platform/windowing/form_widgets.h"
 #include "platform/runtime/sysutils.h"
+#include "platform/windowing/form_widgets.h"
 
 // ---- The form ----------------------------------------------------------------
 

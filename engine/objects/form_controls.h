@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "engine/parse/free_list.h"
-#include "platform/windowing/controls.h"
 #include "platform/runtime/list.h"
 #include "platform/runtime/string_list.h"
+#include "platform/windowing/controls.h"
 
 class TAttributeList;
 class TCanvas;

@@ -2,11 +2,11 @@
 
 #include <vector>
 
+#include "engine/document/url_target.h"
 #include "engine/parse/attributes.h"
 #include "engine/parse/html_symbols.h"
 #include "engine/parse/string_utils.h"
 #include "engine/support/pixel_limits.h"
-#include "engine/document/url_target.h"
 #include "platform/graphics/gdi_bitmap.h"
 #include "platform/runtime/sysutils.h"
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/runtime/object.h"
 #include "platform/graphics/region.h"
+#include "platform/runtime/object.h"
 #include "platform/runtime/string_list.h"
 
 class TAttributeList;

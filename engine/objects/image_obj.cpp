@@ -7,13 +7,13 @@
 #include <cstdlib>
 
 #include "engine/blocks/cell.h"
-#include "engine/support/drawing_functions.h"
-#include "engine/text/font_runs.h"
+#include "engine/document/section_list.h"
 #include "engine/parse/attributes.h"
 #include "engine/parse/html_symbols.h"
 #include "engine/parse/string_utils.h"
+#include "engine/support/drawing_functions.h"
 #include "engine/support/pixel_limits.h"
-#include "engine/document/section_list.h"
+#include "engine/text/font_runs.h"
 #include "images/dib_conversion.h"
 #include "images/display_setup.h"
 #include "images/gif_image.h"

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "engine/support/drawing_functions.h"
+#include "engine/document/section_list.h"
 #include "engine/parse/attributes.h"
 #include "engine/parse/html_symbols.h"
+#include "engine/support/drawing_functions.h"
 #include "engine/support/pixel_limits.h"
-#include "engine/document/section_list.h"
 #include "platform/graphics/canvas.h"
 
 namespace {

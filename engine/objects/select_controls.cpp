@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "engine/support/drawing_functions.h"
+#include "engine/document/section_list.h"
 #include "engine/objects/form_controls.h"
 #include "engine/parse/attributes.h"
-#include "engine/document/section_list.h"
+#include "engine/support/drawing_functions.h"
 #include "platform/graphics/canvas.h"
-#include "platform/windowing/form_widgets.h"
 #include "platform/runtime/sysutils.h"
+#include "platform/windowing/form_widgets.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "engine/support/drawing_functions.h"
 
-#include "engine/parse/string_utils.h"
 #include "engine/document/section_list.h"
+#include "engine/parse/string_utils.h"
 #include "platform/graphics/canvas.h"
 
 int TextExtentWidth(HDC dc, const char* text, int count) {

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "engine/blocks/indent_manager_floats.h"
+#include "engine/document/section_list.h"
 #include "engine/support/pixel_limits.h"
 #include "engine/support/process_error.h"
-#include "engine/document/section_list.h"
 #include "engine/tables/table_structure.h"
 #include "platform/runtime/sysutils.h"
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "engine/support/drawing_functions.h"
 #include "engine/document/section_list.h"
+#include "engine/support/drawing_functions.h"
 #include "engine/tables/table_structure.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/gdi.h"

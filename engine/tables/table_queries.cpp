@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "engine/tables/table_structure.h"
 #include "engine/document/url_target.h"
+#include "engine/tables/table_structure.h"
 
 // The caption and grid zones are measured from where the grid was last
 // painted; the caption's box shares its left edge with the table's box.

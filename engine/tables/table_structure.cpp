@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/document/section_list.h"
 #include "engine/parse/attributes.h"
 #include "engine/parse/html_vocabulary.h"
 #include "engine/parse/string_utils.h"
 #include "engine/support/pixel_limits.h"
-#include "engine/document/section_list.h"
 #include "platform/runtime/sysutils.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/blocks/cell.h"
-#include "engine/parse/free_list.h"
 #include "engine/blocks/section_base.h"
+#include "engine/parse/free_list.h"
 #include "engine/tables/table_layout_pass.h"
 #include "platform/runtime/color.h"
 

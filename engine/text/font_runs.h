@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/text/font_pool.h"
 #include "engine/document/url_target.h"
+#include "engine/text/font_pool.h"
 #include "platform/graphics/font.h"
 #include "platform/runtime/object.h"
 

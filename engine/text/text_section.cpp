@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/document/section_list.h"
 #include "engine/parse/attributes.h"
 #include "engine/parse/token_obj.h"
-#include "engine/document/section_list.h"
 #include "platform/runtime/sysutils.h"
 
 using namespace TextCodes;

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/floating_objects.h"
-#include "engine/text/font_runs.h"
-#include "engine/objects/form_controls.h"
 #include "engine/blocks/indent_manager.h"
-#include "engine/parse/html_symbols.h"
 #include "engine/blocks/section_base.h"
+#include "engine/objects/floating_objects.h"
+#include "engine/objects/form_controls.h"
+#include "engine/parse/html_symbols.h"
+#include "engine/text/font_runs.h"
 #include "platform/graphics/gdi.h"
 
 class TAttributeList;

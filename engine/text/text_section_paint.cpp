@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
-#include "engine/support/drawing_functions.h"
 #include "engine/blocks/indent_manager_floats.h"
-#include "engine/support/pixel_limits.h"
 #include "engine/document/section_list.h"
+#include "engine/support/drawing_functions.h"
+#include "engine/support/pixel_limits.h"
 #include "engine/text/text_section.h"
 #include "platform/graphics/canvas.h"
 #include "platform/runtime/sysutils.h"

@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "engine/objects/image_map.h"
 #include "engine/document/section_list.h"
+#include "engine/document/url_target.h"
+#include "engine/objects/image_map.h"
 #include "engine/support/selection_buffer.h"
 #include "engine/text/text_section.h"
-#include "engine/document/url_target.h"
 #include "platform/runtime/ansi.h"
 
 namespace {

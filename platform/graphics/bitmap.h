@@ -4,11 +4,11 @@
 #include <memory>
 
 #include "platform/graphics/canvas.h"
-#include "platform/runtime/exceptions.h"
 #include "platform/graphics/gdi.h"
 #include "platform/graphics/gdi_bitmap.h"
-#include "platform/runtime/object.h"
 #include "platform/graphics/palette.h"
+#include "platform/runtime/exceptions.h"
+#include "platform/runtime/object.h"
 
 class TStream;
 

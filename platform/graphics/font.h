@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/runtime/ansi.h"
 #include "platform/graphics/graphics.h"
+#include "platform/runtime/ansi.h"
 #include "platform/runtime/set.h"
 
 // The class library's font: name, size, style, colour, character set and

@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/runtime/color.h"
 #include "platform/graphics/gdi_object.h"
 #include "platform/graphics/region.h"
+#include "platform/runtime/color.h"
 
 // The device-context half of GDI: a DC keeps the selected font, pen and
 // brush, the text colour, background mode and colour, the text alignment, the

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "platform/runtime/color.h"
 #include "platform/graphics/gdi.h"
 #include "platform/graphics/gdi_object.h"
 #include "platform/graphics/palette.h"
+#include "platform/runtime/color.h"
 
 // The bitmap half of GDI: bitmap handles, memory DCs, raster operations,
 // stretching and device-independent rows.

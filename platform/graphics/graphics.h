@@ -4,8 +4,8 @@
 #include <functional>
 #include <memory>
 
-#include "platform/runtime/color.h"
 #include "platform/graphics/gdi.h"
+#include "platform/runtime/color.h"
 #include "platform/runtime/object.h"
 
 // The class library's drawing tools: pen and brush (font.h has the font).

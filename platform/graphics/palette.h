@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/runtime/color.h"
 #include "platform/graphics/gdi_object.h"
+#include "platform/runtime/color.h"
 
 // Logical palettes: real colour tables of up to 256 entries. Selecting and
 // realizing a palette records state in the DC only (our surfaces hold 32-bit

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime/exceptions.h"
 #include "platform/graphics/gdi.h"
+#include "platform/runtime/exceptions.h"
 #include "platform/runtime/string_list.h"
 
 // Print jobs and the class library's printer object. Printers are the

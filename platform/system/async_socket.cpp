@@ -6,8 +6,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
-#include "platform/windowing/application.h"
 #include "platform/runtime/component_p.h"
+#include "platform/windowing/application.h"
 
 namespace {
 

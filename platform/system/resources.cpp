@@ -12,8 +12,8 @@
 
 #include "platform/graphics/qt_bridge_p.h"
 #include "platform/graphics/screen.h"
-#include "platform/windowing/screen_cursors.h"
 #include "platform/runtime/sysutils.h"
+#include "platform/windowing/screen_cursors.h"
 
 HINSTANCE HInstance = nullptr;
 

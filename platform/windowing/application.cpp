@@ -8,17 +8,18 @@
 #include <exception>
 #include <vector>
 
+#include "platform/graphics/screen.h"
 #include "platform/runtime/ansi.h"
 #include "platform/runtime/component_p.h"
 #include "platform/windowing/controls_p.h"
-#include "platform/graphics/screen.h"
 
 TApplication* Application = new TApplication();
 
 TApplication::TApplication() : TComponent(nullptr) {
     // The layers below know no application: exceptions from Qt's entries and
     // the first drawing that needs the toolkit come here once there is one.
-    platform_detail::SetExceptionRouter([](TComponent* sender) { Application->HandleException(sender); });
+    platform_detail::SetExceptionRouter(
+        [](TComponent* sender) { Application->HandleException(sender); });
     SetGuiApplicationMaker(&TApplication::Initialize);
 }
 
@@ -60,7 +61,6 @@ void TApplication::Initialize() {
     MakeToolkitApplication();
     RunStartup();
 }
-
 
 void TApplication::ProcessMessages() {
     Initialize();

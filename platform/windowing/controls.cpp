@@ -11,11 +11,11 @@
 #include <QWheelEvent>
 #include <algorithm>
 
-#include "platform/windowing/application.h"
-#include "platform/runtime/component_p.h"
-#include "platform/windowing/controls_p.h"
 #include "platform/graphics/qt_bridge_p.h"
 #include "platform/graphics/screen.h"
+#include "platform/runtime/component_p.h"
+#include "platform/windowing/application.h"
+#include "platform/windowing/controls_p.h"
 #include "platform/windowing/screen_cursors.h"
 
 using platform_detail::EnterComponent;

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/font.h"
+#include "platform/graphics/region.h"
 #include "platform/runtime/color.h"
 #include "platform/runtime/component.h"
-#include "platform/graphics/font.h"
 #include "platform/windowing/input.h"
 #include "platform/windowing/messages.h"
-#include "platform/graphics/region.h"
 
 // Window controls. Each control owns one window of the toolkit and turns its
 // events into the class library's events: mouse, keys, wheel, focus, paint and

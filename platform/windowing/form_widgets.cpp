@@ -14,11 +14,11 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/graphics/gdi.h"
 #include "platform/runtime/ansi.h"
 #include "platform/runtime/component_p.h"
-#include "platform/windowing/controls_p.h"
-#include "platform/graphics/gdi.h"
 #include "platform/runtime/sysutils.h"
+#include "platform/windowing/controls_p.h"
 
 using platform_detail::ControlWindow;
 using platform_detail::EnterComponent;

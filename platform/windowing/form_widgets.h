@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/windowing/controls.h"
 #include "platform/runtime/string_list.h"
+#include "platform/windowing/controls.h"
 
 // Input controls over the toolkit's own widgets: a single-line edit box, a
 // multi-line memo, a check box, a radio button, a drop-down list and a list

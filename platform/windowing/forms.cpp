@@ -6,12 +6,12 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "platform/graphics/screen.h"
 #include "platform/runtime/ansi.h"
-#include "platform/windowing/application.h"
 #include "platform/runtime/component_p.h"
+#include "platform/windowing/application.h"
 #include "platform/windowing/controls_p.h"
 #include "platform/windowing/menus.h"
-#include "platform/graphics/screen.h"
 #include "platform/windowing/text_controls.h"
 
 using platform_detail::ControlOf;

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "platform/runtime/string_list.h"
 #include "platform/windowing/controls.h"
 #include "platform/windowing/scroll_bar.h"
-#include "platform/runtime/string_list.h"
 
 // The list box: one column of text items of one height, at most one of them
 // selected. A click on an item, and a move of the selection by the arrow,

@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "platform/runtime/ansi.h"
-#include "platform/windowing/application.h"
 #include "platform/runtime/component_p.h"
+#include "platform/windowing/application.h"
 #include "platform/windowing/controls_p.h"
 #include "platform/windowing/forms.h"
 

@@ -5,8 +5,8 @@
 #include <QObject>
 #include <unordered_map>
 
-#include "platform/windowing/application.h"
 #include "platform/runtime/component_p.h"
+#include "platform/windowing/application.h"
 #include "platform/windowing/controls.h"
 #include "platform/windowing/controls_p.h"
 

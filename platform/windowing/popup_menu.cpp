@@ -6,8 +6,8 @@
 #include <QMenu>
 
 #include "platform/runtime/ansi.h"
-#include "platform/windowing/application.h"
 #include "platform/runtime/component_p.h"
+#include "platform/windowing/application.h"
 
 namespace {
 

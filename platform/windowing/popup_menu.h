@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/graphics/region.h"
 #include "platform/runtime/component.h"
 #include "platform/windowing/menus.h"
-#include "platform/graphics/region.h"
 
 // A menu opened at a point of the screen (the right-click menu). Its items
 // are the children of Items(). Popup goes through a hook when one is set, so

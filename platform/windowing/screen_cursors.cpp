@@ -5,9 +5,9 @@
 #include <QCursor>
 #include <QImage>
 
+#include "platform/graphics/screen.h"
 #include "platform/windowing/application.h"
 #include "platform/windowing/controls_p.h"
-#include "platform/graphics/screen.h"
 
 class TCursorHandle {
   public:

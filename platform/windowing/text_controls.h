@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/windowing/controls.h"
 #include "platform/runtime/string_list.h"
+#include "platform/windowing/controls.h"
 
 // Small controls that show a text: a panel that writes its caption (the
 // status bar's fields), a label, push buttons and a combo box holding a text

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <chrono>
 
-#include "platform/windowing/application.h"
 #include "platform/runtime/component_p.h"
+#include "platform/windowing/application.h"
 #include "platform/windowing/controls_p.h"
 
 struct TTimer::Impl {

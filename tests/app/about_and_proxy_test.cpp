@@ -4,8 +4,8 @@
 
 #include "app/about_box.h"
 #include "app/proxy_dialog.h"
-#include "platform/windowing/application.h"
 #include "platform/graphics/bitmap.h"
+#include "platform/windowing/application.h"
 #include "platform/windowing/timer.h"
 
 namespace {

@@ -15,9 +15,9 @@
 
 #include "app_test_util.h"
 #include "frames/url_helpers.h"
+#include "platform/runtime/files.h"
 #include "platform/windowing/controls_p.h"
 #include "platform/windowing/dialogs.h"
-#include "platform/runtime/files.h"
 #include "platform/windowing/popup_menu.h"
 #include "program_process.h"
 

@@ -3,8 +3,8 @@
 #include "app/about_box.h"
 #include "app/proxy_dialog.h"
 #include "app_test_util.h"
-#include "platform/windowing/modal_forms.h"
 #include "platform/graphics/screen.h"
+#include "platform/windowing/modal_forms.h"
 
 namespace {
 

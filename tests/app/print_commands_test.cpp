@@ -5,9 +5,9 @@
 
 #include "app_test_util.h"
 #include "frames/corvessa.h"
+#include "platform/graphics/printer.h"
 #include "platform/windowing/menus.h"
 #include "platform/windowing/print_dialog.h"
-#include "platform/graphics/printer.h"
 #include "viewer/preview_form.h"
 #include "viewer/quellon.h"
 

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/document/section_list.h"
 #include "engine/blocks/simple_blocks.h"
+#include "engine/document/section_list.h"
 #include "engine/text/text_section.h"
 #include "platform/runtime/string_list.h"
 

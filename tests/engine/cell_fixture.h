@@ -14,14 +14,14 @@
 
 #include "engine/blocks/cell.h"
 #include "engine/blocks/indent_manager_floats.h"
-#include "engine/parse/token_obj.h"
-#include "engine/support/process_error.h"
 #include "engine/blocks/section_base.h"
 #include "engine/document/section_list.h"
+#include "engine/parse/token_obj.h"
+#include "engine/support/process_error.h"
 #include "engine/text/text_section.h"
-#include "platform/windowing/application.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/screen.h"
+#include "platform/windowing/application.h"
 
 // A block with a fixed height that records how the cell uses it.
 class StandInBlock : public TSectionBase {

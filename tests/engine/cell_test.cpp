@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "cell_fixture.h"
-#include "engine/support/selection_buffer.h"
 #include "engine/blocks/simple_blocks.h"
 #include "engine/document/url_target.h"
+#include "engine/support/selection_buffer.h"
 
 namespace {
 

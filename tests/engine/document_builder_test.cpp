@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "builder_dump.h"
-#include "engine/parse/html_vocabulary.h"
 #include "engine/builder/parse_entry.h"
 #include "engine/document/section_list.h"
+#include "engine/parse/html_vocabulary.h"
 #include "platform/graphics/screen.h"
 #include "platform/runtime/string_list.h"
 

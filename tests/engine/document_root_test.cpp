@@ -4,16 +4,16 @@
 #include <vector>
 
 #include "cell_fixture.h"
+#include "engine/blocks/preformatted.h"
+#include "engine/blocks/simple_blocks.h"
+#include "engine/document/section_list.h"
+#include "engine/document/url_target.h"
 #include "engine/objects/animated_image.h"
 #include "engine/objects/floating_objects.h"
 #include "engine/objects/form_controls.h"
-#include "engine/blocks/preformatted.h"
-#include "engine/document/section_list.h"
-#include "engine/blocks/simple_blocks.h"
-#include "engine/document/url_target.h"
 #include "platform/graphics/bitmap.h"
-#include "platform/system/clipboard.h"
 #include "platform/runtime/string_list.h"
+#include "platform/system/clipboard.h"
 #include "platform/windowing/timer.h"
 
 namespace {

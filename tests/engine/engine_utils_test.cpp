@@ -3,13 +3,13 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/support/alloc_block.h"
+#include "engine/document/url_file_name.h"
+#include "engine/document/url_target.h"
 #include "engine/parse/attributes.h"
 #include "engine/parse/free_list.h"
 #include "engine/parse/string_utils.h"
 #include "engine/parse/token_obj.h"
-#include "engine/document/url_file_name.h"
-#include "engine/document/url_target.h"
+#include "engine/support/alloc_block.h"
 
 TEST(UrlToFileName, ConvertsUrlsToPosixPaths) {
     struct Case {

@@ -7,9 +7,9 @@
 
 #include "engine/document/section_list.h"
 #include "engine/text/text_section.h"
-#include "platform/runtime/exceptions.h"
 #include "platform/graphics/gdi.h"
 #include "platform/graphics/screen.h"
+#include "platform/runtime/exceptions.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/image_map.h"
-#include "engine/document/layout_dump.h"
 #include "engine/builder/parse_entry.h"
+#include "engine/document/layout_dump.h"
 #include "engine/document/section_list.h"
 #include "engine/document/url_target.h"
+#include "engine/objects/image_map.h"
 #include "image_fixture.h"
 #include "images/gif_builder.h"
 #include "platform/graphics/gdi_bitmap.h"

@@ -13,17 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/objects/floating_objects.h"
-#include "engine/text/font_runs.h"
-#include "engine/parse/attributes.h"
 #include "engine/document/section_list.h"
+#include "engine/objects/floating_objects.h"
+#include "engine/parse/attributes.h"
+#include "engine/text/font_runs.h"
 #include "images/display_setup.h"
 #include "images/gif_image.h"
 #include "images/image_cache.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
-#include "platform/runtime/component.h"
 #include "platform/graphics/screen.h"
+#include "platform/runtime/component.h"
 #include "platform/runtime/streams.h"
 
 // Named apart from the other fixtures' helpers: they share one test program.

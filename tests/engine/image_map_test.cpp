@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/document/url_target.h"
 #include "engine/parse/attributes.h"
 #include "engine/parse/html_symbols.h"
-#include "engine/document/url_target.h"
 #include "platform/graphics/gdi_bitmap.h"
 
 namespace {

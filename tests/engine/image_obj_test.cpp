@@ -5,13 +5,13 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/objects/image_map.h"
 #include "engine/builder/parse_entry.h"
+#include "engine/objects/image_map.h"
 #include "engine/text/text_section.h"
 #include "image_fixture.h"
 #include "images/gif_builder.h"
-#include "platform/windowing/application.h"
 #include "platform/runtime/sysutils.h"
+#include "platform/windowing/application.h"
 #include "platform/windowing/timer.h"
 
 using namespace docimg;

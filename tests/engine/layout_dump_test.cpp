@@ -6,9 +6,9 @@
 
 #include "cell_fixture.h"
 #include "engine/blocks/list_items.h"
-#include "engine/parse/attributes.h"
 #include "engine/blocks/preformatted.h"
 #include "engine/blocks/simple_blocks.h"
+#include "engine/parse/attributes.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/document/layout_dump.h"
 #include "engine/builder/parse_entry.h"
+#include "engine/document/layout_dump.h"
 #include "engine/document/section_list.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/screen.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "builder_dump.h"
-#include "engine/parse/attributes.h"
 #include "engine/document/section_list.h"
+#include "engine/parse/attributes.h"
 #include "engine/text/text_section.h"
 #include "platform/graphics/screen.h"
 #include "platform/runtime/streams.h"

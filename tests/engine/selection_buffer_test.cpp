@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/system/clipboard.h"
 #include "platform/graphics/screen.h"
+#include "platform/system/clipboard.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/blocks/indent_manager_floats.h"
-#include "engine/parse/attributes.h"
 #include "engine/document/section_list.h"
+#include "engine/parse/attributes.h"
 #include "engine/support/selection_buffer.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"

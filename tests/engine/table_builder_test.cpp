@@ -7,8 +7,8 @@
 #include <stdexcept>
 
 #include "builder_dump.h"
-#include "engine/objects/image_map.h"
 #include "engine/builder/parse_entry.h"
+#include "engine/objects/image_map.h"
 #include "platform/graphics/bitmap.h"
 #include "table_fixture.h"
 

@@ -13,15 +13,15 @@
 
 #include "engine/blocks/cell.h"
 #include "engine/blocks/indent_manager_floats.h"
+#include "engine/document/section_list.h"
+#include "engine/document/url_target.h"
 #include "engine/parse/attributes.h"
 #include "engine/parse/html_symbols.h"
-#include "engine/document/section_list.h"
 #include "engine/tables/table_structure.h"
-#include "engine/document/url_target.h"
-#include "platform/windowing/application.h"
 #include "platform/graphics/canvas.h"
-#include "platform/runtime/color.h"
 #include "platform/graphics/screen.h"
+#include "platform/runtime/color.h"
+#include "platform/windowing/application.h"
 
 struct Attr {
     THtmlSymbol Symbol;

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/parse/token_obj.h"
 #include "engine/document/section_list.h"
+#include "engine/parse/token_obj.h"
 #include "engine/text/text_section.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/screen.h"

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/blocks/preformatted.h"
+#include "engine/document/url_target.h"
 #include "engine/objects/form_controls.h"
 #include "engine/objects/image_map.h"
-#include "engine/blocks/preformatted.h"
 #include "engine/support/selection_buffer.h"
-#include "engine/document/url_target.h"
 #include "text_block_model.h"
 
 namespace {

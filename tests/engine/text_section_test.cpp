@@ -7,9 +7,9 @@
 #include <typeinfo>
 #include <vector>
 
+#include "engine/document/section_list.h"
 #include "engine/parse/attributes.h"
 #include "engine/parse/token_obj.h"
-#include "engine/document/section_list.h"
 #include "platform/graphics/screen.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include "fetch/url_connection.h"
 #include "frames/corvessa.h"
-#include "platform/windowing/application.h"
 #include "platform/graphics/bitmap.h"
+#include "platform/windowing/application.h"
 
 namespace {
 

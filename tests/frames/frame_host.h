@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "frames/corvessa.h"
-#include "platform/windowing/application.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/runtime/streams.h"
+#include "platform/windowing/application.h"
 
 // A host for the browser: it records every request and answers from canned
 // documents by URL. A URL it does not know gets no stream.

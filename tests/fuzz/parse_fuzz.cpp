@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/document/layout_dump.h"
-#include "engine/parse/attributes.h"
 #include "engine/builder/parse_entry.h"
+#include "engine/document/layout_dump.h"
 #include "engine/document/section_list.h"
+#include "engine/parse/attributes.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/screen.h"

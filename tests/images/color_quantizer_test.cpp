@@ -7,8 +7,8 @@
 
 #include "images/dither.h"
 #include "images/jpeg_image.h"
-#include "platform/windowing/application.h"
 #include "platform/graphics/gdi.h"
+#include "platform/windowing/application.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include "images/dib_conversion.h"
 #include "images/display_setup.h"
 #include "images/dither.h"
-#include "platform/windowing/application.h"
-#include "platform/system/clipboard.h"
 #include "platform/graphics/gdi.h"
 #include "platform/graphics/screen.h"
+#include "platform/system/clipboard.h"
+#include "platform/windowing/application.h"
 
 namespace {
 

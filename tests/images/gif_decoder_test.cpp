@@ -4,8 +4,8 @@
 
 #include "images/gif_builder.h"
 #include "images/gif_image.h"
-#include "platform/windowing/application.h"
 #include "platform/runtime/streams.h"
+#include "platform/windowing/application.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "images/gif_builder.h"
 #include "images/image_cache.h"
-#include "platform/windowing/application.h"
 #include "platform/graphics/screen.h"
+#include "platform/windowing/application.h"
 #include "platform/windowing/timer.h"
 
 namespace {

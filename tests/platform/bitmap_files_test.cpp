@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/graphics/bitmap.h"
-#include "platform/system/resources.h"
 #include "platform/runtime/streams.h"
+#include "platform/system/resources.h"
 #include "tests/platform/graphics_test_util.h"
 
 namespace {

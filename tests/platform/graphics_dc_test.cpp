@@ -5,8 +5,8 @@
 #include "graphics_test_util.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
-#include "platform/system/clipboard.h"
 #include "platform/graphics/font.h"
+#include "platform/system/clipboard.h"
 
 // The DC's state machine: selection answers, clip regions, device caps of the
 // virtual screen, and the canvas selecting its tools when they change.

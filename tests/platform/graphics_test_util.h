@@ -5,9 +5,9 @@
 #include <string>
 
 #include "platform/graphics/bitmap.h"
-#include "platform/runtime/color.h"
 #include "platform/graphics/gdi.h"
 #include "platform/graphics/screen.h"
+#include "platform/runtime/color.h"
 
 // Helpers of the graphics tests: a white bitmap to draw on, and ways to look at
 // what landed on it.

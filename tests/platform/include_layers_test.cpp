@@ -24,10 +24,17 @@ struct Layer {
 
 // The most specific folder first.
 const Layer kLayers[] = {
-    {"platform/runtime/", 0}, {"platform/graphics/", 1}, {"platform/windowing/", 2},
-    {"platform/system/", 3},  {"images/", 4},            {"engine/parse/", 5},
-    {"engine/", 6},           {"viewer/", 7},            {"frames/", 8},
-    {"fetch/", 9},            {"app/", 10},
+    {"platform/runtime/", 0},
+    {"platform/graphics/", 1},
+    {"platform/windowing/", 2},
+    {"platform/system/", 3},
+    {"images/", 4},
+    {"engine/parse/", 5},
+    {"engine/", 6},
+    {"viewer/", 7},
+    {"frames/", 8},
+    {"fetch/", 9},
+    {"app/", 10},
 };
 
 // The layer a path lies in, or -1 outside them all (tests, tools, benchmarks).
@@ -77,20 +84,23 @@ std::vector<std::string> WrongIncludes(const std::string& path, const std::strin
 }
 
 TEST(IncludeLayers, TheCheckFindsIncludesThatReachUp) {
-    EXPECT_TRUE(WrongIncludes("platform/graphics/gdi.cpp", "#include \"platform/runtime/ansi.h\"\n"
-                                                           "#include <QPainter>\n")
+    EXPECT_TRUE(WrongIncludes("platform/graphics/gdi.cpp",
+                              "#include \"platform/runtime/ansi.h\"\n"
+                              "#include <QPainter>\n")
                     .empty());
     EXPECT_EQ(WrongIncludes("platform/runtime/component.cpp",
                             "// x\n#include \"platform/windowing/application.h\"\n")
                   .size(),
               1u);
-    EXPECT_EQ(WrongIncludes("engine/text/a.cpp", "#include \"viewer/quellon.h\"\n"
-                                                 "#include <QString>\n"
-                                                 "#include \"platform/graphics/qt_bridge_p.h\"\n")
+    EXPECT_EQ(WrongIncludes("engine/text/a.cpp",
+                            "#include \"viewer/quellon.h\"\n"
+                            "#include <QString>\n"
+                            "#include \"platform/graphics/qt_bridge_p.h\"\n")
                   .size(),
               3u);
-    EXPECT_EQ(WrongIncludes("engine/parse/tokenizer.cpp", "#include \"engine/document/x.h\"\n").size(),
-              1u);
+    EXPECT_EQ(
+        WrongIncludes("engine/parse/tokenizer.cpp", "#include \"engine/document/x.h\"\n").size(),
+        1u);
     EXPECT_TRUE(WrongIncludes("tests/app/x_test.cpp", "#include <QWidget>\n").empty());
 }
 

@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/document/layout_dump.h"
 #include "engine/builder/parse_entry.h"
+#include "engine/document/layout_dump.h"
 #include "engine/document/section_list.h"
 #include "platform/graphics/canvas.h"
-#include "platform/runtime/exceptions.h"
 #include "platform/graphics/screen.h"
+#include "platform/runtime/exceptions.h"
 #include "platform/runtime/string_list.h"
 
 int main(int argc, char** argv) {

@@ -17,10 +17,10 @@
 #include "engine/document/url_file_name.h"
 #include "frames/corvessa.h"
 #include "frames/url_helpers.h"
-#include "platform/windowing/application.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/runtime/files.h"
 #include "platform/runtime/sysutils.h"
+#include "platform/windowing/application.h"
 #include "platform/windowing/timer.h"
 #include "viewer/quellon.h"
 

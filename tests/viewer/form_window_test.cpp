@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "display_util.h"
-#include "engine/objects/form_controls.h"
 #include "engine/document/section_list.h"
+#include "engine/objects/form_controls.h"
 #include "platform/windowing/form_widgets.h"
 #include "platform/windowing/text_controls.h"
 #include "viewer_test_util.h"

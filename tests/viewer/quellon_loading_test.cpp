@@ -1,10 +1,10 @@
-#include "engine/text/font_runs.h"
 #include "engine/blocks/section_base.h"
+#include "engine/text/font_runs.h"
 #include "images/display_setup.h"
-#include "platform/runtime/ansi.h"
 #include "platform/graphics/bitmap.h"
-#include "platform/windowing/screen_cursors.h"
+#include "platform/runtime/ansi.h"
 #include "platform/runtime/streams.h"
+#include "platform/windowing/screen_cursors.h"
 #include "viewer_test_util.h"
 
 namespace {
