@@ -136,4 +136,9 @@ int QtKeyOf(uint16_t virtualKey);
 HWND RegisterHandle(TWinControl* control);
 void UnregisterHandle(HWND handle);
 
+// The control that holds the mouse capture, and the one whose OnEnter came
+// last without its OnExit.
+extern TWinControl* CapturedControl;
+extern TWinControl* EnteredControl;
+
 }  // namespace platform_detail

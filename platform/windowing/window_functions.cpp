@@ -1,0 +1,93 @@
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QRegion>
+#include <QResizeEvent>
+#include <QWheelEvent>
+#include <algorithm>
+
+#include "platform/graphics/qt_bridge_p.h"
+#include "platform/graphics/screen.h"
+#include "platform/runtime/component_p.h"
+#include "platform/windowing/application.h"
+#include "platform/windowing/controls.h"
+#include "platform/windowing/controls_p.h"
+#include "platform/windowing/screen_cursors.h"
+
+// The window functions that act on a handle: invalidating and scrolling
+// its area, the mouse capture and the cursor position.
+
+using namespace platform_detail;
+
+// ---- Handles, capture, scrolling ----------------------------------------------
+
+bool InvalidateRect(HWND window, const TRect* rect, bool) {
+    TWinControl* c = FindControl(window);
+    if (c == nullptr) return false;
+    if (rect == nullptr) {
+        c->Invalidate();
+        return true;
+    }
+    c->Window()->widget->update(QRect(rect->Left, rect->Top, rect->Width(), rect->Height()));
+    return true;
+}
+
+bool ScrollWindow(HWND window, int dx, int dy, const TRect* rect, const TRect*) {
+    TWinControl* c = FindControl(window);
+    if (c == nullptr) return false;
+    QWidget* w = c->Window()->widget;
+    if (rect != nullptr)
+        w->scroll(dx, dy, QRect(rect->Left, rect->Top, rect->Width(), rect->Height()));
+    else
+        w->scroll(dx, dy);
+    // The children moved with the contents, into the area or out of it.
+    c->ChildrenInOrOutOfArea();
+    return true;
+}
+
+HWND SetCapture(HWND window) {
+    HWND previous = GetCapture();
+    TWinControl* c = FindControl(window);
+    if (CapturedControl != nullptr && CapturedControl != c) ReleaseCapture();
+    CapturedControl = c;
+    // Offscreen there is no pointer to grab; the layer's own routing is enough there.
+    if (c != nullptr && c->Window()->widget->isVisible() &&
+        QGuiApplication::platformName() != "offscreen")
+        c->Window()->widget->grabMouse();
+    return previous;
+}
+
+bool ReleaseCapture() {
+    if (CapturedControl != nullptr && QWidget::mouseGrabber() == CapturedControl->Window()->widget)
+        CapturedControl->Window()->widget->releaseMouse();
+    CapturedControl = nullptr;
+    return true;
+}
+
+HWND GetCapture() {
+    return CapturedControl != nullptr ? CapturedControl->Handle() : nullptr;
+}
+
+namespace {
+std::function<TPoint()>& CursorPosSource() {
+    static std::function<TPoint()> source;
+    return source;
+}
+}  // namespace
+
+bool GetCursorPos(TPoint& point) {
+    if (CursorPosSource()) {
+        point = CursorPosSource()();
+        return true;
+    }
+    const QPoint p = QCursor::pos();
+    point = Point(p.x(), p.y());
+    return true;
+}
+
+void SetCursorPosSource(std::function<TPoint()> source) {
+    CursorPosSource() = std::move(source);
+}
