@@ -301,6 +301,15 @@ class TNearestColor {
     std::unordered_map<QRgb, int> cache_;
 };
 void EncodeDibRow(const QRgb* in, int width, int bits, TNearestColor* nearest, uint8_t* out);
+// The DIB formats the layer reads and writes (uncompressed, 1 to 32 bits), the
+// bits of a row's pixels as the row format counts them (16-bit rows are 5-5-5),
+// and the colour table a DIB of 8 bits or fewer carries.
+bool DibFormatSupported(const BITMAPINFOHEADER& h);
+int RowBitsOf(const BITMAPINFOHEADER& h);
+std::vector<QRgb> TableOfInfo(const BITMAPINFO& info);
+
+// The colour bits of a pixel, without alpha.
+constexpr QRgb ColorBits = 0x00FFFFFF;
 // The standard table of a depth: black and white, the 16 VGA colours, or the
 // 256 entries of the system palette.
 std::vector<QRgb> DefaultColorTable(int bits);
