@@ -7,7 +7,7 @@
 // any input, the empty string included. Positions count from 1.
 //
 // Local files are "file:///" + FileNameToURLPath(name); UrlToFileName
-// (engine/url_file_name.h) turns such a URL back into the POSIX file name:
+// (engine/document/url_file_name.h) turns such a URL back into the POSIX file name:
 // "/home/a/b.htm" <-> "file:///home/a/b.htm".
 
 // The URL up to and including its last "/" (a "/" inside the query counts
