@@ -98,7 +98,7 @@ TEST_F(HttpServersTest, RedirectionsOfTheSameHostRelativeAndToAnotherHost) {
                   lines.end());
     }
     EXPECT_EQ(client->ConnectHost(), "127.0.0.2");
-    EXPECT_EQ(client->HostHeader(), "127.0.0.2");
+    EXPECT_EQ(client->HostHeader(), "127.0.0.2:" + std::to_string(web->Port()));
 }
 
 TEST_F(HttpServersTest, APageThroughTinyproxy) {
