@@ -1,6 +1,7 @@
 #include "app/download_form.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +13,21 @@
 #include "platform/windowing/application.h"
 #include "platform/windowing/modal_forms.h"
 #include "platform/windowing/timer.h"
+
+namespace {
+
+// The mode the finished file gets: that of the file it replaces, or else the
+// one a new file gets under the user's umask (the temporary file was made
+// private, and must not stay so).
+mode_t ModeOfTarget(const std::string& FileName) {
+    struct stat st {};
+    if (::stat(FileName.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 0777;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
 
 TDownLoadForm::TDownLoadForm(TComponent* AOwner) : TForm(AOwner), Clock(timeGetTime) {
     // A dialog never ends the program when it closes.
@@ -127,7 +143,11 @@ void TDownLoadForm::StartDownload() {
             }
             if (complete) complete = FlushPending();
             if (complete) {
-                if (::close(outFile_) != 0) {
+                if (::fchmod(outFile_, ModeOfTarget(FileName)) != 0) {
+                    LastError = "Cannot write " + FileName + ": " + std::strerror(errno);
+                    complete = false;
+                }
+                if (::close(outFile_) != 0 && complete) {
                     LastError = "Cannot write " + FileName + ": " + std::strerror(errno);
                     complete = false;
                 }

@@ -128,12 +128,16 @@ void THttpClient::RequestAndWait(THttpRequest RqType) {
             Application->HandleMessage();
         if (InState(csDestroying)) return;
     }
+    // A line too long is the client's own refusal of the answer and keeps its
+    // own code; every other failure raises with its status.
+    if (RequestDoneError == httperrLineTooLong)
+        throw EHttpException(ReasonPhrase, httperrLineTooLong);
     if (StatusCode >= 400) throw EHttpException(ReasonPhrase, static_cast<uint16_t>(StatusCode));
 }
 
 void THttpClient::StartDnsLookup() {
     SetState(stResolving);
-    RestartTimeout();
+    StartTimeoutSpan();
     socket_->DnsLookup(connectHost_);
 }
 
@@ -178,7 +182,8 @@ void THttpClient::HandleSessionConnected(uint16_t Error) {
     FireSessionConnected();
     lineHandlerIsBody_ = false;
     SetState(stAwaitingHeader);
-    RestartTimeout();
+    // The whole header must come within the time-out from here.
+    StartTimeoutSpan();
     try {
         switch (hopKind_) {
             case rqGet:
@@ -206,8 +211,48 @@ void THttpClient::CloseConnection() {
     connected_ = false;
 }
 
-void THttpClient::HandleSessionClosed(uint16_t /*Error*/) {
+std::string THttpClient::IncompleteAnswer(uint16_t Error, uint16_t& Code) const {
+    Code = 0;
+    if (Error != 0) {
+        Code = Error;
+        return SocketErrorDesc(Error) + " (Error #" + std::to_string(Error) + ")";
+    }
+    if (State != stAwaitingBody) {
+        Code = httperrIncomplete;
+        return headerLineCount_ == 0 ? "HTTP server closed the connection without an answer"
+                                     : "HTTP answer ended within its header";
+    }
+    // These carry no body, whatever length they name.
+    const bool bodiless = (StatusCode >= 100 && StatusCode < 200) || StatusCode == 204 ||
+                          StatusCode == 304 || requestKind_ == rqHead;
+    if (!bodiless && ContentLength >= 0 && ReceivedCount < ContentLength) {
+        Code = httperrIncomplete;
+        return "HTTP transfer incomplete: " + std::to_string(ReceivedCount) + " of " +
+               std::to_string(ContentLength) + " bytes";
+    }
+    return {};
+}
+
+void THttpClient::HandleSessionClosed(uint16_t Error) {
     const uintptr_t gen = generation_;
+    if (State == stAwaitingHeader && lineLength_ > 0) {
+        // The last line came without its line end: it is still a line (a
+        // document without a header may end so).
+        LastResponseLine.assign(lineBuffer_, static_cast<size_t>(lineLength_));
+        lastLineEnd_.clear();
+        lineLength_ = 0;
+        ProcessHeaderLine();
+        if (gen != generation_ || State == stIdle) return;
+    }
+    if (State == stConnectedToHost || State == stAwaitingHeader || State == stAwaitingBody) {
+        uint16_t code = 0;
+        const std::string why = IncompleteAnswer(Error, code);
+        // An error page keeps the server's own status and reason.
+        if (code != 0 && StatusCode < 400) {
+            FailRequest(code, why);
+            return;
+        }
+    }
     connected_ = false;
     if (bodyBlockCount_ > 0) FireDocEnd();
     // OnDocEnd may have aborted this request and started the next one: the
@@ -290,29 +335,34 @@ void THttpClient::FailRequest(uint16_t Error, const std::string& Text) {
     SetState(stIdle);
 }
 
-void THttpClient::RestartTimeout() {
-    // Only the time of the last activity is noted here: the timer, once
-    // running, looks at it when it fires (restarting it for every block of
-    // data would cost more than the block).
-    lastActivity_ = GetTickCount();
-    if (Timeout == 0) {
-        timer_->SetEnabled(false);
-        return;
-    }
-    if (!timer_->Enabled() || timer_->Interval() != Timeout) {
-        timer_->SetInterval(Timeout);
-        timer_->SetEnabled(true);
-    }
+void THttpClient::StartTimeoutSpan() {
+    // Data arriving does not restart a span: a peer that sends a byte now
+    // and then would otherwise hold the request for ever.
+    spanStart_ = GetTickCount();
+    spanStartCount_ = ReceivedCount;
+    timer_->SetEnabled(false);
+    if (Timeout == 0) return;
+    timer_->SetInterval(Timeout);
+    timer_->SetEnabled(true);
 }
 
 void THttpClient::TimedOut() {
     timer_->SetEnabled(false);
-    if (State == stIdle) return;
-    const uint32_t quiet = GetTickCount() - lastActivity_;
-    if (quiet < Timeout) {
-        timer_->SetInterval(Timeout - quiet);
+    if (State == stIdle || Timeout == 0) return;
+    const uint32_t spent = GetTickCount() - spanStart_;
+    if (spent < Timeout) {
+        timer_->SetInterval(Timeout - spent);
         timer_->SetEnabled(true);
         return;
+    }
+    if (State == stAwaitingBody) {
+        // The body's span is over: enough came in it to go on with a new one.
+        const int64_t floor =
+            std::max<int64_t>(1, static_cast<int64_t>(MinBodyRate) * Timeout / 1000);
+        if (ReceivedCount - spanStartCount_ >= floor) {
+            StartTimeoutSpan();
+            return;
+        }
     }
     FailRequest(WSAETIMEDOUT,
                 SocketErrorDesc(WSAETIMEDOUT) + " (Error #" + std::to_string(WSAETIMEDOUT) + ")");

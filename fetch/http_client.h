@@ -19,8 +19,11 @@
 // its own. StartGet runs a GET in the background and reports its end through
 // OnRequestDone; Get and Post wait for the end in the message loop and raise
 // EHttpException for a status of 400 or more once its body was read (every
-// local failure is 404 with a text in ReasonPhrase). The server ends a response by closing the
-// connection; redirections are followed by the client itself.
+// local failure is 404 with a text in ReasonPhrase; a line too long raises
+// with its own code). The server ends a response by closing the connection;
+// a response is whole only when its header was complete and its body brought
+// every byte its Content-Length promised, and a connection that ends with a
+// socket error fails. Redirections are followed by the client itself.
 
 enum THttpClientState : uint8_t {
     stIdle = 0,
@@ -54,6 +57,7 @@ constexpr uint16_t httperrOtherProtocol = 8;
 constexpr uint16_t httperrBadRequestText = 9;
 constexpr uint16_t httperrBadLocation = 10;
 constexpr uint16_t httperrBadStatusLine = 11;
+constexpr uint16_t httperrIncomplete = 12;
 
 class EHttpException : public Exception {
   public:
@@ -102,9 +106,14 @@ class THttpClient : public TComponent {
     std::string ContentRangeEnd;
     bool MultiThreaded() const { return multiThreaded_; }
     void SetMultiThreaded(bool value);
-    // Milliseconds a request may wait for its connection or for the next data
-    // before it ends with "Connection timed out"; 0 waits for ever.
+    // Milliseconds a request may take to connect, and again from the connect
+    // (or the end of the POST data) to the end of the response header, before
+    // it ends with "Connection timed out"; 0 waits for ever. The body then
+    // must bring at least MinBodyRate bytes a second (and one byte at least)
+    // over each span of Timeout, or it ends the same way: a server that
+    // trickles a byte now and then holds no request for ever.
     unsigned Timeout = 30000;
+    unsigned MinBodyRate = 100;
     // Caps of one response: its header lines together, and its body.
     int64_t MaxHeaderSize = 64 * 1024;
     int64_t MaxResponseSize = 256 * 1024 * 1024;
@@ -197,12 +206,20 @@ class THttpClient : public TComponent {
     void HandleLocation(const std::string& Value);
     // Ends the request at once as a local failure (status 404, Text).
     void FailRequest(uint16_t Error, const std::string& Text);
-    void RestartTimeout();
+    // Starts the next span the time-out measures: the connect, the header,
+    // or a window of the body.
+    void StartTimeoutSpan();
     void TimedOut();
+    // The end of the connection while the response was being read: a
+    // failure when the socket reports one, the header never ended, or the
+    // body is shorter than its Content-Length.
+    std::string IncompleteAnswer(uint16_t Error, uint16_t& Code) const;
+    void BeginBody();
 
     std::unique_ptr<TAsyncSocket> socket_;
     std::unique_ptr<TTimer> timer_;
-    uint32_t lastActivity_ = 0;
+    uint32_t spanStart_ = 0;
+    int64_t spanStartCount_ = 0;
     HWND hiddenWindow_ = nullptr;
     bool multiThreaded_ = false;
 

@@ -45,6 +45,10 @@ void THttpClient::StartRequest(THttpRequest RqType) {
     ContentRangeBegin.clear();
     ContentRangeEnd.clear();
 
+    // A URL may come from outside a page (the command line, a link): a line
+    // break in it must never reach a server or a proxy as a line of its own.
+    if (HasControl(URL))
+        throw EHttpException("HTTP URL holds a control character", httperrBadRequestText);
     std::string protocol, user, password, host, port, path;
     SplitURL(URL, protocol, user, password, host, port, path);
     if (!host.empty() && !PlainHost(host))
@@ -84,14 +88,18 @@ void THttpClient::StartRequest(THttpRequest RqType) {
     if (!password.empty()) Password = password;
 
     viaProxy_ = !Proxy.empty();
-    hostHeader_ = host;
+    // A server on another port than 80 may serve other sites than the one
+    // on 80: the Host line names the port.
+    hostHeader_ = WithPort(host, port);
     DocumentName = path;
+    // The path is escaped the same way whether it goes to the server or, in
+    // the whole URL, to a proxy.
     if (!viaProxy_) {
-        requestPath_ = path;
+        requestPath_ = RequestTarget(path);
         if (port.empty()) port = "80";
     } else {
         requestPath_ = (protocol.empty() ? std::string("http") : protocol) + "://" + host +
-                       (port.empty() ? std::string() : ":" + port) + path;
+                       (port.empty() ? std::string() : ":" + port) + RequestTarget(path);
     }
     hopHost_ = LowerCase(host);
     hopPort_ = port.empty() ? "80" : port;
@@ -106,8 +114,6 @@ void THttpClient::StartRequest(THttpRequest RqType) {
         host = phost;
         port = pport.empty() ? ProxyPort : pport;
     }
-    if (requestPath_.empty()) requestPath_ = "/";
-    if (!viaProxy_) requestPath_ = RequestTarget(requestPath_);
 
     // The local name of the document: its last path segment.
     if (DocumentName.empty() || DocumentName == "/") {
@@ -173,5 +179,7 @@ void THttpClient::HandleDataSent(uint16_t /*Error*/) {
     } else {
         sendingPostData_ = false;
         FireSendEnd();
+        // The answer's header has its whole time from the end of the data.
+        if (State == stAwaitingHeader) StartTimeoutSpan();
     }
 }

@@ -28,7 +28,6 @@ void THttpClient::HandleDataAvailable(uint16_t /*Error*/) {
         if (OnDataReceived) OnDataReceived(this, 0);
         return;
     }
-    RestartTimeout();
     lineLength_ += n;
     lineBuffer_[lineLength_] = 0;
 
@@ -79,8 +78,7 @@ void THttpClient::ProcessHeaderLine() {
     // A server that sends a document without any header.
     if (LowerCase(line.substr(0, 6)) == "<html>") {
         if (ContentType.empty()) ContentType = "text/html";
-        SetState(stAwaitingBody);
-        lineHandlerIsBody_ = true;
+        BeginBody();
         FireHeaderEnd();
         LastResponseLine = line + lastLineEnd_;
         ProcessBodyData();
@@ -88,6 +86,15 @@ void THttpClient::ProcessHeaderLine() {
         LastResponseLine.assign(lineBuffer_, static_cast<size_t>(lineLength_));
         lineLength_ = 0;
         ProcessBodyData();
+        return;
+    }
+
+    // Anything else must begin with a status line: an answer without one
+    // (an older protocol's, or no HTTP at all) is not taken for a document.
+    if (headerLineCount_ == 1 && !IsStatusLine(line)) {
+        FailRequest(httperrBadStatusLine, line.starts_with("HTTP/")
+                                              ? "HTTP status line not understood"
+                                              : "HTTP answer without a status line");
         return;
     }
 
@@ -117,8 +124,7 @@ void THttpClient::ProcessHeaderLine() {
     }
     if (LowerCase(DocumentName).ends_with(".exe") && ContentType == "text/html")
         SetNameExtension(DocumentName, "htm");
-    SetState(stAwaitingBody);
-    lineHandlerIsBody_ = true;
+    BeginBody();
     FireHeaderEnd();
     if (State == stIdle) return;
     if (lineLength_ > 0) {
@@ -128,8 +134,15 @@ void THttpClient::ProcessHeaderLine() {
     }
 }
 
+void THttpClient::BeginBody() {
+    SetState(stAwaitingBody);
+    lineHandlerIsBody_ = true;
+    // From here the body must keep its floor rate.
+    StartTimeoutSpan();
+}
+
 void THttpClient::ProcessHeaderField(const std::string& line) {
-    if (line.compare(0, 8, "HTTP/1.0") == 0 || line.compare(0, 8, "HTTP/1.1") == 0) {
+    if (IsStatusLine(line)) {
         const std::string code = line.size() >= 12 ? line.substr(9, 3) : std::string();
         if (code.size() != 3 || !Digits(code) || (line.size() > 12 && line[12] != ' ')) {
             FailRequest(httperrBadStatusLine, "HTTP status line not understood");
@@ -230,7 +243,7 @@ void THttpClient::HandleLocation(const std::string& Value) {
     hopHost_ = host;
     hopPort_ = port;
     hopPath_ = path;
-    hostHeader_ = host;
+    hostHeader_ = WithPort(host, port);
     if (viaProxy_) {
         requestPath_ = "http://" + WithPort(host, port) + path;
     } else {

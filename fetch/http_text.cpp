@@ -23,6 +23,10 @@ bool PlainHost(const std::string& s) {
     });
 }
 
+bool IsStatusLine(const std::string& s) {
+    return s.size() >= 8 && s.compare(0, 7, "HTTP/1.") == 0 && s[7] >= '0' && s[7] <= '9';
+}
+
 bool Digits(const std::string& s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }

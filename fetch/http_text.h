@@ -11,6 +11,8 @@ namespace http_text {
 bool HasControl(const std::string& s);
 // A host name of letters, digits, dots and hyphens only.
 bool PlainHost(const std::string& s);
+// A status line of any HTTP/1.x version: "HTTP/1." and a digit.
+bool IsStatusLine(const std::string& s);
 // A non-empty run of decimal digits.
 bool Digits(const std::string& s);
 // The path as the request line carries it: blanks and control characters

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <filesystem>
@@ -148,6 +149,29 @@ TEST_F(DownloadWindow, AWriteErrorEndsTheDownloadOnceWithAClearError) {
     EXPECT_EQ(FilesInFolder(), 0u);
 }
 
+TEST_F(DownloadWindow, AReplacedFileKeepsItsModeAndANewOneGetsTheUmasksMode) {
+    // The body is first written to a private temporary file: the finished
+    // file must not stay private.
+    std::filesystem::permissions(target, std::filesystem::perms(0644));
+    Run(server.URL("/data.zip"));
+    EXPECT_EQ(Target(), body);
+    EXPECT_EQ(std::filesystem::status(target).permissions(), std::filesystem::perms(0644));
+    std::filesystem::permissions(target, std::filesystem::perms(0664));
+    Run(server.URL("/data.zip"));
+    EXPECT_EQ(std::filesystem::status(target).permissions(), std::filesystem::perms(0664));
+    for (mode_t mask : {022, 027}) {
+        std::filesystem::remove(target);
+        const mode_t old = ::umask(mask);
+        Run(server.URL("/data.zip"));
+        ::umask(old);
+        EXPECT_EQ(Target(), body);
+        EXPECT_EQ(std::filesystem::status(target).permissions(),
+                  std::filesystem::perms(0666 & ~mask))
+            << std::oct << mask;
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(DownloadWindow, AURLWithoutAConnectionFetchesNothing) {
     Run("gopher://h/data.zip");
     EXPECT_TRUE(errors.empty());
@@ -163,5 +187,91 @@ TEST_F(DownloadWindow, ATargetThatCannotBeMadeIsAnInputOutputError) {
     EXPECT_THROW(form.StartDownload(), EInOutError);
     EXPECT_FALSE(form.Visible());
 }
+
+// A server that breaks off or answers no HTTP: the download says why and the
+// user's file stays as it was; only a whole body replaces it.
+struct HostileDownload {
+    const char* name;
+    ScriptedReply reply;
+    // The error box's text, empty when the download succeeded.
+    std::string error;
+    // What the target holds afterwards.
+    std::string target;
+};
+
+class DownloadFromHostileServer : public ::testing::TestWithParam<HostileDownload> {};
+
+TEST_P(DownloadFromHostileServer, ReplacesTheFileOnlyWithAWholeBody) {
+    const HostileDownload& c = GetParam();
+    TApplication::Initialize();
+    const std::string folder = UniqueTempPath("hostile-download");
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string target = folder + "/setup.exe";
+    std::ofstream(target) << "the user's old file";
+    std::filesystem::permissions(target, std::filesystem::perms(0644));
+    std::vector<std::string> errors;
+    SetMessageBoxHook([&](const TMessageBoxRequest& r) {
+        errors.push_back(r.Text);
+        return mrOk;
+    });
+    {
+        ScriptedServer server({c.reply});
+        TDownLoadForm form(nullptr);
+        form.URL = "http://127.0.0.1:" + server.PortText() + "/setup.exe";
+        form.FileName = target;
+        form.ShowModal();
+        EXPECT_EQ(form.LastError, c.error);
+    }
+    SetMessageBoxHook(nullptr);
+    if (c.error.empty()) {
+        EXPECT_TRUE(errors.empty());
+    } else {
+        EXPECT_EQ(errors, std::vector<std::string>{c.error});
+    }
+    std::ifstream in(target, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.target);
+    EXPECT_EQ(std::filesystem::status(target).permissions(), std::filesystem::perms(0644));
+    // No temporary file is left beside it.
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder)) ++files;
+    EXPECT_EQ(files, 1u);
+    std::filesystem::remove_all(folder);
+}
+
+ScriptedReply ResetAfter(std::string bytes) {
+    ScriptedReply r = Reply(std::move(bytes));
+    r.Reset = true;
+    return r;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DownloadFromHostileServer,
+    ::testing::Values(
+        HostileDownload{"WholeBody", Reply("HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\nnew"), "",
+                        "new"},
+        HostileDownload{"NoLengthAndAClose", Reply("HTTP/1.0 200 OK\r\n\r\nnew file"), "",
+                        "new file"},
+        HostileDownload{
+            "CutOffThenClosed",
+            Reply("HTTP/1.0 200 OK\r\nContent-Length: 1000\r\n\r\n" + std::string(20, 'c')),
+            "HTTP transfer incomplete: 20 of 1000 bytes", "the user's old file"},
+        HostileDownload{"CutOffThenReset",
+                        ResetAfter("HTTP/1.0 200 OK\r\nContent-Length: 100000\r\n\r\n" +
+                                   std::string(5000, 'r')),
+                        "HTTP transfer incomplete: 5000 of 100000 bytes", "the user's old file"},
+        HostileDownload{"HeaderWithoutItsBody",
+                        Reply("HTTP/1.0 200 OK\r\nContent-Length: 500\r\n\r\n"),
+                        "HTTP transfer incomplete: 0 of 500 bytes", "the user's old file"},
+        HostileDownload{"ClosedWithinTheHeader", Reply("HTTP/1.0 200 OK\r\nContent-Le"),
+                        "HTTP answer ended within its header", "the user's old file"},
+        HostileDownload{"OlderProtocolAnswer", Reply("MZ program bytes\nmore bytes\n"),
+                        "HTTP answer without a status line", "the user's old file"},
+        HostileDownload{"GarbageStatusLine", Reply("XYZZY 200\r\n\r\nbody"),
+                        "HTTP answer without a status line", "the user's old file"},
+        HostileDownload{"NoAnswer", Reply(""),
+                        "HTTP server closed the connection without an answer",
+                        "the user's old file"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

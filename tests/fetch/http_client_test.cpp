@@ -298,20 +298,22 @@ TEST_F(HttpClientTest, ATimeOutEndsAResponseThatStopsHalfway) {
     EXPECT_EQ(Body(), "first part");
 }
 
-TEST_F(HttpClientTest, DataArrivingSlowlyIsNoTimeOut) {
+TEST_F(HttpClientTest, ABodyAboveTheFloorRateIsNoTimeOutHoweverLongItTakes) {
     ScriptedReply slow;
-    // Longer in all than the time-out, yet no pause comes near it (a loaded
-    // machine may stretch a pause, not by three quarters of a second).
-    slow.Chunks = {"HTTP/1.0 200 OK\r\n\r\n", "a", "b", "c", "d", "e", "f"};
-    slow.DelayMs = 250;
+    // Longer in all than three time-outs, yet each span brings far more than
+    // the floor (a loaded machine may stretch a pause, not tenfold).
+    slow.Chunks = {"HTTP/1.0 200 OK\r\n\r\n"};
+    for (int i = 0; i < 10; ++i) slow.Chunks.push_back(std::string(200, 'a' + i));
+    slow.DelayMs = 100;
     ScriptedServer server({slow});
     client->URL = "http://127.0.0.1:" + server.PortText() + "/";
-    client->Timeout = 1000;
+    client->Timeout = 300;
+    client->MinBodyRate = 100;
     client->Get();
-    EXPECT_EQ(Body(), "abcdef");
+    EXPECT_EQ(body.Size(), 2000);
 }
 
-TEST_F(HttpClientTest, ALineTooLongEndsTheRequestAsAFailure) {
+TEST_F(HttpClientTest, ALineTooLongEndsTheRequestWithItsOwnCode) {
     ScriptedServer server({Reply("HTTP/1.0 200 OK\r\nX-Long: " + std::string(9000, 'x'))});
     client->URL = "http://127.0.0.1:" + server.PortText() + "/";
     try {
@@ -319,7 +321,7 @@ TEST_F(HttpClientTest, ALineTooLongEndsTheRequestAsAFailure) {
         FAIL() << "no exception";
     } catch (const EHttpException& e) {
         EXPECT_EQ(e.Message, "HTTP line too long");
-        EXPECT_EQ(e.ErrorCode, 404);
+        EXPECT_EQ(e.ErrorCode, httperrLineTooLong);
     }
     EXPECT_EQ(client->RequestDoneError, httperrLineTooLong);
     ASSERT_TRUE(WaitUntil([&] { return done.count == 1; }));
@@ -359,7 +361,7 @@ TEST_F(HttpClientTest, UserAndPasswordOfTheURLAuthorizeTheRequest) {
     EXPECT_EQ(client->DocumentName, "file.htm");
     const std::string request = server.Request(0);
     EXPECT_EQ(request.substr(0, request.find("\r\n")), "GET /dir/file.htm?x=1 HTTP/1.0");
-    EXPECT_NE(request.find("\r\nHost: 127.0.0.1\r\n"), std::string::npos);
+    EXPECT_NE(request.find("\r\nHost: 127.0.0.1:" + server.PortText() + "\r\n"), std::string::npos);
     EXPECT_NE(request.find("\r\nAuthorization: Basic am9lOnNlY3JldA==\r\n"), std::string::npos);
 }
 

@@ -66,7 +66,7 @@ TEST_F(HttpProtocolTest, AGetWithDefaultPropertiesSendsFourLines) {
     client->Get();
     EXPECT_EQ(server.Request(0), "GET /a HTTP/1.0\r\nAccept: " + kDefaultAccept +
                                      "\r\nUser-Agent: " + client->Agent +
-                                     "\r\nHost: 127.0.0.1\r\n\r\n");
+                                     "\r\nHost: 127.0.0.1:" + server.PortText() + "\r\n\r\n");
 }
 
 TEST_F(HttpProtocolTest, EveryLineComesInItsOrderAndThroughOnCommand) {
@@ -103,7 +103,7 @@ TEST_F(HttpProtocolTest, EveryLineComesInItsOrderAndThroughOnCommand) {
                                                "Referer: http://example.com/from.htm",
                                                "Content-Type: application/x-www-form-urlencoded",
                                                "User-Agent: " + client->Agent,
-                                               "Host: 127.0.0.1",
+                                               "Host: 127.0.0.1:" + server.PortText(),
                                                "Pragma: no-cache",
                                                "Content-Length: 10",
                                                "If-Modified-Since: Sun, 15 Aug 1999 12:00:00 GMT",
@@ -143,12 +143,57 @@ TEST_F(HttpProtocolTest, ARangeAsksForOneRequestOnly) {
 
 // ---- Outside text in the request ------------------------------------------------
 
-TEST_F(HttpProtocolTest, BlanksAndLineBreaksOfThePathAreEscaped) {
-    ScriptedServer server({Reply("HTTP/1.0 200 OK\r\n\r\n")});
-    client->URL = Base(server) + "/a b\r\nX-Injected: 1";
+TEST_F(HttpProtocolTest, BlanksOfThePathAreEscapedDirectAndThroughAProxy) {
+    ScriptedServer server({Reply("HTTP/1.0 200 OK\r\n\r\n"), Reply("HTTP/1.0 200 OK\r\n\r\n")});
+    client->URL = Base(server) + "/a b/c\"d.htm?q=x y#frag ment";
     client->Get();
-    EXPECT_EQ(RequestLine(server.Request(0)), "GET /a%20b%0D%0AX-Injected:%201 HTTP/1.0");
-    EXPECT_FALSE(HasHeader(server.Request(0), "X-Injected"));
+    EXPECT_EQ(RequestLine(server.Request(0)), "GET /a%20b/c\"d.htm?q=x%20y HTTP/1.0");
+    client->URL = "http://www.example.com/a b.htm";
+    client->Proxy = "127.0.0.1:" + server.PortText();
+    client->Get();
+    EXPECT_EQ(RequestLine(server.Request(1)), "GET http://www.example.com/a%20b.htm HTTP/1.0");
+}
+
+// The Host line names any port but the default one, as the server must know
+// which of its sites is asked for.
+TEST_F(HttpProtocolTest, TheHostLineNamesAPortOtherThan80) {
+    struct Case {
+        std::string url, host;
+    };
+    ScriptedServer proxy({});
+    for (const Case& c : {Case{"http://www.example.com/", "www.example.com"},
+                          Case{"http://www.example.com:80/", "www.example.com"},
+                          Case{"http://www.example.com:8080/", "www.example.com:8080"},
+                          Case{"http://joe@www.example.com:81", "www.example.com:81"}}) {
+        const size_t before = proxy.Requests().size();
+        client->URL = c.url;
+        client->Proxy = "127.0.0.1:" + proxy.PortText();
+        EXPECT_THROW(client->Get(), EHttpException);  // the proxy only records
+        ASSERT_EQ(proxy.Requests().size(), before + 1) << c.url;
+        EXPECT_TRUE(HasLine(proxy.Request(before), "Host: " + c.host)) << proxy.Request(before);
+        EXPECT_EQ(client->HostHeader(), c.host);
+    }
+}
+
+TEST_F(HttpProtocolTest, AURLWithAControlCharacterIsRefusedBeforeAnythingIsSent) {
+    ScriptedServer server({});
+    for (const std::string tail : {"/a\r\nX-Injected: 1", "/a\nb", "/a\tb", "/a\x7f", "/a\x01"}) {
+        for (bool viaProxy : {false, true}) {
+            THttpClient c(nullptr);
+            c.URL = viaProxy ? "http://www.example.com" + tail : Base(server) + tail;
+            if (viaProxy) c.Proxy = "127.0.0.1:" + server.PortText();
+            try {
+                c.Get();
+                FAIL() << "no exception";
+            } catch (const EHttpException& e) {
+                EXPECT_EQ(e.ErrorCode, httperrBadRequestText);
+                EXPECT_EQ(e.Message, "HTTP URL holds a control character");
+            }
+            EXPECT_EQ(c.State, stIdle);
+        }
+    }
+    WaitUntil([] { return false; }, 50);
+    EXPECT_EQ(server.Connections(), 0);
 }
 
 TEST_F(HttpProtocolTest, HeaderValuesWithLineBreaksAreRefused) {
@@ -230,9 +275,10 @@ INSTANTIATE_TEST_SUITE_P(
         // One blank after the colon is assumed: without it a character is lost.
         ResponseCase{"NoBlankAfterColon", "HTTP/1.0 200 OK\r\nContent-Type:text/plain\r\n\r\n", 200,
                      "OK", "ext/plain", -1, ""},
-        ResponseCase{"UnknownVersionIsNoStatusLine", "HTTP/2 200 OK\r\n\r\nx", 0, "", "", -1, "x"},
-        ResponseCase{"ClosedBeforeTheHeaderEnded", "HTTP/1.0 200 OK\r\nContent-Ty", 200, "OK", "",
-                     -1, ""},
+        // Any HTTP/1.x status line is one; another version's is not understood.
+        ResponseCase{"AnyVersionOne", "HTTP/1.2 201 Made\r\n\r\nx", 201, "Made", "", -1, "x"},
+        ResponseCase{"UnknownVersionIsNoStatusLine", "HTTP/2 200 OK\r\n\r\nx", 404,
+                     "HTTP status line not understood", "", -1, ""},
         ResponseCase{"NonNumericLength", "HTTP/1.0 200 OK\r\nContent-Length: lots\r\n\r\nab", 200,
                      "OK", "", -1, "ab"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -358,7 +404,7 @@ TEST_F(HttpProtocolTest, ARedirectionOnTheSameServerReconnectsForTheNewPath) {
     client->Get();
     EXPECT_EQ(server.Connections(), 2);
     EXPECT_EQ(RequestLine(server.Request(1)), "GET /new HTTP/1.0");
-    EXPECT_TRUE(HasLine(server.Request(1), "Host: 127.0.0.1"));
+    EXPECT_TRUE(HasLine(server.Request(1), "Host: 127.0.0.1:" + server.PortText()));
     EXPECT_EQ(Body(), "new page");
     EXPECT_EQ(client->Location, "/new");
     EXPECT_EQ(changes, 1);
@@ -392,7 +438,7 @@ TEST_F(HttpProtocolTest, ARedirectionToAnotherHostGetsItsOwnHostCookieAndNoAutho
     EXPECT_TRUE(HasHeader(first.Request(0), "Authorization"));
     const std::string hop = other.Request(0);
     EXPECT_EQ(RequestLine(hop), "GET /x HTTP/1.0");
-    EXPECT_TRUE(HasLine(hop, "Host: 127.0.0.2"));
+    EXPECT_TRUE(HasLine(hop, "Host: 127.0.0.2:" + other.PortText()));
     EXPECT_TRUE(HasLine(hop, "Cookie: second=2;"));
     EXPECT_FALSE(HasHeader(hop, "Authorization"));
     EXPECT_EQ(askedFor, Base(other, "127.0.0.2") + "/x");
@@ -491,7 +537,7 @@ TEST_F(HttpProtocolTest, ThroughAProxyTheRequestNamesTheWholeURL) {
     EXPECT_EQ(client->ConnectPort(), proxy.PortText());
     const std::string r = proxy.Request(0);
     EXPECT_EQ(RequestLine(r), "GET http://www.example.com:8080/dir/file.htm?x=1 HTTP/1.0");
-    EXPECT_TRUE(HasLine(r, "Host: www.example.com"));
+    EXPECT_TRUE(HasLine(r, "Host: www.example.com:8080"));
     EXPECT_TRUE(HasLine(r, "Authorization: Basic am9lOnB3"));
     EXPECT_TRUE(HasLine(r, "Proxy-Authorization: Basic cHU6cHA="));
     EXPECT_EQ(Body(), "via proxy");

@@ -98,7 +98,7 @@ TEST_F(HttpServersTest, RedirectionsOfTheSameHostRelativeAndToAnotherHost) {
                   lines.end());
     }
     EXPECT_EQ(client->ConnectHost(), "127.0.0.2");
-    EXPECT_EQ(client->HostHeader(), "127.0.0.2");
+    EXPECT_EQ(client->HostHeader(), "127.0.0.2:" + std::to_string(web->Port()));
 }
 
 TEST_F(HttpServersTest, APageThroughTinyproxy) {
@@ -116,6 +116,48 @@ TEST_F(HttpServersTest, APageThroughTinyproxy) {
     client->URL = web->URL("/away");
     client->Get();
     EXPECT_EQ(Body(), web->FileBytes("index.html"));
+}
+
+// A path with a blank goes out escaped on both roads: a real proxy refuses
+// a request line with a bare blank in it.
+TEST_F(HttpServersTest, APathWithABlankArrivesDirectAndThroughTinyproxy) {
+    if (FindProgram("tinyproxy").empty()) GTEST_SKIP() << "tinyproxy is not installed";
+    TinyproxyServer proxy;
+    ASSERT_TRUE(proxy.Running()) << "tinyproxy did not start";
+    web->AddFile("a b.htm", "<html><body>blank in the name</body></html>\n");
+    for (bool viaProxy : {false, true}) {
+        body.Clear();
+        client->URL = web->URL("/a b.htm");
+        client->Proxy = viaProxy ? "127.0.0.1:" + std::to_string(proxy.Port()) : "";
+        client->Get();
+        EXPECT_EQ(client->StatusCode, 200) << viaProxy;
+        EXPECT_EQ(Body(), web->FileBytes("a b.htm")) << viaProxy;
+    }
+}
+
+// A line break in a URL given from outside never reaches the proxy, which
+// would take what follows it for a header line of the client's.
+TEST_F(HttpServersTest, AURLWithALineBreakIsRefusedBeforeTinyproxySeesIt) {
+    if (FindProgram("tinyproxy").empty()) GTEST_SKIP() << "tinyproxy is not installed";
+    TinyproxyServer proxy;
+    ASSERT_TRUE(proxy.Running()) << "tinyproxy did not start";
+    client->Proxy = "127.0.0.1:" + std::to_string(proxy.Port());
+    client->URL = web->URL("/index.html");
+    client->Get();
+    client->URL = web->URL("/index.html HTTP/1.0\r\nX-Injected: 1\r\n\r\nGET /dir/page.html");
+    try {
+        client->Get();
+        FAIL() << "no exception";
+    } catch (const EHttpException& e) {
+        EXPECT_EQ(e.ErrorCode, httperrBadRequestText);
+    }
+    EXPECT_EQ(client->State, stIdle);
+    EXPECT_EQ(client->ConnectHost(), "127.0.0.1");
+    // The client goes on with the next request as before.
+    body.Clear();
+    client->URL = web->URL("/dir/page.html");
+    client->Get();
+    EXPECT_EQ(Body(), web->FileBytes("dir/page.html"));
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 // A scripted HTTP peer on loopback, on a thread of its own: each accepted
 // connection gets the next reply of the script (given raw bytes, split into
-// chunks, with delays, closed early or never answered) and every request is
+// chunks, with delays, closed early, reset or never answered) and every request is
 // recorded exactly as it arrived.
 
 #include <arpa/inet.h>
@@ -31,7 +31,17 @@ struct ScriptedReply {
     bool HoldOpen = false;
     // Read the request body of its Content-Length before answering.
     bool ReadBody = true;
+    // End the connection with a reset instead of a close.
+    bool Reset = false;
 };
+
+// A reply sent in pieces of Size bytes, each after DelayMs.
+inline ScriptedReply Trickle(const std::string& bytes, size_t size, int delayMs) {
+    ScriptedReply r;
+    for (size_t i = 0; i < bytes.size(); i += size) r.Chunks.push_back(bytes.substr(i, size));
+    r.DelayMs = delayMs;
+    return r;
+}
 
 inline ScriptedReply Reply(std::string bytes) {
     ScriptedReply r;
@@ -128,7 +138,12 @@ class ScriptedServer {
                     if (::poll(&q, 1, 20) > 0 && ::recv(fd, b, sizeof b, 0) <= 0) break;
                 }
             }
-            ::shutdown(fd, SHUT_WR);
+            if (reply.Reset) {
+                linger l{1, 0};
+                ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+            } else {
+                ::shutdown(fd, SHUT_WR);
+            }
             ::close(fd);
         }
     }

@@ -2,7 +2,8 @@
 // connections the way the program fetches a document, prints the status, the
 // reason, the content kind and the number of bytes (for http first every
 // response header line, each after "header "), and writes the bytes to
-// OUTFILE when one is given. Exits with 1 when the fetch failed, 2 on wrong use.
+// OUTFILE when one is given and the fetch succeeded (a failed one leaves
+// OUTFILE as it was). Exits with 1 when the fetch failed, 2 on wrong use.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -67,7 +68,7 @@ int main(int argc, char** argv) {
     std::printf("status %d\nreason %s\ncontent type %s\nbytes %lld\n", connection->GetStatusCode(),
                 connection->GetReasonPhrase().c_str(), KindName(connection->GetDocKind()),
                 static_cast<long long>(size));
-    if (argc == 3 && stream) {
+    if (argc == 3 && stream && !failed) {
         try {
             stream->SaveToFile(argv[2]);
         } catch (const Exception& e) {
