@@ -29,6 +29,7 @@ void TcvFrameSet::LoadFromStream(TMemoryStream* stream, ThtmlFileType kind, cons
                                  const std::string& dest) {
     ClearFrames();
     LoadDepth = 0;
+    FramesMade = 0;
     PageURL = url;
     if (kind == HTMLtype && stream &&
         IsFrameSetDocument(skStream, "", nullptr, stream, nullptr, 0, this)) {
