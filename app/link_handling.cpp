@@ -14,23 +14,6 @@ namespace {
 // File names, parameter texts and command lines of a link are at most this long.
 constexpr size_t kMaxLinkText = 255;
 
-std::string PercentDecoded(const std::string& s) {
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '%' && i + 2 < s.size() &&
-            std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
-            std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
-            out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else if (s[i] == '+') {
-            out += ' ';
-        } else {
-            out += s[i];
-        }
-    }
-    return out;
-}
-
 bool LocalOrigin(const std::string& url) {
     const std::string p = LowerCase(ExtractProtocol(url));
     return p == "file" || p == "res" || p == "zip";
@@ -84,7 +67,7 @@ std::string MailtoWithoutAttachments(const std::string& URL) {
         size_t end = URL.find('&', start);
         if (end == std::string::npos) end = URL.size();
         const std::string pair = URL.substr(start, end - start);
-        const std::string name = LowerCase(PercentDecoded(pair.substr(0, pair.find('='))));
+        const std::string name = LowerCase(PercentDecodedQuery(pair.substr(0, pair.find('='))));
         if (!pair.empty() && name.rfind("attach", 0) != 0) {
             kept += kept.empty() ? "" : "&";
             kept += pair;
@@ -96,7 +79,7 @@ std::string MailtoWithoutAttachments(const std::string& URL) {
 
 std::string SuggestedDownloadName(const std::string& URL) {
     std::string path = URL.substr(0, URL.find_first_of("?#"));
-    std::string name = PercentDecoded(path.substr(path.find_last_of("/\\") + 1));
+    std::string name = PercentDecodedPath(path.substr(path.find_last_of("/\\") + 1));
     // An escaped slash must not make a folder of the name.
     const size_t slash = name.find_last_of("/\\");
     if (slash != std::string::npos) name = name.substr(slash + 1);

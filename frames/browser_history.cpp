@@ -109,7 +109,10 @@ void TcvFrame::InitHistory(const std::string& url, int position) {
     FrameHistory.InsertObject(0, url, NestedSet);
     FramePositions.Insert(0, NewPosition(position));
     FrameHistoryIndex = 0;
-    if (PageSet) PageSet->RebuildFrameList();
+    // A frame's first document arrives inside a load, which builds the
+    // page's frame list once when it ends; rebuilding it for every frame
+    // would cost the square of the frames.
+    if (PageSet && PageSet->LoadDepth == 0) PageSet->RebuildFrameList();
     if (Browser->OnHistoryChange) Browser->OnHistoryChange(Browser);
 }
 

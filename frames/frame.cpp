@@ -126,6 +126,7 @@ TcvFrame::TcvFrame(TcvSubFrameSet* owner, const TAttributeList* attributes, TcvF
     DocCharset = owner->DocCharset;
     ParentSet = owner;
     PageSet = pageSet;
+    if (pageSet) ++pageSet->FramesMade;
     SetBevelInner(bvNone);
     SetOuterBevel();
     if (attributes) {
@@ -372,17 +373,50 @@ void TcvFrame::LoadErrorDocument(bool cut) {
     ContentViewer->LoadHTMLFromBuffer(text.data(), static_cast<int>(text.size()));
 }
 
+void TcvFrame::StayEmpty() {
+    OnMouseDown = Browser->OnMouseDown;
+    OnMouseMove = Browser->OnMouseMove;
+    OnMouseUp = Browser->OnMouseUp;
+}
+
+bool TcvFrame::IsAncestorDocument(const std::string& url) const {
+    std::string doc, dest;
+    SplitDest(url, doc, dest);
+    auto same = [&](const std::string& other) {
+        std::string otherDoc;
+        SplitDest(other, otherDoc, dest);
+        return SameDocumentURL(doc, otherDoc);
+    };
+    for (TComponent* at = ParentSet; at; at = at->Owner()) {
+        if (auto* enclosing = dynamic_cast<TcvFrame*>(at)) {
+            if (same(enclosing->SourceURL)) return true;
+        } else if (dynamic_cast<TcvFrameSet*>(at)) {
+            break;
+        }
+    }
+    return PageSet && same(PageSet->PageURL);
+}
+
 void TcvFrame::LoadContent() {
     if (!PageSet) return;
     // Frames nested this deep stay empty panels whose mouse goes to the browser.
     if (PageSet->LoadDepth >= 4) {
-        OnMouseDown = Browser->OnMouseDown;
-        OnMouseMove = Browser->OnMouseMove;
-        OnMouseUp = Browser->OnMouseUp;
+        StayEmpty();
         return;
     }
     // A frame without a source (a filler) stays empty as well.
     if (!DocStream && SourceURL.empty()) return;
+    // Only the one frame of a page of one document comes with its stream.
+    const bool requested = !DocStream;
+    if (requested) {
+        // A frame showing a document it lies in would nest it again, down
+        // to the depth limit; it stays empty. So does every frame past the
+        // load's budget.
+        if (IsAncestorDocument(SourceURL) || PageSet->FramesMade > TcvFrameSet::MaxFramesPerLoad) {
+            StayEmpty();
+            return;
+        }
+    }
     TCorvessa::LoadScope scope(Browser);
     ++PageSet->LoadDepth;
     TcvFrameSet* pageSet = PageSet;
@@ -394,8 +428,12 @@ void TcvFrame::LoadContent() {
         }
         BaseURL = GetURLBase(SourceURL);
         if (!DocStream) throw EInOutError("Can't load: " + SourceURL);
-        if (DocKind == HTMLtype &&
-            IsFrameSetDocument(skStream, "", nullptr, DocStream, nullptr, 0, this)) {
+        // Sent on to a document it lies in, the frame stays empty too.
+        if (requested && IsAncestorDocument(SourceURL)) {
+            DocStream = nullptr;
+            StayEmpty();
+        } else if (DocKind == HTMLtype &&
+                   IsFrameSetDocument(skStream, "", nullptr, DocStream, nullptr, 0, this)) {
             MakeNestedSet();
             ParseIntoNestedSet();
             InitHistory(SourceURL, 0);
@@ -548,6 +586,8 @@ void TcvFrame::LoadURL(const std::string& url, const std::string& dest, const st
             NestedSet = nullptr;
             if (oldSet) oldSet->LeavePageLists();
             if (isFrameset) {
+                // The frames of the new set get the budget of a page load.
+                PageSet->FramesMade = 0;
                 MakeNestedSet();
                 ParseIntoNestedSet();
                 Browser->AddVisited(url);

@@ -144,6 +144,10 @@ class TcvFrame : public TcvFrameBase {
 
   private:
     void CreateViewer();
+    // A frame that loads nothing: an empty panel whose mouse goes to the browser.
+    void StayEmpty();
+    // Whether url is the document of a frame or page this frame lies inside.
+    bool IsAncestorDocument(const std::string& url) const;
     void LoadErrorDocument(bool cut);
     void MakeNestedSet();
     void ParseIntoNestedSet();
@@ -267,6 +271,11 @@ class TcvFrameSet : public TcvSubFrameSet {
     int LastInnerWidth = 0;
     int LastInnerHeight = 0;
     int LoadDepth = 0;
+    // Frames made by the load under way; frames made past MaxFramesPerLoad
+    // stay empty, so a page that nests itself under ever new names cannot
+    // grow without end.
+    int FramesMade = 0;
+    static constexpr int MaxFramesPerLoad = 256;
     TQuellon* FocusedViewer = nullptr;
 
   protected:

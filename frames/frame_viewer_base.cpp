@@ -200,9 +200,10 @@ void TptBase::SetVisitedMaxCount(int value) {
         return;
     }
     Visited.Clear();
+    // The links of the shown documents lose their visited colour at once.
     ForEachViewer([](TQuellon* viewer) {
         viewer->VisitedList.Clear();
-        viewer->Invalidate();
+        viewer->ClearVisitedMarks();
     });
     Invalidate();
 }
@@ -259,6 +260,16 @@ void TptBase::SetOnRightClick(TRightClickEvent handler) {
 void TptBase::SetOnMouseDouble(TMouseEvent handler) {
     onMouseDouble_ = std::move(handler);
     ForEachViewer([&](TQuellon* v) { v->OnMouseDouble = onMouseDouble_; });
+}
+
+void TptBase::SetOnPrintHeader(TPagePrinted handler) {
+    onPrintHeader_ = std::move(handler);
+    ForEachViewer([&](TQuellon* v) { v->OnPrintHeader = onPrintHeader_; });
+}
+
+void TptBase::SetOnPrintFooter(TPagePrinted handler) {
+    onPrintFooter_ = std::move(handler);
+    ForEachViewer([&](TQuellon* v) { v->OnPrintFooter = onPrintFooter_; });
 }
 
 void TptBase::SetOnMeta(TMetaType handler) {

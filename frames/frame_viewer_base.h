@@ -125,9 +125,9 @@ class TptBase : public TPellatineBase {
     const TMouseEvent& OnMouseDouble() const { return onMouseDouble_; }
     void SetOnMouseDouble(TMouseEvent handler);
     const TPagePrinted& OnPrintHeader() const { return onPrintHeader_; }
-    void SetOnPrintHeader(TPagePrinted handler) { onPrintHeader_ = std::move(handler); }
+    void SetOnPrintHeader(TPagePrinted handler);
     const TPagePrinted& OnPrintFooter() const { return onPrintFooter_; }
-    void SetOnPrintFooter(TPagePrinted handler) { onPrintFooter_ = std::move(handler); }
+    void SetOnPrintFooter(TPagePrinted handler);
     const TMetaType& OnMeta() const { return onMeta_; }
     void SetOnMeta(TMetaType handler);
     const TPanelCreateEvent& OnPanelCreate() const { return onPanelCreate_; }

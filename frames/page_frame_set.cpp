@@ -29,6 +29,7 @@ void TcvFrameSet::LoadFromStream(TMemoryStream* stream, ThtmlFileType kind, cons
                                  const std::string& dest) {
     ClearFrames();
     LoadDepth = 0;
+    FramesMade = 0;
     PageURL = url;
     if (kind == HTMLtype && stream &&
         IsFrameSetDocument(skStream, "", nullptr, stream, nullptr, 0, this)) {
@@ -53,12 +54,18 @@ void TcvFrameSet::LoadFromStream(TMemoryStream* stream, ThtmlFileType kind, cons
     frame->DocKind = kind;
     frame->Anchor = dest;
     FinishFrameSet();
+    // The parse results name the last document read anywhere: for a text or
+    // picture no frameset test ran, so they may be the previous page's BASE.
+    if (kind != HTMLtype) {
+        DocBase.clear();
+        DocBaseTarget.clear();
+    }
     LastInnerWidth = LastInnerHeight = -1;
     FrameSetResize();
     frame->LoadContent();
     RebuildFrameList();
     PageTitle = ParsedTitle();
-    DocBaseTarget = ParsedBaseTarget();
+    if (kind == HTMLtype) DocBaseTarget = ParsedBaseTarget();
 }
 
 void TcvFrameSet::FinishFrameSet() {

@@ -14,36 +14,11 @@ void ReplaceAll(std::string& s, const std::string& what, const std::string& with
     while ((p = s.find(what)) != std::string::npos) s.replace(p, what.size(), with);
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// Decodes %XX escapes until none is left, the way a file name is decoded
-// before it is opened ("%252e" ends as ".").
-std::string DecodeFully(std::string s) {
-    for (;;) {
-        bool changed = false;
-        for (size_t p = s.find('%'); p != std::string::npos; p = s.find('%', p + 1)) {
-            if (p + 2 >= s.size()) break;
-            const int high = HexDigit(s[p + 1]);
-            const int low = HexDigit(s[p + 2]);
-            if (high < 0 || low < 0 || (high == 0 && low == 0)) continue;
-            s[p] = static_cast<char>(high * 16 + low);
-            s.erase(p + 1, 2);
-            changed = true;
-        }
-        if (!changed) return s;
-    }
-}
-
-// A path segment that, once its escapes are decoded, is "." or ".." or holds a
-// separator is replaced by its decoded form, so that the parent-segment rule
-// sees what the file system will see and the root stays the limit. Other
-// segments keep their escapes untouched.
-void DecodeStructuralSegments(std::string& s, size_t from) {
+// A path segment written with escapes that stands for "." or ".." ("%2e",
+// ".%2E") is written plainly, so that the parent-segment rule sees it and the
+// root stays the limit. Every other segment keeps its escapes as written: an
+// escaped "/" or "?" is part of a name, not a separator or a query.
+void UnescapeDotSegments(std::string& s, size_t from) {
     const size_t query = s.find('?', from);
     const size_t end = query == std::string::npos ? s.size() : query;
     std::string out;
@@ -52,11 +27,9 @@ void DecodeStructuralSegments(std::string& s, size_t from) {
         size_t slash = s.find('/', start);
         if (slash == std::string::npos || slash > end) slash = end;
         std::string segment = s.substr(start, slash - start);
-        if (segment.find('%') != std::string::npos || segment.find('\\') != std::string::npos) {
-            std::string decoded = DecodeFully(segment);
-            std::replace(decoded.begin(), decoded.end(), '\\', '/');
-            if (decoded == "." || decoded == ".." || decoded.find('/') != std::string::npos)
-                segment = decoded;
+        if (segment.find('%') != std::string::npos) {
+            const std::string decoded = PercentDecodedPath(segment);
+            if (decoded == "." || decoded == "..") segment = decoded;
         }
         out += segment;
         if (slash == end) break;
@@ -97,7 +70,7 @@ std::string CombineURL(const std::string& base, const std::string& relative) {
     else
         result = b + rel;
 
-    DecodeStructuralSegments(result, root);
+    UnescapeDotSegments(result, root);
 
     // Parent segments: each takes its preceding segment with it, but none
     // reaches above the root.

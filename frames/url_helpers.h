@@ -16,7 +16,8 @@ std::string GetURLBase(const std::string& url);
 
 // Relative resolved against Base. Relative is taken as relative even when it
 // is a full URL: callers test IsFullURL first. "/../" never climbs above the
-// root, also when it is written with escapes ("%2e%2e").
+// root, also when it is written with escapes ("%2e%2e"); every other escape
+// stays as written.
 std::string CombineURL(const std::string& base, const std::string& relative);
 
 // The URL completed to a full "http" URL when it lacks a scheme, "/./"

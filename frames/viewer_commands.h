@@ -5,9 +5,8 @@
 class TQuellon;
 
 // The commands the browser routes to one viewer, over what the viewer
-// control offers: its document's selection, clipboard copy and printing.
-// Finding and selecting all are not the viewer's yet: until they are, they do
-// nothing and find nothing.
+// control offers: its document's selection, clipboard copy, select-all, find
+// and printing.
 namespace viewer_commands {
 
 // Signed: negative when the selection was made backwards.

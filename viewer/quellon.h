@@ -261,6 +261,8 @@ class TQuellon : public TWinControl {
     const std::string& GetLinkTarget() const { return CurrentLinkTarget; }
     TList* GetFormControlList() const { return Document->FormControls.get(); }
     TList* GetLinkList() const { return Document->LinkList.get(); }
+    // Every link of the document drawn as not visited again; the viewer repaints.
+    void ClearVisitedMarks();
 
     // (index of the top block << 16) | pixel offset into it.
     int GetPosition() const;
@@ -413,6 +415,9 @@ class TQuellon : public TWinControl {
     // A picture is shown as a document holding just that picture.
     void ParseImageDocument(const std::string& text);
     void CheckVisitedLinks();
+    // A link's full name as the visited list holds it: the loaded file and the
+    // link for a jump inside the document, else the link's expanded name.
+    std::string LinkFullName(const std::string& link);
     void PushHistoryEntry(const std::string& oldFile, const std::string& oldTitle, int oldPosition,
                           ThtmlFileType oldType);
     void AddVisited(const std::string& url);

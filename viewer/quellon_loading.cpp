@@ -135,21 +135,19 @@ void TQuellon::ReportMetaRefresh() {
         OnMetaRefresh(this, MetaRefreshDelay, MetaRefreshURL);
 }
 
-namespace {
-// A link's full name as the visited list holds it.
-std::string FullLinkName(const std::string& url, const std::string& loadedFile) {
-    if (url.empty() || url[0] == '#') return loadedFile + url;
-    if (url[0] == '/' || url.find("://") != std::string::npos || url.find(':') == 1) return url;
-    return ExtractFilePath(loadedFile) + url;
+std::string TQuellon::LinkFullName(const std::string& link) {
+    if (!link.empty() && link[0] == '#') return LoadedFile + link;
+    std::string full;
+    ExpandName(link, full);
+    return full;
 }
-}  // namespace
 
 void TQuellon::CheckVisitedLinks() {
     if (visitedMaxCount_ == 0 || !Document->LinkList) return;
     TList& links = *Document->LinkList;
     for (int i = 0; i < links.Count(); ++i) {
         auto* run = static_cast<TFontObj*>(links.Items(i));
-        const std::string full = FullLinkName(run->GetUrl(), LoadedFile);
+        const std::string full = LinkFullName(run->GetUrl());
         for (int j = 0; j < VisitedList.Count(); ++j)
             if (CompareText(VisitedList.Strings(j), full) == 0) {
                 run->SetVisited(true);

@@ -485,6 +485,10 @@ void TQuellon::SetVisitedMaxCount(int value) {
         return;
     }
     VisitedList.Clear();
+    ClearVisitedMarks();
+}
+
+void TQuellon::ClearVisitedMarks() {
     if (TList* links = Document->LinkList.get()) {
         for (int i = 0; i < links->Count(); ++i)
             static_cast<TFontObj*>(links->Items(i))->SetVisited(false);
@@ -506,12 +510,7 @@ void TQuellon::AddVisited(const std::string& url) {
             auto* run = static_cast<TFontObj*>(links->Items(i));
             const std::string& link = run->GetUrl();
             if (link.empty()) continue;
-            std::string full;
-            if (link[0] == '#')
-                full = LoadedFile + link;
-            else
-                ExpandName(link, full);
-            if (CompareText(full, url) == 0) run->SetVisited(true);
+            if (CompareText(LinkFullName(link), url) == 0) run->SetVisited(true);
         }
         Invalidate();
     }

@@ -116,6 +116,17 @@ int IndentManagerBasic::LowestFloatBottom() const {
     return std::max({0, left_.FloatBottom, right_.FloatBottom});
 }
 
+int IndentManagerBasic::NextFloatEndBelow(int y) const {
+    int next = INT_MAX;
+    for (const TFreeList* list : {&LeftIndents, &RightIndents})
+        for (int i = 0; i < list->Count(); ++i) {
+            const auto* rec = static_cast<const IndentRec*>(list->Items(i));
+            if (rec->LevelId == 0 && rec->TopY <= y && y < rec->BottomY)
+                next = std::min(next, rec->BottomY);
+        }
+    return next == INT_MAX ? y : next;
+}
+
 void IndentManagerBasic::FloatBottoms(int& leftBottom, int& rightBottom) const {
     Sync();
     leftBottom = std::max(-1, left_.FloatBottom) + 1;

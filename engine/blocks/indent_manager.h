@@ -48,6 +48,9 @@ class IndentManagerBasic : public TObject {
     int LeftEdgeAt(int y) const;
     int RightEdgeAt(int y) const;
     int LowestFloatBottom() const;
+    // The first Y below y at which a float covering y ends, on either side;
+    // y itself when no float covers it.
+    int NextFloatEndBelow(int y) const;
     void FloatBottoms(int& leftBottom, int& rightBottom) const;
     int BottomInsideLevel() const;
     void SetListLevel(int y, int level);

@@ -76,12 +76,13 @@ void TDocumentBuilder::ReadTextAreaContent(TTextAreaFormControlObj& control) {
             line.clear();
             r_.ReadCharSkipComments();
         } else if (ch == '<') {
-            // "<" and what follows up to a blank, a line end or ">": only
-            // "</textarea" ends; any other stays text as typed.
+            // "<" and what follows up to a blank, a tab, a line end, ">" or the
+            // end: only "</textarea" ends; any other stays text as typed, a
+            // further "<" included ("<</textarea" does not end).
             std::string piece(1, '<');
             r_.ReadCharSkipComments();
             while (r_.CurrentChar != ' ' && r_.CurrentChar != '\t' && r_.CurrentChar != '\r' &&
-                   r_.CurrentChar != '>' && r_.CurrentChar != EofChar && r_.CurrentChar != '<') {
+                   r_.CurrentChar != '>' && r_.CurrentChar != EofChar) {
                 piece += static_cast<char>(r_.CurrentChar);
                 r_.ReadCharSkipComments();
             }

@@ -2,23 +2,18 @@
 
 #include <algorithm>
 
-static int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+#include "platform/runtime/sysutils.h"
 
 // Decodes %XX escapes one at a time, each time searching again from the start,
 // so a "%" that an escape produced is decoded in turn. A "%" in first place,
 // one with fewer than two characters after it, or one that is not followed by
 // two hexadecimal digits ends the decoding. So does "%00": a NUL byte would
 // cut the name short wherever it is handed on as a C string.
-static void DecodeEscapes(std::string& s) {
+static void DecodeEscapesRescanningFromTheStart(std::string& s) {
     size_t p = s.find('%');
     while (p != std::string::npos && p > 0 && p + 2 < s.size()) {
-        const int high = HexDigit(s[p + 1]);
-        const int low = HexDigit(s[p + 2]);
+        const int high = HexDigitValue(s[p + 1]);
+        const int low = HexDigitValue(s[p + 2]);
         if (high < 0 || low < 0) break;
         const int code = high * 16 + low;
         if (code == 0) break;
@@ -34,12 +29,9 @@ static bool IsAsciiLetter(char c) {
 
 std::string UrlToFileName(const std::string& s) {
     std::string result = s;
-    DecodeEscapes(result);
+    DecodeEscapesRescanningFromTheStart(result);
     if (result.find('/') != std::string::npos) {
-        std::string lower = result;
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
-            return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-        });
+        const std::string lower = LowerCase(result);
         size_t at = lower.find("file:///");
         if (at != std::string::npos) {
             // "file:///home/a" keeps the slash that makes it absolute; only a

@@ -301,6 +301,9 @@ class TSection : public TSectionBase {
     struct PaintPass;
     void FinishLine(LayoutPass& pass, int n);
     int ClearSpace(const IndentManager& indents, int y) const;
+    // Whether the first fit characters from p hold the line's first word
+    // whole (or the line starts with no word at all).
+    bool FirstWordFits(int p, int fit, int last) const;
     void DrawLine(PaintPass& pass, int index);
     void DrawListMarker(PaintPass& pass, const LineRec& line);
     void DrawTextRuns(PaintPass& pass, LineRec& line);

@@ -295,6 +295,20 @@ int TSection::CharIndexAtX(TCanvas* canvas, int x, int start, int max) {
 
 // ---- Layout -----------------------------------------------------------------
 
+bool TSection::FirstWordFits(int p, int fit, int last) const {
+    // Only a line that starts with text has a first word; floats and
+    // controls at its start are placed as before.
+    if (IsObjectCode(Buff[p]) || IsControlCode(Buff[p])) return true;
+    if (fit <= 0) return false;
+    const int t = p + fit - 1;
+    if (Buff[t] == ' ' || t >= last) return true;
+    if (Buff[t + 1] == FormControlChar || Buff[t + 1] == ObjectChar) return true;
+    if (IsBreakOpportunity(Buff[t + 1])) return true;
+    for (int b = t; b > p; --b)
+        if (IsBreakOpportunity(Buff[b])) return true;
+    return false;
+}
+
 int TSection::ClearSpace(const IndentManager& indents, int y) const {
     if (ClearAttr == 0) return 0;
     // FloatBottoms answers the lowest float's bottom plus one, hence the - 1.
@@ -375,9 +389,28 @@ int TSection::Layout(TCanvas* canvas, int y, IndentManager& indents, int& maxWid
         const int width = IsPreformatted()
                               ? PreformattedWidth
                               : indents.RightEdgeAt(pass.y) - indents.LeftEdgeAt(pass.y);
+        const size_t floatsBefore = pass.floats.size();
+        const int fit =
+            FitCharsToWidth(canvas, width, pass.p, n, pass.y, indents, pass.maxImgHt, pass.floats);
+        // A first word that does not fit beside the floats would be written
+        // across them: the line moves down below the float that narrows it.
+        if (fit < n && !IsPreformatted() && !FirstWordFits(pass.p, fit, last)) {
+            const int below = std::min(indents.NextFloatEndBelow(pass.y), MaxPageExtent);
+            if (below > pass.y) {
+                pass.floats.resize(floatsBefore);
+                LineRec spacer;
+                spacer.LineHt = below - pass.y;
+                spacer.LineImgHt = spacer.LineHt;
+                spacer.Start = pass.p;
+                spacer.LineIndent = indents.LeftEdgeAt(pass.y);
+                AddLine(spacer);
+                SectionHeight = AddPixels(SectionHeight, spacer.LineHt);
+                pass.y = AddPixels(pass.y, spacer.LineHt);
+                continue;
+            }
+        }
         // Every line holds at least one character.
-        const int c = std::max(1, FitCharsToWidth(canvas, width, pass.p, n, pass.y, indents,
-                                                  pass.maxImgHt, pass.floats));
+        const int c = std::max(1, fit);
         // The rest fits on this line.
         if (c >= n) {
             FinishLine(pass, n);

@@ -148,3 +148,38 @@ std::string TrimRight(const std::string& s) {
 std::string Trim(const std::string& s) {
     return TrimLeft(TrimRight(s));
 }
+
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+namespace {
+std::string PercentDecoded(const std::string& s, bool plusIsBlank) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%' && i + 2 < s.size()) {
+            const int high = HexDigitValue(s[i + 1]);
+            const int low = HexDigitValue(s[i + 2]);
+            if (high >= 0 && low >= 0 && (high | low) != 0) {
+                out += static_cast<char>(high * 16 + low);
+                i += 2;
+                continue;
+            }
+        }
+        out += plusIsBlank && s[i] == '+' ? ' ' : s[i];
+    }
+    return out;
+}
+}  // namespace
+
+std::string PercentDecodedPath(const std::string& s) {
+    return PercentDecoded(s, false);
+}
+
+std::string PercentDecodedQuery(const std::string& s) {
+    return PercentDecoded(s, true);
+}

@@ -27,6 +27,16 @@ std::string LowerCase(const std::string& s);
 int CompareText(const std::string& a, const std::string& b);
 bool SameText(const std::string& a, const std::string& b);
 
+// The value of a hexadecimal digit (either case), or -1.
+int HexDigitValue(char c);
+// Percent escapes ("%" and two hexadecimal digits) decoded once, left to
+// right: what an escape gives is not read again. A "%" without two digits
+// after it stays as written, and so does "%00" (a NUL would cut the text
+// short wherever it is handed on). In a path "+" is a plus sign.
+std::string PercentDecodedPath(const std::string& s);
+// The same for the names and values of a query, where "+" stands for a blank.
+std::string PercentDecodedQuery(const std::string& s);
+
 // Removes characters with codes up to 32 from the ends.
 std::string Trim(const std::string& s);
 std::string TrimLeft(const std::string& s);

@@ -169,10 +169,15 @@ TEST(LinkRulesText, ParameterTextIsCutAt255) {
 
 TEST(LinkRulesText, TheSuggestedNameStaysInTheFolder) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"http://h/dl/setup.exe", "setup.exe"}, {"http://h/data.zip?session=1&x=/etc", "data.zip"},
-        {"http://h/a.zip#frag", "a.zip"},       {"http://h/..%2F..%2Fevil.exe", "evil.exe"},
-        {"http://h/x/%2e%2e", "download"},      {"http://h/", "download"},
+        {"http://h/dl/setup.exe", "setup.exe"},
+        {"http://h/data.zip?session=1&x=/etc", "data.zip"},
+        {"http://h/a.zip#frag", "a.zip"},
+        {"http://h/..%2F..%2Fevil.exe", "evil.exe"},
+        {"http://h/x/%2e%2e", "download"},
+        {"http://h/", "download"},
         {"http://h/a%0Ab.zip", "ab.zip"},
+        // A path's "+" is a plus sign, not a blank.
+        {"http://h/c++%20kit.zip", "c++ kit.zip"},
     };
     for (const auto& [url, name] : cases) EXPECT_EQ(SuggestedDownloadName(url), name) << url;
 }

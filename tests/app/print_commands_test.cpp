@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -47,14 +49,20 @@ class PrintCommands : public AppTest {
         AppTest::TearDown();
         RestoreSystemPrinters();
     }
-    void OpenLongEntry(const std::string& title) {
+    // The page is shown from pageFolder when one is given, else from the lexicon folder.
+    void OpenLongEntry(const std::string& title, const std::string& pageFolder = "") {
         std::string page = "<html><head>" + (title.empty() ? "" : "<title>" + title + "</title>") +
                            "</head><body>";
         for (int i = 1; i <= 60; ++i) page += "<p>Zeile " + std::to_string(i) + "\n";
         WriteFile("lang.htm", page + "</body></html>");
         WriteFile("index.idx", "Lang,lang.htm\r\n");
+        std::string file = folder + "/lang.htm";
+        if (!pageFolder.empty()) {
+            std::filesystem::copy_file(file, pageFolder + "/l.htm");
+            file = pageFolder + "/l.htm";
+        }
         Start({folder});
-        form->OpenEntryURL("file://" + folder + "/lang.htm");
+        form->OpenEntryURL("file://" + file);
         Application->ProcessMessages();
     }
     // The header band: 2 cm less the printer's band of 10 pixels.
@@ -128,12 +136,20 @@ TEST_F(PrintCommands, ARangeOfPages) {
 }
 
 TEST_F(PrintCommands, WithoutATitleTheHeaderHasOnlyTheAddress) {
-    OpenLongEntry("");
+    // The address is right-aligned: it has the same short length wherever the
+    // temporary folder lies, so it never reaches the title's place.
+    char name[] = "/tmp/lxXXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    const std::string shortFolder = name;
+    OpenLongEntry("", shortFolder);
+    ASSERT_EQ(form->Corvessa->GetActiveViewer()->GetCurrentFile(),
+              "file://" + shortFolder + "/l.htm");
     SetPrintDialogHook([](TPrintDialog&) { return true; });
     form->Print1->Click();
+    std::filesystem::remove_all(shortFolder);
     ASSERT_EQ(PrintedJobs().size(), 1u);
     const TPrintedPage& page = PrintedJobs()[0].Pages.at(0);
-    EXPECT_LT(InkColumns(page, 40, Margin, 0, 100).first, 0);
+    EXPECT_LT(InkColumns(page, 40, Margin, 0, 300).first, 0);
     EXPECT_NEAR(InkColumns(page, 40, Margin, 300, 600).second, 549, 2);
 }
 

@@ -121,6 +121,10 @@ TEST_F(FormsTest, TextAreaContentIsReadRawLineByLine) {
         {"<textarea>x</TEXTAREA >after", {"x"}},
         {"<pre>p <textarea>one\ntwo</textarea> q</pre>", {"one", "two"}},
         {"<textarea>never ended", {"never ended"}},
+        // A "<" token runs on over a second "<": this one is not the end tag.
+        {"<textarea>a<</textarea>b</textarea>after", {"a<</textarea>b"}},
+        {"<textarea>a<<b> c</textarea>", {"a<<b> c"}},
+        {"<textarea>x<y", {"x<y"}},
     };
     for (const Case& c : cases) {
         doc.Clear();

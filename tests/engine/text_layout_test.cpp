@@ -186,15 +186,18 @@ TEST_F(TextLayoutTest, Alignment) {
 
 TEST_F(TextLayoutTest, AnOverlongWordStartsAtTheLeftEdgeWhateverTheAlignment) {
     // Centred and right-aligned words wider than the room must not start left
-    // of their cell (or of the float that narrows it).
+    // of their cell. Beside a float that leaves it too little room, the word
+    // goes below the float first, and overflows from the cell's edge there.
     for (int justify : {1, 2, 3}) {
         for (int band : {0, 40}) {
             TSection* block = Paragraph("Donaudampfschifffahrtsgesellschaft", justify);
             StartCell(band + W("Donau"));
             if (band) doc.Indents->AddFloat(0, band, 1000, 1);
             LayOut(*block);
-            ASSERT_EQ(block->Lines.Count(), 1);
-            EXPECT_EQ(block->Line(0)->LineIndent, band) << "justify " << justify;
+            ASSERT_EQ(block->Lines.Count(), band ? 2 : 1);
+            const LineRec* word = block->Line(block->Lines.Count() - 1);
+            EXPECT_EQ(word->LineIndent, 0) << "justify " << justify;
+            if (band) EXPECT_EQ(block->Line(0)->LineHt, 1000) << "justify " << justify;
         }
     }
 }

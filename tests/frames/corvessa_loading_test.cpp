@@ -185,6 +185,23 @@ TEST_F(Loading, ATextDocumentIsAOneFramePage) {
     EXPECT_EQ(browser->GetViewers(0)->GetCurrentFile(), "proto://h/a.txt");
 }
 
+TEST_F(Loading, ATextOrPicturePageDoesNotKeepThePreviousBase) {
+    host.Serve("proto://h/based.htm",
+               "<HTML><HEAD><BASE HREF=\"proto://elsewhere/x/\" TARGET=\"right\"></HEAD>"
+               "<BODY><P>x</BODY></HTML>");
+    host.Serve("proto://h/a.txt", "plain text", TEXTtype);
+    host.Serve("proto://h/a.gif", "GIF89a", ImgType);
+    for (const char* url : {"proto://h/a.txt", "proto://h/a.gif"}) {
+        SCOPED_TRACE(url);
+        browser->LoadURL("proto://h/based.htm");
+        ASSERT_EQ(browser->GetViewers(0)->GetBase(), "proto://elsewhere/x/");
+        browser->LoadURL(url);
+        EXPECT_EQ(browser->CurrentSet->DocBase, "");
+        EXPECT_EQ(browser->CurrentSet->DocBaseTarget, "");
+        EXPECT_EQ(browser->GetViewers(0)->GetBase(), "");
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "engine/text/font_runs.h"
 #include "frame_host.h"
+#include "images/display_setup.h"
 
 namespace {
 
@@ -76,7 +78,11 @@ TEST_F(ViewerBase, EventsAreSetOnEveryViewer) {
     browser->SetOnMeta([](TObject*, const std::string&, const std::string&, const std::string&) {});
     browser->SetOnImageClick([](TObject*, TObject*, TMouseButton, TShiftState, int, int) {});
     browser->SetOnImageOver([](TObject*, TObject*, TShiftState, int, int) {});
+    browser->SetOnPrintHeader([](TObject*, TCanvas*, int, int, int, bool&) {});
+    browser->SetOnPrintFooter([](TObject*, TCanvas*, int, int, int, bool&) {});
     for (TQuellon* v : {a, b}) {
+        EXPECT_TRUE(static_cast<bool>(v->OnPrintHeader));
+        EXPECT_TRUE(static_cast<bool>(v->OnPrintFooter));
         EXPECT_TRUE(static_cast<bool>(v->OnScript()));
         EXPECT_TRUE(static_cast<bool>(v->OnMeta));
         EXPECT_TRUE(static_cast<bool>(v->OnImageClick));
@@ -87,6 +93,7 @@ TEST_F(ViewerBase, EventsAreSetOnEveryViewer) {
     browser->LoadURL("proto://h/c.htm");
     EXPECT_TRUE(static_cast<bool>(browser->GetViewers(0)->OnImageClick));
     EXPECT_TRUE(static_cast<bool>(browser->GetViewers(0)->OnImageOver));
+    EXPECT_TRUE(static_cast<bool>(browser->GetViewers(0)->OnPrintHeader));
 }
 
 TEST_F(ViewerBase, TheBusyStateCombinesTheBrowserAndItsViewers) {
@@ -186,6 +193,32 @@ TEST_F(ViewerBase, VisitedMaxCountKeepsTheNewestAndZeroEmptiesTheList) {
     EXPECT_EQ(browser->Visited.Count(), 0);
 }
 
+TEST_F(ViewerBase, VisitedMaxCountOfZeroShowsEveryLinkNotVisited) {
+    // Both frames link to c.htm, which has been visited.
+    host.Serve("proto://h/links.htm",
+               "<FRAMESET COLS=\"*,*\"><FRAME SRC=\"la.htm\"><FRAME SRC=\"lb.htm\"></FRAMESET>");
+    host.Serve("proto://h/la.htm", Page("LA", "<A HREF=\"c.htm\">c</A> <A HREF=\"d.htm\">d</A>"));
+    host.Serve("proto://h/lb.htm", Page("LB", "<A HREF=\"c.htm\">c</A>"));
+    browser->LoadURL("proto://h/links.htm");
+    browser->AddVisited("proto://h/c.htm");
+    // A reload marks the links visited.
+    browser->Reload();
+    ASSERT_EQ(browser->GetViewerCount(), 2);
+    auto marks = [&] {
+        std::vector<bool> out;
+        for (int v = 0; v < browser->GetViewerCount(); ++v) {
+            TList* links = browser->GetViewers(v)->GetLinkList();
+            for (int i = 0; links && i < links->Count(); ++i)
+                out.push_back(static_cast<TFontObj*>(links->Items(i))->Visited);
+        }
+        return out;
+    };
+    ASSERT_EQ(marks(), (std::vector<bool>{true, false, true}));
+    browser->SetVisitedMaxCount(-5);
+    EXPECT_EQ(marks(), (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(browser->Visited.Count(), 0);
+}
+
 TEST_F(ViewerBase, HistoryMaxCountIgnoresNegativeAndUnchangedValues) {
     browser->SetHistoryMaxCount(-1);
     EXPECT_EQ(browser->HistoryMaxCount(), 0);
@@ -193,12 +226,39 @@ TEST_F(ViewerBase, HistoryMaxCountIgnoresNegativeAndUnchangedValues) {
     EXPECT_EQ(browser->HistoryMaxCount(), 7);
     EXPECT_EQ(a->HistoryMaxCount(), 7);
     EXPECT_EQ(b->HistoryMaxCount(), 7);
+    // Frame a goes on to b.htm and c.htm: its history holds three entries.
+    host.Serve("proto://h/c.htm", Page("C", "<P>c"));
+    TcvFrame* frame = Frames()[0];
+    frame->LoadURL("proto://h/b.htm", "", "", true, true, false);
+    frame->LoadURL("proto://h/c.htm", "", "", true, true, false);
+    const int entries = frame->FrameHistory.Count();
+    ASSERT_GE(entries, 2);
+    for (int value : {7, -1}) {
+        browser->SetHistoryMaxCount(value);
+        EXPECT_EQ(browser->HistoryMaxCount(), 7) << value;
+        EXPECT_EQ(frame->FrameHistory.Count(), entries) << value;
+    }
+    // Another value starts the histories afresh.
+    browser->SetHistoryMaxCount(8);
+    EXPECT_EQ(frame->FrameHistory.Count(), 0);
 }
 
 TEST_F(ViewerBase, InsertImageCountsAViewersFailureAsDone) {
-    TMemoryStream junk;
-    junk.Write("not an image", 12);
-    EXPECT_TRUE(browser->InsertImage(a, "nothing.gif", &junk));
+    // Frame a waits for pic.gif, which the host delivers later.
+    browser->SetOnImageRequest([](TObject*, const std::string&, TMemoryStream*& stream) {
+        stream = DisplayGlobals().DelayedImageStream.get();
+    });
+    host.Serve("proto://h/pic.htm", Page("Pic", "<IMG SRC=\"pic.gif\"> text"));
+    Frames()[0]->LoadURL("proto://h/pic.htm", "", "", true, true, false);
+    a = browser->GetViewers(0);
+    ASSERT_GE(a->Document->MissingImages.Count(), 1);
+    TMemoryStream gif;
+    gif.LoadFromFile(std::string(LEX_TESTDATA_DIR) + "/images/gif/fire.gif");
+    // The viewer fails while it takes the picture: here its busy report is refused.
+    browser->OnProcessing = [](TObject*, bool on) {
+        if (on) throw Exception("refused");
+    };
+    EXPECT_TRUE(browser->InsertImage(a, "pic.gif", &gif));
 }
 
 }  // namespace

@@ -63,12 +63,24 @@ std::vector<UrlCase> Cases() {
         {"CombineURL(dir/sub/, /x)", CombineURL("dir/sub/", "/x.htm"), "dir/x.htm"},
         {"CombineURL(name, x)", CombineURL("name", "x.htm"), "name/x.htm"},
         {"CombineURL(blank relative)", CombineURL("proto://h/d/", "  a.htm "), "proto://h/d/a.htm"},
-        // Escaped parent segments are read as the file system will read them.
+        // A segment escaped to "." or ".." is one; it climbs no higher than the root.
         {"CombineURL(%2e%2e)", CombineURL("proto://host/a/", "%2e%2e/%2E%2E/c.htm"),
          "proto://host/c.htm"},
-        {"CombineURL(%252e%252e)", CombineURL("file:///lex/", "%252e%252e/x"), "file:///x"},
-        {"CombineURL(..%2f..)", CombineURL("file:///lex/d/", "..%2f..%2f..%2fx"), "file:///x"},
-        {"CombineURL(..\\..)", CombineURL("file:///lex/d/", "..\\..\\..\\x"), "file:///x"},
+        {"CombineURL(.%2e and %2e)", CombineURL("proto://host/a/b/", ".%2E/%2e/c.htm"),
+         "proto://host/a/c.htm"},
+        // Every other escape stays as written: decoded once more it would name
+        // another resource, a folder or a query.
+        {"CombineURL(%2F and %20 kept)", CombineURL("http://h/d/", "a%2Fb%20c.htm"),
+         "http://h/d/a%2Fb%20c.htm"},
+        {"CombineURL(%3F kept)", CombineURL("http://h/d/", "a%3Fq=1.htm"),
+         "http://h/d/a%3Fq=1.htm"},
+        {"CombineURL(%252e%252e kept)", CombineURL("file:///lex/", "%252e%252e/x"),
+         "file:///lex/%252e%252e/x"},
+        {"CombineURL(..%2f.. kept)", CombineURL("file:///lex/d/", "..%2f..%2fx"),
+         "file:///lex/d/..%2f..%2fx"},
+        // A backslash is a character of the segment, not a separator.
+        {"CombineURL(..\\.. kept)", CombineURL("proto://h/d/", "..\\x.htm"),
+         "proto://h/d/..\\x.htm"},
         {"CombineURL(other escapes kept)", CombineURL("proto://h/", "a%20b/c%2e.htm?q=%2e%2e"),
          "proto://h/a%20b/c%2e.htm?q=%2e%2e"},
 

@@ -133,3 +133,30 @@ TEST(CompareText, IgnoresTheCaseOfAsciiLettersOnly) {
     EXPECT_TRUE(SameText("Lexikon", "LEXIKON"));
     EXPECT_FALSE(SameText("\xC4", "\xE4"));
 }
+
+TEST(PercentDecoded, DecodesOnceAndReadsPlusByWhereTheTextStands) {
+    struct Case {
+        const char* in;
+        const char* path;
+        const char* query;
+    };
+    const Case cases[] = {
+        {"a%20b", "a b", "a b"},
+        {"a+b", "a+b", "a b"},
+        {"%2e%2E", "..", ".."},
+        {"%252e", "%2e", "%2e"},  // what an escape gives is not read again
+        {"%41%4a%4A", "AJJ", "AJJ"},
+        {"100%", "100%", "100%"},
+        {"%4", "%4", "%4"},
+        {"%zz%41", "%zzA", "%zzA"},
+        {"a%00b", "a%00b", "a%00b"},  // no NUL inside a name
+        {"%2B", "+", "+"},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PercentDecodedPath(c.in), c.path) << c.in;
+        EXPECT_EQ(PercentDecodedQuery(c.in), c.query) << c.in;
+    }
+    EXPECT_EQ(HexDigitValue('f'), 15);
+    EXPECT_EQ(HexDigitValue('G'), -1);
+}

@@ -138,6 +138,33 @@ TEST_F(Navigation, AFollowedLinkIsVisitedAndItsRunsTakeTheMark) {
     EXPECT_EQ(viewer->VisitedList.Count(), count);
 }
 
+TEST_F(Navigation, ALinkWrittenAnotherWayIsStillVisitedWhenThePageLoadsAgain) {
+    std::filesystem::create_directories(dir / "sub");
+    std::filesystem::create_directories(dir / "base" / "deep");
+    WriteFile("b.htm", "<P>b");
+    const std::string b = (dir / "b.htm").string();
+    // Each page names b.htm in its own way; each is visited once b is.
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const std::string baseURL = "file://" + (dir / "base" / "deep").string() + "/";
+    for (const Case& c :
+         {Case{"dots.htm", "<P><A HREF=\"sub/../b.htm\">b</A>"},
+          Case{"escaped.htm", "<P><A HREF=\"b%2Ehtm\">b</A>"},
+          Case{"based.htm", "<BASE HREF=\"" + baseURL + "\"><P><A HREF=\"../../b.htm\">b</A>"}}) {
+        SCOPED_TRACE(c.name);
+        viewer->VisitedList.Clear();
+        const std::string page = WriteFile(c.name, c.text);
+        viewer->LoadHTMLFile(page);
+        Follow(static_cast<TFontObj*>(viewer->GetLinkList()->Items(0))->GetUrl());
+        ASSERT_EQ(viewer->GetCurrentFile(), b);
+        ASSERT_EQ(viewer->VisitedList.Strings(0), b);
+        viewer->LoadHTMLFile(page);
+        EXPECT_TRUE(static_cast<TFontObj*>(viewer->GetLinkList()->Items(0))->Visited);
+    }
+}
+
 TEST_F(Navigation, TheReadingPositionSurvivesARelayoutAtAnotherWidth) {
     std::string html = "<BODY>";
     for (int i = 0; i < 40; ++i)
