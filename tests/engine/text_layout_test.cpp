@@ -197,7 +197,9 @@ TEST_F(TextLayoutTest, AnOverlongWordStartsAtTheLeftEdgeWhateverTheAlignment) {
             ASSERT_EQ(block->Lines.Count(), band ? 2 : 1);
             const LineRec* word = block->Line(block->Lines.Count() - 1);
             EXPECT_EQ(word->LineIndent, 0) << "justify " << justify;
-            if (band) EXPECT_EQ(block->Line(0)->LineHt, 1000) << "justify " << justify;
+            if (band) {
+                EXPECT_EQ(block->Line(0)->LineHt, 1000) << "justify " << justify;
+            }
         }
     }
 }
