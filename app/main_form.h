@@ -243,6 +243,9 @@ class TBrovaneHTTPFormAugust1999 : public TForm {
         TURLConnection::GetConnection;
     // How the index open waits between attempts (tests make it instant).
     TRetryWait IndexRetryWait = PollingRetryWait;
+    // The largest index read: far above any lexicon's, far below what would
+    // hold the window up.
+    static constexpr int64_t MaxIndexFileSize = 32 * 1024 * 1024;
     // The message shown when the lexicon or its index cannot be read (empty
     // when all went well), also written into the status bar.
     std::string LexiconProblem;

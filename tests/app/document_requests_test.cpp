@@ -160,7 +160,7 @@ TEST_F(DocumentRequests, OnlyHeaderNamesCount) {
     EXPECT_EQ(Request("http://h/a.htm"), "body");
     EXPECT_EQ(redirectedTo, "");
     EXPECT_EQ(form->DocBaseURL, "http://h/");
-    EXPECT_EQ(form->CookieList->Cookies.Count(), 0);
+    EXPECT_EQ(form->CookieList->Count(), 0);
 }
 
 struct ContentTypeCase {
@@ -263,7 +263,7 @@ TEST_F(DocumentRequests, ACookieBelongsToTheHostThatSentIt) {
                         "Set-Cookie: login=1; path=/", "HTTP/1.0 200 OK",
                         "Set-Cookie: seen=2; path=/"};
     Request("http://www.example.com/login.htm");
-    ASSERT_EQ(form->CookieList->Cookies.Count(), 2);
+    ASSERT_EQ(form->CookieList->Count(), 2);
     EXPECT_EQ(form->CookieList->CookiesForURL("http://www.example.com/"), "login=1;");
     EXPECT_EQ(form->CookieList->CookiesForURL("http://www.other.org/"), "seen=2;");
     // And goes back with the next request there.
