@@ -175,6 +175,10 @@ class TBrovaneHTTPFormAugust1999 : public TForm {
 
     // A link for a window that does not exist: a new window shows it.
     void BlankWindowRequest(TObject* Sender, const std::string& Target, const std::string& URL);
+    // A full URL in a window of its own: a mail link goes to the mail
+    // handler instead, and a URL that a new window would not take for one
+    // (no "://") starts nothing.
+    void OpenInOwnWindow(const std::string& URL);
     // Starts the program anew with these arguments (tests watch it).
     std::function<bool(const std::vector<std::string>& Arguments)> StartNewWindow =
         StartThisProgram;
@@ -238,6 +242,11 @@ class TBrovaneHTTPFormAugust1999 : public TForm {
     // The folder opened without a first argument: "Lexikon" beside the
     // program, else the one of the source tree the program was built from.
     static std::string DefaultLexiconFolder();
+    // The folder used without a first argument (tests name another).
+    std::string DefaultLexicon = DefaultLexiconFolder();
+    // A first argument naming a URL (of a window opened for a link) rather
+    // than a lexicon folder: such a start joins the running window.
+    static bool IsURLArgument(const std::string& Argument);
     // Makes the connection of a document request (tests hand in their own).
     std::function<std::unique_ptr<TURLConnection>(const std::string& URL)> ConnectionFactory =
         TURLConnection::GetConnection;
