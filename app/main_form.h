@@ -279,6 +279,20 @@ class TBrovaneHTTPFormAugust1999 : public TForm {
     // Document requests running now (a fetch pumps messages, so a request can
     // arrive inside another); the close waits until the last has unwound.
     int requestDepth_ = 0;
+    // Loads the user asked for (the URL box, an entry, a dropped or chosen
+    // file, back, forward, reload, the history) are under way: a local
+    // document may come even while a web page is shown.
+    int userLoads_ = 0;
+    struct UserLoad {
+        explicit UserLoad(TBrovaneHTTPFormAugust1999* f) : form(f) { ++form->userLoads_; }
+        ~UserLoad() { --form->userLoads_; }
+        UserLoad(const UserLoad&) = delete;
+        UserLoad& operator=(const UserLoad&) = delete;
+        TBrovaneHTTPFormAugust1999* form;
+    };
+    // Whether the document request of Sender (the browser or one of its
+    // frames) is made in a web page's name, not the user's.
+    bool AskedByWebPage(TObject* Sender);
     bool closePending_ = false;
     std::vector<std::unique_ptr<TURLConnection>> retiredConnections_;
     // The URL whose response header is being read, and the location that
