@@ -40,7 +40,10 @@ void TBrovaneHTTPFormAugust1999::GetButtonClick(TObject*) {
                 form->Corvessa->SetFocus();
         }
     } finish{this};
-    Corvessa->LoadURL(NormalizeURL(text));
+    {
+        UserLoad user(this);
+        Corvessa->LoadURL(NormalizeURL(text));
+    }
     Reloading = false;
     StartImageJobs();
     if (PaintLogWanted()) WatchFirstPaint(text);

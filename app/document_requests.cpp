@@ -1,7 +1,9 @@
 #include <algorithm>
 
 #include "app/app_exceptions.h"
+#include "app/link_handling.h"
 #include "app/main_form.h"
+#include "frames/frame_tree.h"
 #include "frames/url_helpers.h"
 #include "platform/runtime/sysutils.h"
 #include "platform/windowing/application.h"
@@ -42,6 +44,17 @@ std::string EscapeHTML(const std::string& text) {
         }
     }
     return out;
+}
+
+// Whether a web document is among those whose content asks for a frame's
+// document: the documents the frame is declared in, up to the page.
+bool DeclaredByWebDocument(TcvFrame* frame) {
+    for (TComponent* c = frame->ParentSet; c != nullptr; c = c->Owner()) {
+        if (auto* page = dynamic_cast<TcvFrameSet*>(c)) return !IsLocalOrigin(page->PageURL);
+        if (auto* holder = dynamic_cast<TcvFrame*>(c); holder && !IsLocalOrigin(holder->SourceURL))
+            return true;
+    }
+    return false;
 }
 
 void WriteText(TMemoryStream& stream, const std::string& text) {
@@ -92,9 +105,14 @@ void TBrovaneHTTPFormAugust1999::HandleGetPostRequest(
     // The previous connection goes; a new one for the URL's scheme.
     if (DocConnection) retiredConnections_.push_back(std::move(DocConnection));
     if (requestDepth_ == 1) retiredConnections_.clear();
-    DocConnection = ConnectionFactory(U);
+    DocConnection =
+        IsLocalDocumentURL(U) && AskedByWebPage(Sender) ? nullptr : ConnectionFactory(U);
     TURLConnection* connection = DocConnection.get();
-    if (connection == nullptr) {
+    if (connection == nullptr && IsLocalDocumentURL(U)) {
+        const std::string text = "A page from the web cannot open " + U;
+        if (Sender == Corvessa) throw ESpecialException(text);
+        WriteText(*DocStream, EscapeHTML(text));
+    } else if (connection == nullptr) {
         const std::string text = "Unsupported protocol: " + ExtractProtocol(U);
         if (Sender == Corvessa) throw ESpecialException(text);
         WriteText(*DocStream, EscapeHTML(text));
@@ -119,6 +137,16 @@ void TBrovaneHTTPFormAugust1999::HandleGetPostRequest(
     DocStream->SetPosition(0);
     NewURLOut = NewURL;
     Stream = DocStream.get();
+}
+
+bool TBrovaneHTTPFormAugust1999::AskedByWebPage(TObject* Sender) {
+    if (auto* frame = dynamic_cast<TcvFrame*>(Sender)) return DeclaredByWebDocument(frame);
+    // What the user asks for (the URL box, an entry, a file, the history)
+    // may be anything; a link, a form or a refresh asks in the page's name.
+    if (userLoads_ > 0) return false;
+    if (!IsLocalOrigin(Corvessa->GetCurrentFile())) return true;
+    TQuellon* active = Corvessa->GetActiveViewer();
+    return active != nullptr && !IsLocalOrigin(active->GetCurrentFile());
 }
 
 void TBrovaneHTTPFormAugust1999::FetchDocument(TObject* Sender, TURLConnection* connection,

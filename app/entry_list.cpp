@@ -11,14 +11,16 @@ void TBrovaneHTTPFormAugust1999::LoadIndexFile(const std::string& FileName) {
         ShowLexiconProblem("The lexicon has no index: " + FileName + " is missing.");
         return;
     }
-    std::unique_ptr<TFileStream> stream;
+    TMemoryStream data;
     try {
-        stream = OpenFileStreamWithRetry(FileName, fmOpenRead | fmShareDenyWrite, IndexRetryWait);
-        if (!stream) {
+        // Read whole, as every file the program reads on its own: a FIFO or
+        // a device named index.idx is refused at once, a huge file too.
+        if (!TryWithRetry([&] { data.LoadFromRegularFile(FileName, MaxIndexFileSize); },
+                          IndexRetryWait)) {
             ShowLexiconProblem("The lexicon index " + FileName + " cannot be read.");
             return;
         }
-        IndexColumns->LoadColumnsFromStream(*stream);
+        IndexColumns->LoadColumnsFromStream(data);
         ListBox1->Items().Assign(IndexColumns->Columns(0));
     } catch (const Exception& e) {
         // The list keeps what it held before.

@@ -6,6 +6,7 @@
 
 #include "engine/document/url_file_name.h"
 #include "frames/url_helpers.h"
+#include "platform/runtime/files.h"
 #include "platform/runtime/sysutils.h"
 #include "platform/system/shell.h"
 
@@ -13,11 +14,6 @@ namespace {
 
 // File names, parameter texts and command lines of a link are at most this long.
 constexpr size_t kMaxLinkText = 255;
-
-bool LocalOrigin(const std::string& url) {
-    const std::string p = LowerCase(ExtractProtocol(url));
-    return p == "file" || p == "res" || p == "zip";
-}
 
 // The parameter text as an argument vector: words split at blanks.
 std::vector<std::string> SplitArguments(const std::string& text) {
@@ -57,6 +53,17 @@ TLinkDecision Refuse(const std::string& why) {
 }
 
 }  // namespace
+
+bool IsLocalOrigin(const std::string& URL) {
+    if (URL.empty()) return true;
+    const std::string p = LowerCase(ExtractProtocol(URL));
+    return p == "file" || p == "res" || p == "zip";
+}
+
+bool IsLocalDocumentURL(const std::string& URL) {
+    const std::string p = LowerCase(ExtractProtocol(URL));
+    return p == "file" || p == "zip";
+}
 
 std::string MailtoWithoutAttachments(const std::string& URL) {
     const size_t q = URL.find('?');
@@ -107,6 +114,12 @@ TLinkDecision DecideLinkClick(const std::string& URL, const std::vector<std::str
         }
         return d;
     }
+    // A page from the web shows no local document, in no frame.
+    const bool fromWeb = std::any_of(DocumentURLs.begin(), DocumentURLs.end(),
+                                     [](const std::string& doc) { return !IsLocalOrigin(doc); });
+    if (IsLocalDocumentURL(URL) && fromWeb &&
+        (protocol == "zip" || (ext != "wav" && ext != "exe" && ext != "mid" && ext != "avi")))
+        return Refuse("Not opened: a page from the web cannot open " + URL.substr(0, kMaxLinkText));
     if (protocol != "file") return d;
     if (ext != "wav" && ext != "exe" && ext != "mid" && ext != "avi") return d;
 
@@ -119,16 +132,19 @@ TLinkDecision DecideLinkClick(const std::string& URL, const std::vector<std::str
     const std::string name = UrlToFileName(filePart);
 
     bool local = !DocumentURLs.empty();
-    for (const std::string& doc : DocumentURLs) local = local && LocalOrigin(doc);
+    for (const std::string& doc : DocumentURLs) local = local && IsLocalOrigin(doc);
     if (!local) return Refuse("Not started: a page from the web cannot open " + name);
     // A cut name could name another file: too long a name starts nothing.
     if (name.size() > kMaxLinkText) return Refuse("Not started: the file name is too long");
 
-    d.File = name;
+    // Lexicons written on Windows spell their file names in any case: the
+    // file is found as every other file name is, and the folder check runs
+    // on the file found.
+    d.File = ResolveFileName(name);
     if (ext == "wav") {
         d.Action = TLinkAction::PlaySound;
     } else if (ext == "exe") {
-        if (!InsideFolder(name, LexiconFolder))
+        if (!InsideFolder(d.File, ResolveFileName(LexiconFolder)))
             return Refuse("Not started: " + name + " is not a program of the lexicon folder");
         d.Action = TLinkAction::RunProgram;
         d.Arguments = SplitArguments(parameters);

@@ -36,6 +36,12 @@ struct TLinkDecision {
 TLinkDecision DecideLinkClick(const std::string& URL, const std::vector<std::string>& DocumentURLs,
                               const std::string& LexiconFolder);
 
+// A document of local origin (file, res, zip), or none (empty).
+bool IsLocalOrigin(const std::string& URL);
+// A URL of the local disk (file, or a member of a local zip archive): a page
+// from the web never opens one, as a link or as a frame.
+bool IsLocalDocumentURL(const std::string& URL);
+
 // A mailto URL without the parameters that would attach files.
 std::string MailtoWithoutAttachments(const std::string& URL);
 

@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
     const std::string className = "TBrovaneHTTPFormAugust1999";
     // A window opened for a link (a URL as the first argument) joins the
     // running one instead of replacing it.
-    const bool linkWindow = !arguments.empty() && arguments[0].find("://") != std::string::npos;
+    const bool linkWindow =
+        !arguments.empty() && TBrovaneHTTPFormAugust1999::IsURLArgument(arguments[0]);
     if (!linkWindow) CloseRunningInstance(className);
     auto* form = new TBrovaneHTTPFormAugust1999(Application, arguments);
     if (!linkWindow) ListenAsRunningInstance(className, form->Handle());

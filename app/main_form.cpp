@@ -253,23 +253,34 @@ std::string TBrovaneHTTPFormAugust1999::DefaultLexiconFolder() {
     return beside;
 }
 
+bool TBrovaneHTTPFormAugust1999::IsURLArgument(const std::string& Argument) {
+    return Argument.find("://") != std::string::npos;
+}
+
 void TBrovaneHTTPFormAugust1999::FormShow(TObject*) {
     const std::string argument1 = arguments_.size() > 0 ? arguments_[0] : std::string();
     const std::string argument2 = arguments_.size() > 1 ? arguments_[1] : std::string();
     // A first argument that is a URL (a window opened for a link) shows that
     // URL over the default lexicon.
-    const bool urlArgument = argument1.find("://") != std::string::npos;
-    IndexFolder = DefaultLexiconFolder();
+    const bool urlArgument = IsURLArgument(argument1);
+    IndexFolder = DefaultLexicon;
     if (!argument1.empty() && !urlArgument) IndexFolder = argument1;
     // Entry URLs are absolute: a relative folder is taken from where the program started.
     IndexFolder = ExpandFileName(IndexFolder);
     while (IndexFolder.size() > 1 && IndexFolder.back() == '/') IndexFolder.pop_back();
-    if (!DirectoryExists(IndexFolder) || !SetCurrentDir(IndexFolder)) {
-        ShowLexiconProblem("The lexicon folder " + IndexFolder +
-                           " does not exist or cannot be opened.");
-        return;
+    if (DirectoryExists(IndexFolder) && SetCurrentDir(IndexFolder)) {
+        LoadIndexFile(IndexFolder + "/index.idx");
+    } else {
+        const std::string problem =
+            "The lexicon folder " + IndexFolder + " does not exist or cannot be opened.";
+        if (!urlArgument) {
+            ShowLexiconProblem(problem);
+            return;
+        }
+        // A window for a link needs no lexicon: it says so only in its status bar.
+        LexiconProblem = problem;
+        Status3->SetCaption(problem);
     }
-    LoadIndexFile(IndexFolder + "/index.idx");
     if (urlArgument)
         OpenEntryURL(argument1);
     else if (!argument2.empty())

@@ -175,6 +175,10 @@ class TBrovaneHTTPFormAugust1999 : public TForm {
 
     // A link for a window that does not exist: a new window shows it.
     void BlankWindowRequest(TObject* Sender, const std::string& Target, const std::string& URL);
+    // A full URL in a window of its own: a mail link goes to the mail
+    // handler instead, and a URL that a new window would not take for one
+    // (no "://") starts nothing.
+    void OpenInOwnWindow(const std::string& URL);
     // Starts the program anew with these arguments (tests watch it).
     std::function<bool(const std::vector<std::string>& Arguments)> StartNewWindow =
         StartThisProgram;
@@ -238,11 +242,19 @@ class TBrovaneHTTPFormAugust1999 : public TForm {
     // The folder opened without a first argument: "Lexikon" beside the
     // program, else the one of the source tree the program was built from.
     static std::string DefaultLexiconFolder();
+    // The folder used without a first argument (tests name another).
+    std::string DefaultLexicon = DefaultLexiconFolder();
+    // A first argument naming a URL (of a window opened for a link) rather
+    // than a lexicon folder: such a start joins the running window.
+    static bool IsURLArgument(const std::string& Argument);
     // Makes the connection of a document request (tests hand in their own).
     std::function<std::unique_ptr<TURLConnection>(const std::string& URL)> ConnectionFactory =
         TURLConnection::GetConnection;
     // How the index open waits between attempts (tests make it instant).
     TRetryWait IndexRetryWait = PollingRetryWait;
+    // The largest index read: far above any lexicon's, far below what would
+    // hold the window up.
+    static constexpr int64_t MaxIndexFileSize = 32 * 1024 * 1024;
     // The message shown when the lexicon or its index cannot be read (empty
     // when all went well), also written into the status bar.
     std::string LexiconProblem;
@@ -267,6 +279,20 @@ class TBrovaneHTTPFormAugust1999 : public TForm {
     // Document requests running now (a fetch pumps messages, so a request can
     // arrive inside another); the close waits until the last has unwound.
     int requestDepth_ = 0;
+    // Loads the user asked for (the URL box, an entry, a dropped or chosen
+    // file, back, forward, reload, the history) are under way: a local
+    // document may come even while a web page is shown.
+    int userLoads_ = 0;
+    struct UserLoad {
+        explicit UserLoad(TBrovaneHTTPFormAugust1999* f) : form(f) { ++form->userLoads_; }
+        ~UserLoad() { --form->userLoads_; }
+        UserLoad(const UserLoad&) = delete;
+        UserLoad& operator=(const UserLoad&) = delete;
+        TBrovaneHTTPFormAugust1999* form;
+    };
+    // Whether the document request of Sender (the browser or one of its
+    // frames) is made in a web page's name, not the user's.
+    bool AskedByWebPage(TObject* Sender);
     bool closePending_ = false;
     std::vector<std::unique_ptr<TURLConnection>> retiredConnections_;
     // The URL whose response header is being read, and the location that

@@ -49,11 +49,13 @@ void TBrovaneHTTPFormAugust1999::BindNavigation() {
 }
 
 void TBrovaneHTTPFormAugust1999::BackButtonClick(TObject*) {
+    UserLoad user(this);
     Corvessa->GoBack();
     CheckIdle();
 }
 
 void TBrovaneHTTPFormAugust1999::FwdButtonClick(TObject*) {
+    UserLoad user(this);
     Corvessa->GoFwd();
     CheckIdle();
 }
@@ -61,7 +63,10 @@ void TBrovaneHTTPFormAugust1999::FwdButtonClick(TObject*) {
 void TBrovaneHTTPFormAugust1999::ReloadClick(TObject*) {
     ReloadButton->SetEnabled(false);
     Reloading = true;
-    Corvessa->Reload();
+    {
+        UserLoad user(this);
+        Corvessa->Reload();
+    }
     ReloadButton->SetEnabled(true);
     if (Corvessa->CanFocus()) Corvessa->SetFocus();
 }
@@ -119,5 +124,6 @@ void TBrovaneHTTPFormAugust1999::HistoryItemClick(TObject* Sender) {
     const int i = static_cast<int>(item->Tag());
     if (i < 0 || i >= Corvessa->PageHistory.Count()) return;
     DocBaseURL = GetURLBase(Corvessa->PageHistory[i]);
+    UserLoad user(this);
     Corvessa->SetHistoryIndex(i);
 }

@@ -51,18 +51,28 @@ void PollingRetryWait(uint32_t Start, uint32_t Milliseconds) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
-std::unique_ptr<TFileStream> OpenFileStreamWithRetry(const std::string& FileName, unsigned Mode,
-                                                     const TRetryWait& Wait) {
+bool TryWithRetry(const std::function<void()>& Attempt, const TRetryWait& Wait) {
     constexpr int kAttempts = 4;
     constexpr uint32_t kInterval = 3000;
     for (int failures = 0; failures < kAttempts;) {
         const uint32_t start = timeGetTime();
         try {
-            return std::make_unique<TFileStream>(FileName, Mode);
+            Attempt();
+            return true;
+        } catch (const EFileRefused&) {
+            throw;
         } catch (const Exception&) {
             ++failures;
         }
         Wait(start, kInterval);
     }
-    return nullptr;
+    return false;
+}
+
+std::unique_ptr<TFileStream> OpenFileStreamWithRetry(const std::string& FileName, unsigned Mode,
+                                                     const TRetryWait& Wait) {
+    std::unique_ptr<TFileStream> stream;
+    if (!TryWithRetry([&] { stream = std::make_unique<TFileStream>(FileName, Mode); }, Wait))
+        return nullptr;
+    return stream;
 }

@@ -44,8 +44,14 @@ using TRetryWait = std::function<void(uint32_t Start, uint32_t Milliseconds)>;
 // handles no messages meanwhile.
 void PollingRetryWait(uint32_t Start, uint32_t Milliseconds);
 
-// Opens a file stream, trying four times 3000 ms apart (a lexicon being
-// copied or written by its editor may hold the file for a moment); nullptr
-// when every attempt failed (the wait follows the last failure too).
+// Runs Attempt up to four times, 3000 ms apart (a lexicon being copied or
+// written by its editor may hold its files for a moment); true once an
+// attempt did not raise, false when every attempt failed (the wait follows
+// the last failure too). A file that is there but is none to read
+// (EFileRefused: a FIFO, a device, too large) does not change by waiting: it
+// raises at once.
+bool TryWithRetry(const std::function<void()>& Attempt, const TRetryWait& Wait = PollingRetryWait);
+
+// Opens a file stream with TryWithRetry; nullptr when every attempt failed.
 std::unique_ptr<TFileStream> OpenFileStreamWithRetry(const std::string& FileName, unsigned Mode,
                                                      const TRetryWait& Wait = PollingRetryWait);

@@ -143,7 +143,7 @@ void TBrovaneHTTPFormAugust1999::WMDownloadLink() {
 }
 
 void TBrovaneHTTPFormAugust1999::OpenInNewWindowClick(TObject*) {
-    StartNewWindow({LinkURL});
+    OpenInOwnWindow(LinkURL);
 }
 
 void TBrovaneHTTPFormAugust1999::RightClick(TObject* Sender, TRightClickParameters* Parameters) {

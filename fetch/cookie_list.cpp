@@ -5,7 +5,10 @@
 
 #include "engine/parse/string_utils.h"
 #include "frames/url_helpers.h"
+#include "platform/runtime/ansi.h"
+#include "platform/runtime/exceptions.h"
 #include "platform/runtime/files.h"
+#include "platform/runtime/string_list.h"
 #include "platform/runtime/sysutils.h"
 
 namespace {
@@ -34,18 +37,29 @@ bool IsAddress(const std::string& host) {
     return parts == 4;
 }
 
+// A control character (TAB and line ends included) in a Cookie line makes
+// the request text unsendable; such a cookie is never kept.
+bool HoldsControl(const std::string& s) {
+    return std::any_of(s.begin(), s.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7f;
+    });
+}
+
 }  // namespace
 
 TCookieList::TCookieList(const std::string& dir) : Dir(dir) {
     if (!Dir.empty() && Dir.back() != '/') Dir += '/';
-    Cookies.SetSorted(true);
-    Cookies.SetDuplicates(dupIgnore);
     const std::string file = Dir + "Cookies.txt";
-    if (FileExists(file)) {
-        TStringList lines;
-        lines.LoadFromFile(file);
-        for (int i = 0; i < lines.Count(); ++i) Cookies.Add(lines[i]);
+    if (!FileExists(file)) return;
+    TStringList lines;
+    try {
+        lines.LoadFromRegularFile(file, MaxFileSize);
+    } catch (const Exception&) {
+        // The cookies are a convenience: without them the viewer still works.
+        return;
     }
+    for (int i = 0; i < lines.Count(); ++i) AddLine(lines[i]);
 }
 
 TCookieList::~TCookieList() = default;
@@ -82,13 +96,12 @@ std::string TCookieList::DomainKey(const std::string& host) {
 std::string TCookieList::CookiesForURL(const std::string& URL) {
     const std::string key = DomainKey(LowerCase(HostOf(URL)));
     if (key.empty()) return {};
-    const std::string prefix = key + " ";
+    const auto found = byKey_.find(key);
+    if (found == byKey_.end()) return {};
     std::string result;
-    for (int i = 0; i < Cookies.Count(); ++i) {
-        const std::string& entry = Cookies[i];
-        if (entry.compare(0, prefix.size(), prefix) != 0) continue;
+    for (const Entry& e : found->second) {
         if (!result.empty()) result += ' ';
-        result += entry.substr(prefix.size());
+        result += e.text;
     }
     return result;
 }
@@ -96,6 +109,7 @@ std::string TCookieList::CookiesForURL(const std::string& URL) {
 void TCookieList::AddSetCookie(const std::string& URL, const std::string& SetCookieValue) {
     const std::string host = LowerCase(HostOf(URL));
     const std::string v = TrimBlanks(SetCookieValue);
+    if (HoldsControl(v)) return;
     const size_t semi = v.find(';');
     const std::string text = semi == std::string::npos ? std::string() : v.substr(0, semi + 1);
 
@@ -107,32 +121,94 @@ void TCookieList::AddSetCookie(const std::string& URL, const std::string& SetCoo
         domain = v.substr(start, end == std::string::npos ? std::string::npos : end - start);
     }
 
+    // The cookie goes under the key the host's own requests look up: a
+    // domain attribute only decides whether it is taken. It must name the
+    // host or a domain around it, on whole labels, and no wider than the
+    // host's key, so that no host sets cookies for its neighbours.
     std::string key;
     if (!domain.empty()) {
-        const std::string lowerDomain = LowerCase(domain);
-        const std::string dottedHost = "." + host;
+        std::string named = LowerCase(domain);
+        if (named.starts_with(".")) named.erase(0, 1);
         if (IsAddress(host)) {
             // An address names one host: a domain may only repeat it.
-            if (lowerDomain != host && lowerDomain != dottedHost) return;
-            key = dottedHost;
+            if (named != host) return;
+            key = "." + host;
         } else {
-            const int32_t n = CountDots(domain);
-            const bool enoughDots = n >= 3 || (n >= 2 && IsGenericDomain(domain, DotPositions[0]));
-            if (!enoughDots || !dottedHost.ends_with(lowerDomain)) return;
-            key = domain;
+            key = DomainKey(host);
+            const bool around = host == named || host.ends_with("." + named);
+            if (key.empty() || !around || !("." + named).ends_with(key)) return;
         }
     } else {
         key = DomainKey(host);
         if (key.empty()) return;
     }
-    key = LowerCase(key);
+    Store(key, text);
+}
 
+void TCookieList::AddLine(const std::string& Line) {
+    if (HoldsControl(Line)) return;
+    const size_t blank = Line.find(' ');
+    if (blank == 0 || blank == std::string::npos) return;
+    Store(Line.substr(0, blank), Line.substr(blank + 1));
+}
+
+void TCookieList::Store(const std::string& key, const std::string& text) {
+    if (key.size() + 1 + text.size() > MaxEntrySize || HoldsControl(key) || HoldsControl(text))
+        return;
+    std::vector<Entry>& entries = byKey_[key];
     // A cookie set again replaces the one of the same name under the same key.
     const size_t eq = text.find('=');
     if (eq != std::string::npos) {
-        const std::string sameName = key + " " + text.substr(0, eq + 1);
-        for (int i = Cookies.Count() - 1; i >= 0; --i)
-            if (Cookies[i].compare(0, sameName.size(), sameName) == 0) Cookies.Delete(i);
+        const std::string name = text.substr(0, eq + 1);
+        for (size_t i = entries.size(); i-- > 0;)
+            if (entries[i].text.compare(0, name.size(), name) == 0) {
+                byAge_.erase(entries[i].age);
+                entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));
+            }
     }
-    Cookies.Add(key + " " + text);
+    // The order of a sorted string list; an equal entry (ignoring case) stays alone.
+    const auto at = std::lower_bound(
+        entries.begin(), entries.end(), text,
+        [](const Entry& e, const std::string& t) { return AnsiCompareText(e.text, t) < 0; });
+    if (at != entries.end() && AnsiCompareText(at->text, text) == 0) return;
+    const uint64_t age = nextAge_++;
+    entries.insert(at, Entry{text, age});
+    byAge_.emplace(age, key);
+
+    if (entries.size() > MaxCookiesPerKey) {
+        const auto oldest =
+            std::min_element(entries.begin(), entries.end(),
+                             [](const Entry& a, const Entry& b) { return a.age < b.age; });
+        Remove(key, entries, static_cast<size_t>(oldest - entries.begin()));
+    }
+    while (byAge_.size() > MaxCookies) {
+        const auto oldest = byAge_.begin();
+        const std::string oldestKey = oldest->second;
+        const uint64_t oldestAge = oldest->first;
+        byAge_.erase(oldest);
+        const auto found = byKey_.find(oldestKey);
+        if (found == byKey_.end()) continue;
+        std::vector<Entry>& list = found->second;
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i].age == oldestAge) {
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+                break;
+            }
+        if (list.empty()) byKey_.erase(found);
+    }
+}
+
+void TCookieList::Remove(const std::string& key, std::vector<Entry>& entries, size_t index) {
+    byAge_.erase(entries[index].age);
+    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(index));
+    if (entries.empty()) byKey_.erase(key);
+}
+
+std::vector<std::string> TCookieList::Entries() const {
+    std::map<std::string, const std::vector<Entry>*> keys;
+    for (const auto& [key, entries] : byKey_) keys.emplace(key, &entries);
+    std::vector<std::string> out;
+    for (const auto& [key, entries] : keys)
+        for (const Entry& e : *entries) out.push_back(key + " " + e.text);
+    return out;
 }

@@ -1,6 +1,7 @@
 #include "platform/runtime/files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,6 +86,26 @@ std::string ResolveFileName(const std::string& fileName) {
         if (!last) resolved += '/';
     }
     return resolved;
+}
+
+int OpenRegularFile(const std::string& fileName, TOpenFailure* why) {
+    auto fail = [why](TOpenFailure reason) {
+        if (why) *why = reason;
+        return -1;
+    };
+    const std::string path = ResolveFileName(fileName);
+    int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return fail(TOpenFailure::CannotOpen);
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return fail(TOpenFailure::NotRegular);
+    }
+    // Reads of a regular file never wait; the flag only served the open.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (why) *why = TOpenFailure::None;
+    return fd;
 }
 
 bool FileExists(const std::string& fileName) {

@@ -20,6 +20,16 @@ bool ForceDirectories(const std::string& dirName);
 // ANSI name from a document also finds its file stored under a UTF-8 name.
 std::string ResolveFileName(const std::string& fileName);
 
+// Why OpenRegularFile failed.
+enum class TOpenFailure { None, CannotOpen, NotRegular };
+// Opens a file for reading the way every file the program reads on its own is
+// opened: found as ResolveFileName finds it, without waiting (the open of a
+// FIFO without a writer would block for ever) and only when it is a regular
+// file, checked on what was opened rather than on a name that may change. A
+// FIFO, a device or a folder is refused. Answers the descriptor (close on
+// exec, blocking reads), or -1 with the reason in why.
+int OpenRegularFile(const std::string& fileName, TOpenFailure* why = nullptr);
+
 // Path pieces, split at the last "/": the folder keeps its trailing "/".
 std::string ExtractFilePath(const std::string& fileName);
 std::string ExtractFileName(const std::string& fileName);

@@ -119,21 +119,20 @@ void TMemoryStream::LoadFromFile(const std::string& fileName) {
 }
 
 void TMemoryStream::LoadFromRegularFile(const std::string& fileName, int64_t maxSize) {
-    std::string path = ResolveFileName(fileName);
-    // O_NONBLOCK keeps the open of a FIFO without writer from waiting; the
-    // checks then run on what was opened, not on a name that may change.
-    int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    TOpenFailure why = TOpenFailure::None;
+    int fd = OpenRegularFile(fileName, &why);
+    if (why == TOpenFailure::NotRegular)
+        throw EFileRefused("Cannot open file \"" + fileName + "\": not a regular file");
     if (fd < 0) throw EFOpenError("Cannot open file \"" + fileName + "\"");
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
     struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-        throw EFOpenError("Cannot open file \"" + fileName + "\": not a regular file");
+    if (::fstat(fd, &info) != 0) throw EFOpenError("Cannot open file \"" + fileName + "\"");
     if (info.st_size > maxSize)
-        throw EFOpenError("Cannot open file \"" + fileName + "\": larger than " +
-                          std::to_string(maxSize) + " bytes");
+        throw EFileRefused("Cannot open file \"" + fileName + "\": larger than " +
+                           std::to_string(maxSize) + " bytes");
     // The file may grow while it is read: read at most one byte beyond the cap.
     std::vector<char> data(static_cast<size_t>(info.st_size));
     size_t got = 0;
@@ -150,8 +149,8 @@ void TMemoryStream::LoadFromRegularFile(const std::string& fileName, int64_t max
         got += static_cast<size_t>(n);
     }
     if (static_cast<int64_t>(got) > maxSize)
-        throw EFOpenError("Cannot open file \"" + fileName + "\": larger than " +
-                          std::to_string(maxSize) + " bytes");
+        throw EFileRefused("Cannot open file \"" + fileName + "\": larger than " +
+                           std::to_string(maxSize) + " bytes");
     data.resize(got);
     data_ = std::move(data);
     position_ = 0;
@@ -184,7 +183,14 @@ TFileStream::TFileStream(const std::string& fileName, unsigned mode) : fileName_
         flags |= O_RDONLY;
         stdioMode = "rb";
     }
-    int fd = path.empty() ? -1 : ::open(path.c_str(), flags, 0666);
+    // Reading goes through the one open for files read on their own: a FIFO
+    // or a device named as a file is refused instead of waited on.
+    TOpenFailure why = TOpenFailure::None;
+    int fd = (flags & O_ACCMODE) == O_RDONLY ? OpenRegularFile(path, &why)
+             : path.empty()                  ? -1
+                                             : ::open(path.c_str(), flags, 0666);
+    if (why == TOpenFailure::NotRegular)
+        throw EFileRefused("Cannot open file \"" + fileName + "\": not a regular file");
     struct stat info;
     if (fd >= 0 && (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode))) {
         ::close(fd);

@@ -5,7 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/runtime/exceptions.h"
 #include "platform/runtime/object.h"
+
+// A file that is there but is none to read: not a regular file (a FIFO, a
+// device, a folder), or larger than the reader allows. Trying again does not help.
+class EFileRefused : public EFOpenError {
+  public:
+    using EFOpenError::EFOpenError;
+};
 
 enum TSeekOrigin { soFromBeginning = 0, soFromCurrent = 1, soFromEnd = 2 };
 
@@ -55,10 +63,10 @@ class TMemoryStream : public TStream {
     void LoadFromStream(TStream& stream);
     void SaveToStream(TStream& stream);
     void LoadFromFile(const std::string& fileName);
-    // LoadFromFile for names that come from outside (a URL): only a regular
-    // file of at most maxSize bytes is read, so a FIFO or a device such as
-    // /dev/zero raises EFOpenError at once instead of blocking or filling
-    // memory. The contents stay unchanged on failure.
+    // LoadFromFile for files read whole: only a regular file of at most
+    // maxSize bytes is read, so a FIFO or a device such as /dev/zero raises
+    // EFileRefused at once instead of blocking or filling memory. The
+    // contents stay unchanged on failure.
     void LoadFromRegularFile(const std::string& fileName, int64_t maxSize);
     void SaveToFile(const std::string& fileName);
 
@@ -68,7 +76,8 @@ class TMemoryStream : public TStream {
 };
 
 // A file opened for reading (finding the file by case-insensitive name when
-// the exact one does not exist) or created. Failures raise EFOpenError or
+// the exact one does not exist; only a regular file, see OpenRegularFile: a
+// FIFO or a device raises EFileRefused) or created. Failures raise EFOpenError or
 // EFCreateError. fmCreate truncates an existing file; fmOpenWrite and
 // fmOpenReadWrite keep the contents.
 class TFileStream : public TStream {

@@ -163,6 +163,12 @@ void TStrings::LoadFromFile(const std::string& fileName) {
     LoadFromStream(stream);
 }
 
+void TStrings::LoadFromRegularFile(const std::string& fileName, int64_t maxSize) {
+    TMemoryStream data;
+    data.LoadFromRegularFile(fileName, maxSize);
+    LoadFromStream(data);
+}
+
 void TStrings::SaveToFile(const std::string& fileName) const {
     TFileStream stream(fileName, fmCreate);
     SaveToStream(stream);

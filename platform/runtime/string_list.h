@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,9 @@ class TStrings : public TObject {
     void LoadFromStream(TStream& stream);
     void SaveToStream(TStream& stream) const;
     void LoadFromFile(const std::string& fileName);
+    // LoadFromFile of a regular file of at most maxSize bytes (see
+    // TMemoryStream::LoadFromRegularFile); the lines stay unchanged on failure.
+    void LoadFromRegularFile(const std::string& fileName, int64_t maxSize);
     void SaveToFile(const std::string& fileName) const;
 };
 

@@ -1,7 +1,5 @@
 #include "platform/system/zip_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -43,16 +41,12 @@ void TZipReader::SetZipName(const std::string& name) {
     archive_.reset();
     zipName_.clear();
     if (name.empty()) return;
-    std::string path = ResolveFileName(name);
-    // Opened without blocking and checked on the descriptor: a FIFO or a
-    // device named as an archive is refused instead of waited on.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) throw EZipError("Cannot open zip archive \"" + name + "\"");
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
+    // A FIFO or a device named as an archive is refused instead of waited on.
+    TOpenFailure why = TOpenFailure::None;
+    int fd = OpenRegularFile(name, &why);
+    if (why == TOpenFailure::NotRegular)
         throw EZipError("Cannot open zip archive \"" + name + "\": not a regular file");
-    }
+    if (fd < 0) throw EZipError("Cannot open zip archive \"" + name + "\"");
     int error = 0;
     zip_t* zip = zip_fdopen(fd, ZIP_RDONLY, &error);
     if (!zip) {

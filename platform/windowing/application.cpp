@@ -172,7 +172,17 @@ bool Headless() {
     return name == "offscreen" || name == "minimal";
 }
 
-int Ask(const TMessageBoxRequest& request) {
+// Texts from outside (a file name of an index, a server's message) can be of
+// any length; laying out megabytes freezes the window, and no one reads them.
+std::string ReadableLength(const std::string& text, size_t limit) {
+    if (text.size() <= limit) return text;
+    return text.substr(0, limit) + "...";
+}
+
+int Ask(const TMessageBoxRequest& asked) {
+    TMessageBoxRequest request = asked;
+    request.Text = ReadableLength(asked.Text, MaxMessageBoxText);
+    request.Caption = ReadableLength(asked.Caption, MaxMessageBoxCaption);
     if (Hook()) return Hook()(request);
     TApplication::Initialize();
     if (Headless()) {

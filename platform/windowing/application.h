@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -121,6 +122,11 @@ constexpr unsigned MB_ICONEXCLAMATION = 0x30;
 constexpr unsigned MB_ICONWARNING = MB_ICONEXCLAMATION;
 constexpr unsigned MB_ICONASTERISK = 0x40;
 constexpr unsigned MB_ICONINFORMATION = MB_ICONASTERISK;
+
+// A message box shows at most this many bytes of its text and its caption,
+// followed by "..." when they are longer.
+constexpr size_t MaxMessageBoxText = 500;
+constexpr size_t MaxMessageBoxCaption = 120;
 
 // What a message box asks. Text and Caption are ANSI bytes.
 struct TMessageBoxRequest {

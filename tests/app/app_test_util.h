@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,8 +68,11 @@ class AppTest : public ::testing::Test {
     }
 
     // The window as the program makes it, shown, with these arguments; it is
-    // not the main form, so that closing it only hides it.
-    TBrovaneHTTPFormAugust1999& Start(std::vector<std::string> arguments) {
+    // not the main form, so that closing it only hides it. Before runs
+    // before the window is shown.
+    TBrovaneHTTPFormAugust1999& Start(
+        std::vector<std::string> arguments,
+        const std::function<void(TBrovaneHTTPFormAugust1999&)>& before = nullptr) {
         form = std::make_unique<TBrovaneHTTPFormAugust1999>(nullptr, std::move(arguments));
         TForm::SetMainForm(nullptr);
         form->IndexRetryWait = [](uint32_t, uint32_t) {};
@@ -80,6 +84,7 @@ class AppTest : public ::testing::Test {
                 requests.push_back(u);
                 handler(s, g, u, q, r, n, t, st);
             };
+        if (before) before(*form);
         form->Show();
         Application->ProcessMessages();
         return *form;

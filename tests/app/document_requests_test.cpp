@@ -6,6 +6,7 @@
 
 #include "app/app_exceptions.h"
 #include "app_test_util.h"
+#include "frames/frame_tree.h"
 #include "platform/runtime/sysutils.h"
 
 namespace {
@@ -160,7 +161,7 @@ TEST_F(DocumentRequests, OnlyHeaderNamesCount) {
     EXPECT_EQ(Request("http://h/a.htm"), "body");
     EXPECT_EQ(redirectedTo, "");
     EXPECT_EQ(form->DocBaseURL, "http://h/");
-    EXPECT_EQ(form->CookieList->Cookies.Count(), 0);
+    EXPECT_EQ(form->CookieList->Count(), 0);
 }
 
 struct ContentTypeCase {
@@ -204,6 +205,43 @@ TEST_F(DocumentRequests, AnUnknownSchemeIsAMessageOrTheFramesText) {
     }
     EXPECT_EQ(Request("gopher://x/<b>", false), "Unsupported protocol: gopher");
     EXPECT_EQ(form->Status1->Caption(), "Received 28 bytes");
+}
+
+// A page from the web loads no local document: not as a frame, not by a
+// request of its own; what the user asks for still loads.
+TEST_F(DocumentRequests, AWebPageOpensNoLocalDocument) {
+    std::vector<std::string> made;
+    auto factory = form->ConnectionFactory;
+    form->ConnectionFactory = [&](const std::string& url) {
+        made.push_back(url);
+        return factory(url);
+    };
+    const std::string local = "file://" + folder + "/aal.htm";
+    next.headerLines = {"HTTP/1.0 200 OK", "Content-Type: text/html"};
+    next.body = "<frameset cols=\"50%,50%\"><frame src=\"" + local + "\"><frame src=\"zip:///" +
+                folder + "/l.zip/a.htm\"></frameset>";
+    form->OpenEntryURL("http://h/set.htm");
+    Application->ProcessMessages();
+    EXPECT_EQ(made, std::vector<std::string>{"http://h/set.htm"});
+    ASSERT_EQ(form->Corvessa->CurrentSet->PageFrames.size(), 2u);
+    for (TcvFrame* f : form->Corvessa->CurrentSet->PageFrames) {
+        ASSERT_NE(f->ContentViewer, nullptr);
+        EXPECT_TRUE(f->ContentViewer->Find("A page from the web cannot open", true))
+            << f->SourceURL;
+    }
+    // A request in the page's name (a link, a form, a refresh) is refused.
+    try {
+        Request(local);
+        ADD_FAILURE() << "no exception";
+    } catch (const ESpecialException& e) {
+        EXPECT_EQ(e.Message, "A page from the web cannot open " + local);
+    }
+    // The user's own request loads.
+    made.clear();
+    form->OpenEntryURL(local);
+    EXPECT_EQ(made, std::vector<std::string>{local});
+    EXPECT_EQ(form->Corvessa->GetCurrentFile(), local);
+    EXPECT_TRUE(messages.empty()) << messages[0];
 }
 
 TEST_F(DocumentRequests, AFailingFrameShowsTheServersPageOrTheStatus) {
@@ -263,7 +301,7 @@ TEST_F(DocumentRequests, ACookieBelongsToTheHostThatSentIt) {
                         "Set-Cookie: login=1; path=/", "HTTP/1.0 200 OK",
                         "Set-Cookie: seen=2; path=/"};
     Request("http://www.example.com/login.htm");
-    ASSERT_EQ(form->CookieList->Cookies.Count(), 2);
+    ASSERT_EQ(form->CookieList->Count(), 2);
     EXPECT_EQ(form->CookieList->CookiesForURL("http://www.example.com/"), "login=1;");
     EXPECT_EQ(form->CookieList->CookiesForURL("http://www.other.org/"), "seen=2;");
     // And goes back with the next request there.

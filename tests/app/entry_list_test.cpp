@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app_test_util.h"
@@ -190,6 +191,36 @@ TEST_F(EntryList, AFileAsFolderGivesAMessage) {
     EXPECT_EQ(form->ListBox1->Count(), 0);
 }
 
+// A FIFO named index.idx (or a device) is refused at once: no attempt waits
+// on it, and the window comes up with a message.
+TEST_F(EntryList, AnIndexThatIsNoRegularFileGivesAMessageAtOnce) {
+    std::filesystem::remove(folder + "/index.idx");
+    ASSERT_EQ(mkfifo((folder + "/index.idx").c_str(), 0600), 0);
+    int waits = 0;
+    Start({folder}, [&](TBrovaneHTTPFormAugust1999& f) {
+        f.IndexRetryWait = [&](uint32_t, uint32_t) { ++waits; };
+    });
+    EXPECT_EQ(waits, 0);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("not a regular file"), std::string::npos) << messages[0];
+    EXPECT_EQ(form->ListBox1->Count(), 0);
+    EXPECT_TRUE(form->Showing());
+}
+
+// A file name of megabytes in the index is cut in the message that names it.
+TEST_F(EntryList, AHugeFileNameIsCutInItsMessage) {
+    const std::string name(10 * 1024 * 1024, 'n');
+    WriteFile("index.idx", "Lang," + name + "\r\nAal,aal.htm\r\n");
+    WriteFile("aal.htm", "<h1>Aal</h1>");
+    Start({folder, "Lang"});
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_LE(messages[0].size(), MaxMessageBoxText + 3);
+    EXPECT_TRUE(messages[0].ends_with("...")) << messages[0].substr(0, 80);
+    EXPECT_EQ(messages[0].find("Cannot open file"), 0u) << messages[0].substr(0, 80);
+    EXPECT_TRUE(form->Showing());
+    EXPECT_EQ(form->ListBox1->ItemIndex(), 0);
+}
+
 TEST_F(EntryList, AnIndexWithThreeFieldsLoadsAsWithTwo) {
     WriteLexicon({"Aal,aal.htm,Fisch", "Biber,biber.htm,Nager"});
     Start({folder, "biber"});
@@ -217,6 +248,50 @@ TEST_F(NewWindows, ALinkForAnUnknownWindowStartsAWindowWithItsFullURL) {
     EXPECT_EQ(started[0], (std::vector<std::string>{"file://" + folder + "/biber.htm"}));
     EXPECT_EQ(started[1], (std::vector<std::string>{"http://h/x.htm"}));
     EXPECT_TRUE(form->Showing());
+}
+
+// A mail link asked for in a new window goes to the mail handler; a new
+// program is started only with an argument it takes for a URL, since it
+// would take any other for a lexicon folder and replace this window.
+TEST_F(NewWindows, MailLinksGoToTheMailHandlerNeverToANewWindow) {
+    WriteLexicon({"Aal,aal.htm"});
+    Start({folder, "Aal"});
+    std::vector<std::vector<std::string>> started;
+    form->StartNewWindow = [&](const std::vector<std::string>& arguments) {
+        started.push_back(arguments);
+        return true;
+    };
+    std::vector<std::string> mail;
+    form->Launcher.OpenURL = [&](const std::string& url) {
+        mail.push_back(url);
+        return true;
+    };
+    form->BlankWindowRequest(form->Corvessa, "_blank", "MailTo:x@y.de?attach=/etc/passwd");
+    TQuellon* viewer = form->Corvessa->GetActiveViewer();
+    ASSERT_NE(viewer, nullptr);
+    SetPopupMenuHook([&](TPopupMenu*, int, int) { form->OpenInNewWindow->Click(); });
+    TRightClickParameters p;
+    p.LinkURL = "mailto:a@b.de";
+    form->RightClick(viewer, &p);
+    SetPopupMenuHook(nullptr);
+    EXPECT_EQ(mail, (std::vector<std::string>{"MailTo:x@y.de", "mailto:a@b.de"}));
+    EXPECT_TRUE(started.empty());
+    EXPECT_TRUE(form->Showing());
+}
+
+TEST_F(NewWindows, AWindowForAURLShowsItWithoutALexicon) {
+    WriteLexicon({"Biber,biber.htm"});
+    Start({"file://" + folder + "/biber.htm"},
+          [&](TBrovaneHTTPFormAugust1999& f) { f.DefaultLexicon = folder + "/no-lexicon-here"; });
+    EXPECT_TRUE(messages.empty());
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0], "file://" + folder + "/biber.htm");
+    EXPECT_EQ(form->Status2->Caption(), "DONE");
+    EXPECT_EQ(form->ListBox1->Count(), 0);
+    // Without a URL the missing lexicon is reported as before.
+    Start({},
+          [&](TBrovaneHTTPFormAugust1999& f) { f.DefaultLexicon = folder + "/no-lexicon-here"; });
+    EXPECT_EQ(messages.size(), 1u);
 }
 
 TEST_F(NewWindows, AWindowStartedWithAURLShowsIt) {

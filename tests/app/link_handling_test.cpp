@@ -133,6 +133,29 @@ TEST_F(LinkRules, EachKindOfLinkGoesWhereItBelongs) {
         {"a symbolic link out of the folder", L + "/bin/link.exe", local, TLinkAction::Refused},
         {"a program that is not there", L + "/bin/none.exe", local, TLinkAction::Refused},
         {"too long a name", L + "/" + std::string(300, 'a') + ".exe", local, TLinkAction::Refused},
+        // Names are found in any case, still only inside the folder.
+        {"a program named in another case",
+         L + "/BIN/Prog.EXE?-x",
+         local,
+         TLinkAction::RunProgram,
+         "bin/prog.exe",
+         {"-x"}},
+        {"a sound named in another case", L + "/A.Wav", local, TLinkAction::PlaySound, "a.wav"},
+        {"a program outside in another case", "file://" + outside + "/EVIL.exe", local,
+         TLinkAction::Refused},
+        {"a link out of the folder in another case", L + "/bin/LINK.exe", local,
+         TLinkAction::Refused},
+        // A page from the web opens no local document.
+        {"a local page from a web page", L + "/page.htm", {"http://h/p.htm"}, TLinkAction::Refused},
+        {"a zip page from a web page",
+         "zip:///l.zip/p.htm",
+         {"http://h/p.htm"},
+         TLinkAction::Refused},
+        {"a local page from a web frame of a local page",
+         "file:///bin/sh",
+         {"http://h/f.htm", local[0]},
+         TLinkAction::Refused},
+        {"a zip page from a local page", "zip:///l.zip/p.htm", local, TLinkAction::LeaveToBrowser},
     };
     for (const LinkCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -246,11 +246,10 @@ TEST_F(ParseEntryTest, PlainTextIsPreformattedLines) {
     }
     NewDocument();
     EXPECT_THROW(ParsePlainTextFile(doc.get(), anchors.get(), "/nonexistent/a.txt"), EFOpenError);
-    // The text is the size the file has: a device without end reads as empty
-    // instead of being read for ever.
+    // A device without end is no file: refused at once instead of being
+    // read for ever.
     NewDocument();
-    ParsePlainTextFile(doc.get(), anchors.get(), "/dev/zero");
-    EXPECT_EQ(Dump(), "text \"\"\npre \"\"" + pre);
+    EXPECT_THROW(ParsePlainTextFile(doc.get(), anchors.get(), "/dev/zero"), EFileRefused);
 }
 
 // A stream that hands out at most a few bytes a read: the reader must join

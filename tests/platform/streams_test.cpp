@@ -1,14 +1,19 @@
 #include "platform/runtime/streams.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
 #include "platform/runtime/exceptions.h"
+#include "platform/runtime/files.h"
+#include "platform/runtime/string_list.h"
 
 namespace {
 
@@ -226,7 +231,7 @@ TEST_F(FileStreamTest, FailuresNameTheFile) {
     } cases[] = {
         {dir_ + "none.txt", fmOpenRead, "Cannot open file \"" + dir_ + "none.txt\""},
         {dir_ + "none.txt", fmOpenReadWrite, "Cannot open file \"" + dir_ + "none.txt\""},
-        {dir_, fmOpenRead, "Cannot open file \"" + dir_ + "\""},
+        {dir_, fmOpenRead, "Cannot open file \"" + dir_ + "\": not a regular file"},
         {dir_ + "no/dir/x.txt", fmCreate, "Cannot create file \"" + dir_ + "no/dir/x.txt\""},
         {"", fmCreate, "Cannot create file \"\""},
     };
@@ -253,4 +258,44 @@ TEST_F(FileStreamTest, MemoryStreamSavesAndLoadsFiles) {
     in.LoadFromFile(dir_ + "M.BIN");
     EXPECT_EQ(Contents(in), bytes);
     EXPECT_THROW(in.LoadFromFile(dir_ + "none"), EFOpenError);
+}
+
+// Every way of reading a file whole or as a stream opens it alike: a FIFO
+// without a writer, a device or a folder is refused at once (never waited
+// on), and a file read whole is refused beyond its cap.
+TEST_F(FileStreamTest, OnlyRegularFilesAreRead) {
+    ASSERT_EQ(mkfifo((dir_ + "fifo").c_str(), 0600), 0);
+    std::filesystem::create_directories(dir_ + "folder");
+    std::ofstream(dir_ + "small.txt", std::ios::binary) << "0123456789\r\n";
+    const std::function<void(const std::string&)> readers[] = {
+        [](const std::string& n) { TFileStream s(n, fmOpenRead | fmShareDenyWrite); },
+        [](const std::string& n) { TMemoryStream().LoadFromFile(n); },
+        [](const std::string& n) { TMemoryStream().LoadFromRegularFile(n, 1 << 20); },
+        [](const std::string& n) { TStringList().LoadFromFile(n); },
+        [](const std::string& n) { TStringList().LoadFromRegularFile(n, 1 << 20); },
+    };
+    for (const std::string& name :
+         {dir_ + "fifo", dir_ + "FIFO", dir_ + "folder", std::string("/dev/zero")}) {
+        for (size_t i = 0; i < std::size(readers); ++i)
+            EXPECT_THROW(readers[i](name), EFileRefused) << name << " reader " << i;
+        TOpenFailure why = TOpenFailure::None;
+        EXPECT_EQ(OpenRegularFile(name, &why), -1) << name;
+        EXPECT_EQ(why, TOpenFailure::NotRegular) << name;
+    }
+    TOpenFailure why = TOpenFailure::None;
+    EXPECT_EQ(OpenRegularFile(dir_ + "none", &why), -1);
+    EXPECT_EQ(why, TOpenFailure::CannotOpen);
+    const int fd = OpenRegularFile(dir_ + "SMALL.TXT", &why);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(why, TOpenFailure::None);
+    if (fd >= 0) ::close(fd);
+
+    TStringList lines;
+    lines.Add("kept");
+    EXPECT_THROW(lines.LoadFromRegularFile(dir_ + "small.txt", 11), EFileRefused);
+    EXPECT_EQ(lines.Text(), "kept\r\n");
+    lines.LoadFromRegularFile(dir_ + "small.txt", 12);
+    EXPECT_EQ(lines.Text(), "0123456789\r\n");
+    // A stream for writing still opens what it is given.
+    TFileStream(dir_ + "small.txt", fmOpenReadWrite);
 }

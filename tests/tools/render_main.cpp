@@ -15,6 +15,7 @@
 #include <string>
 
 #include "engine/document/url_file_name.h"
+#include "fetch/file_connection.h"
 #include "frames/corvessa.h"
 #include "frames/url_helpers.h"
 #include "platform/graphics/bitmap.h"
@@ -66,7 +67,8 @@ int RenderFrames(const std::string& file, int width, int height, const std::stri
         const std::string name = UrlToFileName(url);
         auto data = std::make_unique<TMemoryStream>();
         try {
-            data->LoadFromFile(name);
+            // As the program's file connection reads a file.
+            data->LoadFromRegularFile(name, TFileConnection::MaxFileSize);
         } catch (const Exception& e) {
             std::fprintf(stderr, "render: %s\n", e.Message.c_str());
             stream = nullptr;

@@ -1,0 +1,90 @@
+// The pop-up menu of a real window on an X server: a right click on a mail
+// link and "Open in new window" chosen in the menu with the keys hand the
+// link to the mail handler and start no program. The suite runs headless, so
+// the launcher runs its own program again on a display; scripts/test also
+// runs these tests under xvfb-run.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "app_test_util.h"
+#include "platform/windowing/timer.h"
+#include "viewer/display_util.h"
+
+namespace {
+
+constexpr const char* ChildFlag = "LEX_APP_DISPLAY_CHILD";
+
+bool OnADisplay() {
+    if (std::getenv(ChildFlag) != nullptr) return true;
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    return platform != nullptr && std::string(platform) == "xcb" && std::getenv("DISPLAY");
+}
+
+class AppDisplayWindow : public AppTest {
+  protected:
+    void SetUp() override {
+        if (!OnADisplay()) GTEST_SKIP() << "runs on a display only";
+        if (!display_test::OnPath("xdotool")) GTEST_SKIP() << "xdotool types into the menu";
+        AppTest::SetUp();
+        ready = true;
+    }
+    void TearDown() override {
+        if (ready) AppTest::TearDown();
+    }
+    bool ready = false;
+};
+
+TEST_F(AppDisplayWindow, OpenInNewWindowOnAMailLinkOpensTheMailHandler) {
+    WriteLexicon({"Aal,aal.htm"});
+    WriteFile("aal.htm",
+              "<body bgcolor=white><a href=\"mailto:x@y.de?attach=/etc/passwd\">"
+              "<font size=7>MAIL MAIL MAIL</font></a></body>");
+    Start({folder, "Aal"});
+    std::vector<std::vector<std::string>> started;
+    form->StartNewWindow = [&](const std::vector<std::string>& arguments) {
+        started.push_back(arguments);
+        return true;
+    };
+    std::vector<std::string> mail;
+    form->Launcher.OpenURL = [&](const std::string& url) {
+        mail.push_back(url);
+        return true;
+    };
+    test_input::ActivateWindow(form.get());
+    TQuellon* viewer = form->Corvessa->GetActiveViewer();
+    ASSERT_NE(viewer, nullptr);
+    for (int i = 0; i < 30; ++i) {
+        Application->ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // The menu runs its own loop: keys typed on the X server while it is
+    // open pick its second item.
+    TTimer keys(nullptr);
+    keys.SetInterval(300);
+    keys.OnTimer = [&](TObject*) {
+        keys.SetEnabled(false);
+        std::system("xdotool key Down Down Return");
+    };
+    keys.SetEnabled(true);
+    test_input::Click(viewer->DrawPanel, mbRight, 40, 25);
+    for (int i = 0; i < 50 && mail.empty(); ++i) {
+        Application->ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(form->LinkURL, "mailto:x@y.de?attach=/etc/passwd");
+    EXPECT_EQ(mail, std::vector<std::string>{"mailto:x@y.de"});
+    EXPECT_TRUE(started.empty());
+    EXPECT_TRUE(form->Showing());
+}
+
+// Starts the display when none is set, then the program on it.
+TEST(AppDisplayLauncher, ThePopupMenuOfARealWindow) {
+    if (OnADisplay()) GTEST_SKIP() << "the program on the display";
+    display_test::RunOnDisplay(ChildFlag, 59, 40, "app-display", "AppDisplayWindow.*");
+}
+
+}  // namespace
