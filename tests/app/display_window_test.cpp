@@ -92,8 +92,10 @@ class DisplayWindowApp : public AppTest {
         if (!OnADisplay()) GTEST_SKIP() << "runs on an X display only";
         if (!OnPath("xdotool") || !OnPath("import")) GTEST_SKIP() << "needs xdotool and import";
         AppTest::SetUp();
+        setUp = true;
     }
     void TearDown() override {
+        if (!setUp) return;
         SetFileDialogHook(nullptr);
         if (form && form->FindDialog) form->FindDialog->CloseDialog();
         AppTest::TearDown();
@@ -106,6 +108,7 @@ class DisplayWindowApp : public AppTest {
         Pump(300);
     }
     TQuellon* Page() const { return form->Corvessa->GetActiveViewer(); }
+    bool setUp = false;
     // A picture of the whole screen, kept where LEX_SCREENSHOT_DIR says.
     std::string Screenshot(const std::string& name) const {
         const char* keep = std::getenv("LEX_SCREENSHOT_DIR");
