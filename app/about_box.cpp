@@ -37,6 +37,7 @@ TAboutBox::TAboutBox(TComponent* AOwner) : TForm(AOwner) {
     Viewer->SetNoSelect(true);
     Viewer->SetScrollBars(ssNone);
     Viewer->SetBorderStyle(htSingle);
+    Viewer->SetCursor(crIBeam);
     Viewer->SetHistoryMaxCount(0);
     Viewer->SetDefFontName("Times New Roman");
     Viewer->SetDefPreFontName("Courier New");

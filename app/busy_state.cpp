@@ -86,7 +86,10 @@ void TBrovaneHTTPFormAugust1999::EnterIdleState() {
 
 void TBrovaneHTTPFormAugust1999::CheckIdle() {
     if (Corvessa->GetProcessing()) return;
-    if ((!DocConnection || DocConnection->GetState() < 2) && ImageJobs.empty()) {
+    // The page is in once its pictures are: those still waiting to be
+    // downloaded or handed to their viewer keep the window busy.
+    if ((!DocConnection || DocConnection->GetState() < 2) && ImageJobs.empty() &&
+        PendingImages.empty() && FinishedImages.empty()) {
         EnterIdleState();
         Status2->SetCaption("DONE");
         if (PaintLogWanted()) std::fprintf(stderr, "lexikon: status DONE\n");

@@ -73,9 +73,14 @@ void TBrovaneHTTPFormAugust1999::HandleGetPostRequest(
     Status2->SetCaption("");
     ContentTypeError.clear();
     AbortRequested = false;
-    ImagesRequested = 0;
-    ImagesDone = 0;
-    SetProgress(0, 0);
+    // The count of a page's pictures starts with the page: a frame's
+    // document adds its pictures to those of the frames before it.
+    if (Sender == Corvessa ||
+        (PendingImages.empty() && ImageJobs.empty() && FinishedImages.empty())) {
+        ImagesRequested = 0;
+        ImagesDone = 0;
+    }
+    SetProgress(ImagesDone, ImagesRequested);
     Gauge->SetVisible(true);
 
     const std::string U = NormalizeURL(URL);

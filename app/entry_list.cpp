@@ -59,18 +59,30 @@ std::string UpperAscii(std::string s) {
 
 }  // namespace
 
+bool TBrovaneHTTPFormAugust1999::PageFocused() const {
+    if (Corvessa->Focused()) return true;
+    for (int i = 0; i < Corvessa->GetViewerCount(); ++i) {
+        TQuellon* v = Corvessa->GetViewers(i);
+        if (v != nullptr && (v->Focused() || (v->DrawPanel != nullptr && v->DrawPanel->Focused())))
+            return true;
+    }
+    return false;
+}
+
 void TBrovaneHTTPFormAugust1999::FormKeyPress(TObject*, char& Key) {
-    // Typing elsewhere (a form field of a document) is left alone; and only
-    // printable characters search.
-    if (!ListBox1->Focused() || static_cast<unsigned char>(Key) < 32) return;
+    // Keys for the list or the page search; typing into a form field of a
+    // document is left alone, and only printable characters search.
+    if (static_cast<unsigned char>(Key) < 32) return;
+    const bool list = ListBox1->Focused();
+    if (!list && !PageFocused()) return;
     const uint32_t now = timeGetTime();
     if (static_cast<int32_t>(now - LastKeyTime) < 2500)
         TypeAheadPrefix += Key;
     else
         TypeAheadPrefix = std::string(1, Key);
     LastKeyTime = now;
-    // The list does not search on its own: the key is used up here.
-    Key = 0;
+    // The list does not search on its own: the key is used up there.
+    if (list) Key = 0;
     const std::string prefix = UpperAscii(TypeAheadPrefix);
     for (int i = 0; i < ListBox1->Count(); ++i) {
         if (UpperAscii(ListBox1->Items()[i].substr(0, prefix.size())) == prefix) {

@@ -147,6 +147,8 @@ void TBrovaneHTTPFormAugust1999::TimerTimer(TObject*) {
     }
     if (!FinishedImages.empty() || !PendingImages.empty() || !ImageJobs.empty())
         Timer->SetEnabled(true);
+    else
+        CheckIdle();
 }
 
 void TBrovaneHTTPFormAugust1999::ViewerClear(TObject* Sender) {

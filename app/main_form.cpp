@@ -172,7 +172,10 @@ void TBrovaneHTTPFormAugust1999::BuildWindow() {
     InstallPrintCommands();
     TMenuItem* edit = NewItem(this, bar, "Edit1", "&Edit", false);
     NewItem(this, edit, "Find1", "&Find")->SetShortCut(scCtrl | 'F');
-    NewItem(this, edit, "Copy1", "&Copy")->SetShortCut(scCtrl | 'C');
+    TMenuItem* copy = NewItem(this, edit, "Copy1", "&Copy");
+    copy->SetShortCut(scCtrl | 'C');
+    // The desktop's other copy key copies as well.
+    copy->SetSecondaryShortCuts({static_cast<TShortCut>(scCtrl | VK_INSERT)});
     NewItem(this, edit, "N2", "-");
     NewItem(this, edit, "SelectAll1", "&Select all");
     HistoryMenuItem = NewItem(this, bar, "HistoryMenuItem", "&History", false);
@@ -184,7 +187,9 @@ void TBrovaneHTTPFormAugust1999::BuildWindow() {
     NewItem(this, options, "ShowImages", "&Show images")->SetChecked(true);
     TMenuItem* help = NewItem(this, bar, "Help1", "&Help", false);
     help->SetShortCut(VK_F1);
-    NewItem(this, help, "DemoInformation1", "Demo Information");
+    NewItem(this, help, "DemoInformation1", "Demo Information")->OnClick = [this](TObject* s) {
+        DemoInformation1Click(s);
+    };
     NewItem(this, help, "About1", "About");
     SetMenu(MainMenu1);
     InstallDialogCommands();

@@ -119,6 +119,8 @@ class TBrovaneHTTPFormAugust1999 : public TForm {
     // Answers whether an entry of that name (in any letter case) was found.
     bool SelectEntryByName(const std::string& Name);
     void FormKeyPress(TObject* Sender, char& Key);
+    // The page shown (a viewer of the browser, not a field of its forms) has the focus.
+    bool PageFocused() const;
 
     // Document requests of the browser.
     void HandleGetPostRequest(TObject* Sender, bool IsGet, const std::string& URL,

@@ -40,6 +40,10 @@ void TBrovaneHTTPFormAugust1999::BuildLinkHandling() {
     SaveImageAs->SetCaption("&Save image as...");
     SaveImageAs->OnClick = [this](TObject* s) { SaveImageAsClick(s); };
     PopupMenu->Items()->Add(SaveImageAs);
+    auto* n3 = new TMenuItem(this);
+    n3->SetName("N3");
+    n3->SetCaption("-");
+    PopupMenu->Items()->Add(n3);
     OpenInNewWindow = new TMenuItem(this);
     OpenInNewWindow->SetName("OpenInNewWindow");
     OpenInNewWindow->SetCaption("&Open in new window");
@@ -49,7 +53,11 @@ void TBrovaneHTTPFormAugust1999::BuildLinkHandling() {
     SaveDialog->SetName("SaveDialog");
     OpenDialog = new TOpenDialog(this);
     OpenDialog->SetName("OpenDialog");
-    OpenDialog->Filter = "HTML files (*.htm *.html)|*.htm;*.html|All files|*";
+    OpenDialog->Filter =
+        "html files|*.htm;*.html|"
+        "image files|*.bmp;*.gif;*.jpg;*.jpeg;*.png|"
+        "text files|*.txt|"
+        "all files|*.*";
     FindDialog = new TFindDialog(this);
     FindDialog->SetName("FindDialog");
     FindDialog->OnFind = [this](TObject* s) { FindDialogFind(s); };

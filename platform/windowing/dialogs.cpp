@@ -7,6 +7,8 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
+#include <QStringList>
 
 #include "platform/runtime/ansi.h"
 #include "platform/windowing/application.h"
@@ -24,6 +26,34 @@ bool Headless() {
 }
 
 }  // namespace
+
+std::vector<std::string> FileDialogFilters(const std::string& Filter) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        const size_t bar = Filter.find('|', start);
+        parts.push_back(Filter.substr(start, bar == std::string::npos ? bar : bar - start));
+        if (bar == std::string::npos) break;
+        start = bar + 1;
+    }
+    std::vector<std::string> filters;
+    for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+        std::string patterns;
+        size_t from = 0;
+        const std::string& list = parts[i + 1];
+        for (;;) {
+            const size_t semi = list.find(';', from);
+            std::string p = list.substr(from, semi == std::string::npos ? semi : semi - from);
+            if (p == "*.*") p = "*";
+            if (!p.empty()) patterns += (patterns.empty() ? "" : " ") + p;
+            if (semi == std::string::npos) break;
+            from = semi + 1;
+        }
+        if (patterns.empty()) continue;
+        filters.push_back(parts[i] + " (" + patterns + ")");
+    }
+    return filters;
+}
 
 void SetFileDialogHook(TFileDialogHook hook) {
     Hook() = std::move(hook);
@@ -47,9 +77,16 @@ bool TFileDialog::Execute() {
             start += QString::fromStdString(AnsiToUtf8(FileName));
         }
         const QString caption = QString::fromStdString(AnsiToUtf8(Title));
-        const QString chosen = kind_ == fdSave
-                                   ? QFileDialog::getSaveFileName(nullptr, caption, start)
-                                   : QFileDialog::getOpenFileName(nullptr, caption, start);
+        QStringList filters;
+        for (const std::string& f : FileDialogFilters(Filter))
+            filters << QString::fromStdString(AnsiToUtf8(f));
+        QString selected;
+        if (FilterIndex >= 1 && FilterIndex <= filters.size()) selected = filters[FilterIndex - 1];
+        const QString filter = filters.join(QStringLiteral(";;"));
+        const QString chosen =
+            kind_ == fdSave
+                ? QFileDialog::getSaveFileName(nullptr, caption, start, filter, &selected)
+                : QFileDialog::getOpenFileName(nullptr, caption, start, filter, &selected);
         confirmed = !chosen.isEmpty();
         request.FileName = Utf8ToAnsi(chosen.toStdString());
     }
@@ -75,6 +112,10 @@ void TFindDialog::Execute() {
         layout->addWidget(text);
         layout->addWidget(matchCase);
         layout->addWidget(find);
+        // Enter and F3 in the dialog find the next place, as its button does.
+        find->setDefault(true);
+        auto* again = new QShortcut(QKeySequence(Qt::Key_F3), dialog);
+        QObject::connect(again, &QShortcut::activated, find, &QPushButton::click);
         QObject::connect(find, &QPushButton::clicked, [this, text, matchCase] {
             FindText = Utf8ToAnsi(text->text().toStdString());
             MatchCase = matchCase->isChecked();
@@ -86,6 +127,8 @@ void TFindDialog::Execute() {
     auto* dialog = static_cast<QDialog*>(window_);
     dialog->show();
     dialog->raise();
+    // Opened by the user: typing goes into it at once.
+    dialog->activateWindow();
 }
 
 void TFindDialog::CloseDialog() {

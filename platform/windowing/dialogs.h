@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/runtime/component.h"
 
@@ -19,6 +20,12 @@ struct TFileDialogRequest {
     // In: the suggested name; out: the chosen file (a full path).
     std::string FileName;
 };
+
+// The toolkit's filters for a filter text of the class library's kind,
+// "description|patterns|description|patterns" with patterns apart by ";":
+// one "description (pattern pattern)" each, and "*.*" as "*" (every file,
+// also one without an extension).
+std::vector<std::string> FileDialogFilters(const std::string& Filter);
 
 // Answers whether the user confirmed; the hook may change Request.FileName.
 using TFileDialogHook = std::function<bool(TFileDialogRequest& Request)>;

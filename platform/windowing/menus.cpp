@@ -1,8 +1,11 @@
 #include "platform/windowing/menus.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QShortcut>
 #include <QWidget>
 #include <algorithm>
 
@@ -17,6 +20,12 @@ namespace platform_detail {
 struct MenuItemImpl {
     QAction* action = nullptr;
     std::unique_ptr<QMenu> submenu;
+    // The item's keys on its form's window. The toolkit gives a hidden
+    // menu action no shortcut, so the keys live apart from the action,
+    // which only shows the first of them.
+    std::vector<QPointer<QShortcut>> shortcuts;
+    QWidget* shortcutWindow = nullptr;
+    std::vector<TShortCut> shortcutKeys;
 };
 
 struct MainMenuImpl {
@@ -26,6 +35,38 @@ struct MainMenuImpl {
 }  // namespace platform_detail
 
 using platform_detail::EnterComponent;
+
+namespace {
+
+QKeySequence KeySequenceOf(TShortCut value) {
+    int key = platform_detail::QtKeyOf(value & 0x0FFF);
+    if (key == 0) return {};
+    if (value & scShift) key |= Qt::SHIFT;
+    if (value & scCtrl) key |= Qt::CTRL;
+    if (value & scAlt) key |= Qt::ALT;
+    return QKeySequence(key);
+}
+
+// A shortcut may be dropped while its own key is being handled (the
+// handler changes the menu): it goes once the event has returned.
+void DropShortCuts(platform_detail::MenuItemImpl& impl) {
+    for (QPointer<QShortcut>& s : impl.shortcuts)
+        if (s) {
+            s->setEnabled(false);
+            s->deleteLater();
+        }
+    impl.shortcuts.clear();
+    impl.shortcutWindow = nullptr;
+    impl.shortcutKeys.clear();
+}
+
+// An item that leaves its menu takes its keys, and those of its items, along.
+void DropAllShortCuts(TMenuItem* item) {
+    DropShortCuts(*item->Impl());
+    for (int i = 0; i < item->Count(); ++i) DropAllShortCuts(item->Items(i));
+}
+
+}  // namespace
 
 TMenuItem::TMenuItem(TComponent* AOwner)
     : TComponent(AOwner), impl_(std::make_unique<platform_detail::MenuItemImpl>()) {
@@ -38,22 +79,42 @@ TMenuItem::TMenuItem(TComponent* AOwner)
 TMenuItem::~TMenuItem() {
     while (!items_.empty()) delete items_.back();
     if (parent_ != nullptr) parent_->Remove(this);
+    DropShortCuts(*impl_);
     delete impl_->action;
+}
+
+TMainMenu* TMenuItem::TopMenu() const {
+    const TMenuItem* top = this;
+    while (top->parent_ != nullptr) top = top->parent_;
+    return top->menu_;
+}
+
+void TMenuItem::ShowCaption() {
+    // A separator draws as a line; with a text the style would show it as a heading.
+    const bool separator = caption_ == "-";
+    impl_->action->setSeparator(separator);
+    if (separator) {
+        impl_->action->setText(QString());
+        return;
+    }
+    QString text = QString::fromStdString(AnsiToUtf8(caption_));
+    // The key stands beside the caption, as in every menu; it is not the
+    // action's shortcut (see MenuItemImpl).
+    const QKeySequence key = KeySequenceOf(shortCut_);
+    if (!key.isEmpty()) text += QLatin1Char('\t') + key.toString(QKeySequence::NativeText);
+    impl_->action->setText(text);
 }
 
 void TMenuItem::SetCaption(const std::string& value) {
     caption_ = value;
-    impl_->action->setSeparator(value == "-");
-    impl_->action->setText(QString::fromStdString(AnsiToUtf8(value)));
-    if (menu_ != nullptr) menu_->ItemsChanged();
+    ShowCaption();
+    if (TMainMenu* menu = TopMenu()) menu->ItemsChanged();
 }
 
 void TMenuItem::SetVisible(bool value) {
     visible_ = value;
     impl_->action->setVisible(value);
-    TMenuItem* top = this;
-    while (top->parent_ != nullptr) top = top->parent_;
-    if (top->menu_ != nullptr) top->menu_->ItemsChanged();
+    if (TMainMenu* menu = TopMenu()) menu->ItemsChanged();
 }
 
 void TMenuItem::SetEnabled(bool value) {
@@ -69,15 +130,13 @@ void TMenuItem::SetChecked(bool value) {
 
 void TMenuItem::SetShortCut(TShortCut value) {
     shortCut_ = value;
-    int key = platform_detail::QtKeyOf(value & 0x0FFF);
-    if (key == 0) {
-        impl_->action->setShortcut(QKeySequence());
-        return;
-    }
-    if (value & scShift) key |= Qt::SHIFT;
-    if (value & scCtrl) key |= Qt::CTRL;
-    if (value & scAlt) key |= Qt::ALT;
-    impl_->action->setShortcut(QKeySequence(key));
+    ShowCaption();
+    if (TMainMenu* menu = TopMenu()) menu->ItemsChanged();
+}
+
+void TMenuItem::SetSecondaryShortCuts(std::vector<TShortCut> value) {
+    secondaryShortCuts_ = std::move(value);
+    if (TMainMenu* menu = TopMenu()) menu->ItemsChanged();
 }
 
 void TMenuItem::Add(TMenuItem* item) {
@@ -101,6 +160,7 @@ void TMenuItem::Remove(TMenuItem* item) {
     if (it == items_.end()) return;
     items_.erase(it);
     item->parent_ = nullptr;
+    DropAllShortCuts(item);
     Rebuild();
 }
 
@@ -112,17 +172,32 @@ void TMenuItem::Rebuild() {
         if (!impl_->submenu) {
             impl_->submenu = std::make_unique<QMenu>();
             impl_->action->setMenu(impl_->submenu.get());
+            // The menu's handler sets up its items before they show.
+            QObject::connect(impl_->submenu.get(), &QMenu::aboutToShow,
+                             [this] { EnterComponent(this, [this] { Click(); }); });
         }
         impl_->submenu->clear();
         for (TMenuItem* item : items_) impl_->submenu->addAction(item->impl_->action);
     }
-    TMenuItem* top = this;
-    while (top->parent_ != nullptr) top = top->parent_;
-    if (top->menu_ != nullptr) top->menu_->ItemsChanged();
+    if (TMainMenu* menu = TopMenu()) menu->ItemsChanged();
 }
 
 void TMenuItem::Click() {
     if (OnClick) OnClick(this);
+}
+
+bool TMenuItem::ShortCutClick() {
+    // The menus on the way, outermost first, as if the user opened them.
+    std::vector<TMenuItem*> way;
+    for (TMenuItem* p = parent_; p != nullptr && p->parent_ != nullptr; p = p->parent_)
+        way.insert(way.begin(), p);
+    for (TMenuItem* menu : way) {
+        if (!menu->Enabled()) return false;
+        menu->Click();
+    }
+    if (!Enabled()) return false;
+    Click();
+    return true;
 }
 
 TMainMenu::TMainMenu(TComponent* AOwner)
@@ -134,6 +209,8 @@ TMainMenu::TMainMenu(TComponent* AOwner)
 
 TMainMenu::~TMainMenu() {
     if (form_ != nullptr) form_->SetMenu(nullptr);
+    form_ = nullptr;
+    SyncShortCuts(items_);
     // The items go while the menu can still take their news.
     items_->menu_ = nullptr;
     delete items_;
@@ -149,6 +226,32 @@ void TMainMenu::Detach() {
     delete impl_->bar;
     impl_->bar = nullptr;
     form_ = nullptr;
+    SyncShortCuts(items_);
+}
+
+void TMainMenu::SyncShortCuts(TMenuItem* item) {
+    platform_detail::MenuItemImpl& impl = *item->Impl();
+    QWidget* window = form_ != nullptr ? form_->Window()->widget : nullptr;
+    std::vector<TShortCut> keys;
+    if (item->ShortCut() != 0) keys.push_back(item->ShortCut());
+    for (TShortCut k : item->SecondaryShortCuts())
+        if (k != 0) keys.push_back(k);
+    if (window == nullptr) keys.clear();
+    if (keys != impl.shortcutKeys || window != impl.shortcutWindow) {
+        DropShortCuts(impl);
+        for (TShortCut k : keys) {
+            const QKeySequence sequence = KeySequenceOf(k);
+            if (sequence.isEmpty()) continue;
+            auto* shortcut = new QShortcut(sequence, window);
+            shortcut->setContext(Qt::WindowShortcut);
+            QObject::connect(shortcut, &QShortcut::activated,
+                             [item] { EnterComponent(item, [item] { item->ShortCutClick(); }); });
+            impl.shortcuts.emplace_back(shortcut);
+        }
+        impl.shortcutWindow = window;
+        impl.shortcutKeys = keys;
+    }
+    for (int i = 0; i < item->Count(); ++i) SyncShortCuts(item->Items(i));
 }
 
 int TMainMenu::BarHeight() const {
@@ -159,6 +262,7 @@ int TMainMenu::BarHeight() const {
 }
 
 void TMainMenu::ItemsChanged() {
+    SyncShortCuts(items_);
     QMenuBar* bar = impl_->bar;
     if (bar == nullptr) return;
     bar->clear();

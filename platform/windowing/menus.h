@@ -10,6 +10,13 @@
 // separator), visibility, enabled and checked state and a click event; the
 // main menu is the bar of a form (TForm::SetMenu). Items own the items added
 // to them.
+//
+// An item that holds items raises its OnClick each time its menu opens, before
+// the menu shows, so that the handler can set the items' state. The shortcuts
+// of a main menu's items work while the form is the active window, whether
+// the items are visible or not: the key raises the OnClick of each menu on the
+// way to the item (as opening them would) and then, when the item is enabled,
+// the item's own.
 
 class TForm;
 class TMainMenu;
@@ -40,6 +47,9 @@ class TMenuItem : public TComponent {
     void SetChecked(bool value);
     TShortCut ShortCut() const { return shortCut_; }
     void SetShortCut(TShortCut value);
+    // Further keys that choose the item; the menu shows only ShortCut.
+    const std::vector<TShortCut>& SecondaryShortCuts() const { return secondaryShortCuts_; }
+    void SetSecondaryShortCuts(std::vector<TShortCut> value);
 
     int Count() const { return static_cast<int>(items_.size()); }
     TMenuItem* Items(int index) const { return items_.at(static_cast<size_t>(index)); }
@@ -52,11 +62,16 @@ class TMenuItem : public TComponent {
     // Raises OnClick, as choosing the item does.
     virtual void Click();
     TNotifyEvent OnClick;
+    // What one of the item's shortcuts does: the OnClick of every menu above
+    // it, then, when it is enabled, its own. Answers whether it was clicked.
+    bool ShortCutClick();
 
     platform_detail::MenuItemImpl* Impl() const { return impl_.get(); }
 
   private:
     void Rebuild();
+    void ShowCaption();
+    TMainMenu* TopMenu() const;
     friend class TMainMenu;
     std::unique_ptr<platform_detail::MenuItemImpl> impl_;
     std::vector<TMenuItem*> items_;
@@ -67,6 +82,7 @@ class TMenuItem : public TComponent {
     bool enabled_ = true;
     bool checked_ = false;
     TShortCut shortCut_ = 0;
+    std::vector<TShortCut> secondaryShortCuts_;
 };
 
 class TMainMenu : public TComponent {
@@ -85,6 +101,8 @@ class TMainMenu : public TComponent {
     void ItemsChanged();
 
   private:
+    // Gives every item below the bar the shortcuts it has now, bound to the form's window.
+    void SyncShortCuts(TMenuItem* item);
     TMenuItem* items_;
     std::unique_ptr<platform_detail::MainMenuImpl> impl_;
     TForm* form_ = nullptr;

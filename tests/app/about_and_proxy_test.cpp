@@ -4,6 +4,7 @@
 
 #include "app/about_box.h"
 #include "app/proxy_dialog.h"
+#include "images/display_setup.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/windowing/application.h"
 #include "platform/windowing/timer.h"
@@ -40,6 +41,9 @@ TEST(AboutBox, TheBoxShowsThePageInAViewerThatTakesNoInput) {
     EXPECT_EQ(box->Viewer->DefFontColor(), static_cast<TColor>(0x800000));
     EXPECT_FALSE(box->Viewer->Enabled());
     EXPECT_TRUE(box->Viewer->NoSelect());
+    // A single border and the text beam over the page.
+    EXPECT_EQ(box->Viewer->BorderStyle(), htSingle);
+    EXPECT_TRUE(box->Viewer->Cursor() == crIBeam || box->Viewer->Cursor() == crTextIBeam);
     EXPECT_EQ(box->Panel1->Height(), 137);
     EXPECT_EQ(box->BitBtn1->Caption(), "OK");
 

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include "app_test_util.h"
+#include "engine/document/section_list.h"
+#include "engine/objects/form_controls.h"
 #include "platform/runtime/files.h"
 #include "platform/windowing/timer.h"
 
@@ -148,21 +150,39 @@ TEST_F(EntryList, AKeyboardSelectionOpensTheEntryOnce) {
     EXPECT_TRUE(form->ListBox1->Focused());
 }
 
-TEST_F(EntryList, TypeAheadActsOnlyWhenTheListHasTheFocus) {
-    Start({folder});
+TEST_F(EntryList, TypeAheadActsForTheListAndThePageButNotForAFormField) {
+    WriteFile("aal.htm", "<html><body><form><input name=q></form></body></html>");
+    Start({folder, "Aal"});
     FocusList();
-    form->Corvessa->SetFocus();
+    TQuellon* page = form->Corvessa->GetActiveViewer();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->Document->FormControls->Count(), 1);
+    // Typed into a field of the page's form: the field's, not the list's.
+    auto* field = static_cast<TFormControlObj*>(page->Document->FormControls->Items(0));
+    field->Control->SetFocus();
     Application->ProcessMessages();
+    ASSERT_TRUE(field->Control->Focused());
+    const size_t before = requests.size();
     char key = 'b';
     form->FormKeyPress(form.get(), key);
-    EXPECT_EQ(key, 'b');  // passed on to the control that has the focus
-    EXPECT_EQ(form->ListBox1->ItemIndex(), -1);
-    EXPECT_TRUE(requests.empty());
-    form->ListBox1->SetFocus();
+    EXPECT_EQ(key, 'b');
+    EXPECT_EQ(form->ListBox1->ItemIndex(), 0);
+    EXPECT_EQ(requests.size(), before);
+    // Typed while the page has the focus: the entry is chosen, the key goes on.
+    page->SetFocus();
     Application->ProcessMessages();
     form->FormKeyPress(form.get(), key);
-    EXPECT_EQ(key, 0);  // consumed
+    EXPECT_EQ(key, 'b');
     EXPECT_EQ(form->ListBox1->ItemIndex(), 3);
+    EXPECT_EQ(requests.size(), before + 1);
+    // In the list the key is used up (the list would search on its own).
+    form->ListBox1->SetFocus();
+    Application->ProcessMessages();
+    key = 'a';
+    clock += 5000;
+    form->FormKeyPress(form.get(), key);
+    EXPECT_EQ(key, 0);
+    EXPECT_EQ(form->ListBox1->ItemIndex(), 0);
 }
 
 TEST_F(EntryList, AMissingFolderGivesAMessageAndAWorkingWindow) {

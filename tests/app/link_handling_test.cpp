@@ -324,9 +324,12 @@ TEST_F(WindowLinks, TheRightClickMenuReadsTheLinkAgainstTheFramesBase) {
     Load("aal.htm");
     std::vector<std::string> popups;
     SetPopupMenuHook([&](TPopupMenu* menu, int, int) {
+        // The image's item, the separator, the link's item.
+        ASSERT_EQ(menu->Items()->Count(), 3);
+        EXPECT_EQ(menu->Items()->Items(1)->Caption(), "-");
         popups.push_back(menu->Items()->Items(0)->Caption() + "|" +
                          (form->SaveImageAs->Enabled() ? "1" : "0") + "|" +
-                         menu->Items()->Items(1)->Caption() + "|" +
+                         menu->Items()->Items(2)->Caption() + "|" +
                          (form->OpenInNewWindow->Enabled() ? "1" : "0"));
     });
     TQuellon* viewer = form->Corvessa->GetActiveViewer();

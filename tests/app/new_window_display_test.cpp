@@ -24,7 +24,7 @@ bool OnADisplay() {
     return platform != nullptr && std::string(platform) == "xcb" && std::getenv("DISPLAY");
 }
 
-class AppDisplayWindow : public AppTest {
+class DisplayWindowNewWindow : public AppTest {
   protected:
     void SetUp() override {
         if (!OnADisplay()) GTEST_SKIP() << "runs on a display only";
@@ -38,7 +38,7 @@ class AppDisplayWindow : public AppTest {
     bool ready = false;
 };
 
-TEST_F(AppDisplayWindow, OpenInNewWindowOnAMailLinkOpensTheMailHandler) {
+TEST_F(DisplayWindowNewWindow, OpenInNewWindowOnAMailLinkOpensTheMailHandler) {
     WriteLexicon({"Aal,aal.htm"});
     WriteFile("aal.htm",
               "<body bgcolor=white><a href=\"mailto:x@y.de?attach=/etc/passwd\">"
@@ -84,7 +84,7 @@ TEST_F(AppDisplayWindow, OpenInNewWindowOnAMailLinkOpensTheMailHandler) {
 // Starts the display when none is set, then the program on it.
 TEST(AppDisplayLauncher, ThePopupMenuOfARealWindow) {
     if (OnADisplay()) GTEST_SKIP() << "the program on the display";
-    display_test::RunOnDisplay(ChildFlag, 59, 40, "app-display", "AppDisplayWindow.*");
+    display_test::RunOnDisplay(ChildFlag, 59, 40, "app-display", "DisplayWindowNewWindow.*");
 }
 
 }  // namespace

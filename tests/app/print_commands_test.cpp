@@ -170,3 +170,26 @@ TEST_F(PrintCommands, ThePreviewShowsTheRecordedPages) {
 }
 
 }  // namespace
+
+namespace {
+
+// Demo Information (a hidden item of the Help menu) shows the program's own
+// information page.
+TEST_F(PrintCommands, DemoInformationShowsTheEmbeddedPage) {
+    WriteFile("index.idx", "");
+    Start({folder});
+    TMenuItem* item = nullptr;
+    for (int i = 0; i < form->MainMenu1->Items()->Count() && item == nullptr; ++i) {
+        TMenuItem* menu = form->MainMenu1->Items()->Items(i);
+        for (int j = 0; j < menu->Count(); ++j)
+            if (menu->Items(j)->Name() == "DemoInformation1") item = menu->Items(j);
+    }
+    ASSERT_NE(item, nullptr);
+    item->Click();
+    Application->ProcessMessages();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.front(), "res:///page0.htm");
+    EXPECT_EQ(form->URLComboBox->Text(), "res:///page0.htm");
+}
+
+}  // namespace

@@ -19,6 +19,14 @@
 
 namespace display_test {
 
+// This program is the one on a display: started there by a launcher (the
+// child flag set), or run with the X platform on one (scripts/test).
+inline bool OnADisplay(const char* childFlag) {
+    if (std::getenv(childFlag) != nullptr) return true;
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    return platform != nullptr && std::string(platform) == "xcb" && std::getenv("DISPLAY");
+}
+
 inline bool OnPath(const char* tool) {
     const std::string command = std::string("command -v ") + tool + " >/dev/null 2>&1";
     return std::system(command.c_str()) == 0;

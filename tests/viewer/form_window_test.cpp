@@ -38,7 +38,7 @@ class FormWindow : public ViewerTest {
 };
 
 TEST_F(FormWindow, TypeTickPickAndSubmitTheObservationForm) {
-    if (std::getenv(ChildFlag) == nullptr) GTEST_SKIP() << "runs on a display only";
+    if (!display_test::OnADisplay(ChildFlag)) GTEST_SKIP() << "runs on a display only";
     host->SetBounds(0, 0, 720, 560);
     viewer->SetBounds(0, 0, 720, 560);
     std::vector<std::string> lines;
@@ -97,8 +97,18 @@ TEST_F(FormWindow, TypeTickPickAndSubmitTheObservationForm) {
     EXPECT_EQ(lines, expected);
 }
 
-// Offscreen: the viewer's own scrolling moves the controls with the page and
-// hides those it scrolls out of the window.
+// In the window: shown inside the viewer's area. While the focus is in a
+// field of the page (on a display the window's first field takes it when the
+// window becomes active), fields out of sight stay visible far to the left so
+// that Tab reaches them; they are out of the window all the same.
+bool InView(TWinControl* control, TControl* area) {
+    return control->Visible() && control->Left() + control->Width() > 0 &&
+           control->Left() < area->Width() && control->Top() + control->Height() > 0 &&
+           control->Top() < area->Height();
+}
+
+// The viewer's own scrolling moves the controls with the page and takes
+// those it scrolls out of the window off it.
 TEST_F(FormWindow, ControlsScrollWithTheDocument) {
     std::string html = "<BODY><FORM><INPUT NAME=top>";
     for (int i = 0; i < 60; ++i) html += "<P>line " + std::to_string(i);
@@ -108,16 +118,17 @@ TEST_F(FormWindow, ControlsScrollWithTheDocument) {
     Settle();
     TWinControl* top = C(0)->Control.get();
     TWinControl* bottom = C(1)->Control.get();
-    ASSERT_TRUE(top->Visible());
-    EXPECT_FALSE(bottom->Visible());
+    TControl* area = viewer->DrawPanel;
+    ASSERT_TRUE(InView(top, area));
+    EXPECT_FALSE(InView(bottom, area));
     const int y = top->Top();
     viewer->SetScrollPos(20);
     Settle();
     EXPECT_EQ(top->Top(), y - 20);
     viewer->SetScrollPos(100000);
     Settle();
-    EXPECT_FALSE(top->Visible());
-    EXPECT_TRUE(bottom->Visible());
+    EXPECT_FALSE(InView(top, area));
+    EXPECT_TRUE(InView(bottom, area));
     EXPECT_GE(bottom->Top(), 0);
     EXPECT_LT(bottom->Top(), viewer->Height());
 }
@@ -157,7 +168,7 @@ TEST_F(FormWindow, TabGoesThroughALongFormAndThePageIsLeftWithAFieldFocused) {
 }
 
 TEST(FormWindowOnDisplay, TheObservationFormWorksInARealWindow) {
-    if (std::getenv(ChildFlag) != nullptr) GTEST_SKIP() << "the program on the display";
+    if (display_test::OnADisplay(ChildFlag)) GTEST_SKIP() << "the program on the display";
     if (!display_test::OnPath("import"))
         GTEST_SKIP() << "ImageMagick's import is needed to read the screen";
     display_test::RunOnDisplay(ChildFlag, 79, 60, "form",

@@ -32,7 +32,7 @@ std::vector<unsigned char> GrabScreen(int x, int y, int w, int h, const std::str
 class ScreenshotWindow : public ViewerTest {};
 
 TEST_F(ScreenshotWindow, KeysScrollTheViewerAndThePixelsOnScreenMove) {
-    if (std::getenv(ChildFlag) == nullptr) GTEST_SKIP() << "runs on a display only";
+    if (!display_test::OnADisplay(ChildFlag)) GTEST_SKIP() << "runs on a display only";
     host->SetBounds(0, 0, 320, 240);
     viewer->SetBounds(0, 0, 320, 240);
     LoadHtml(Paragraphs(80, "<BODY BGCOLOR=WHITE>"));
@@ -74,7 +74,7 @@ TEST_F(ScreenshotWindow, KeysScrollTheViewerAndThePixelsOnScreenMove) {
 
 // Starts the display when none is set, then the program on it.
 TEST(Screenshot, AViewerInARealWindowScrollsOnScreen) {
-    if (std::getenv(ChildFlag) != nullptr) GTEST_SKIP() << "the program on the display";
+    if (display_test::OnADisplay(ChildFlag)) GTEST_SKIP() << "the program on the display";
     if (!display_test::OnPath("import"))
         GTEST_SKIP() << "ImageMagick's import is needed to read the screen";
     display_test::RunOnDisplay(ChildFlag, 97, 80, "viewer",
