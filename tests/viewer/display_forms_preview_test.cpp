@@ -117,7 +117,9 @@ TEST_F(DisplayWindowPreview, ZoomAndUnitsArePickedFromTheirListsAndOneSetsFitToP
     bool aborted = true;
     form = std::make_unique<TPreviewForm>(nullptr, viewer, aborted);
     ASSERT_FALSE(aborted);
+    // Within the display's 800 x 600, whole.
     form->SetWindowState(wsNormal);
+    form->SetBounds(0, 0, 790, 560);
     form->Show();
     test_input::ActivateWindow(form.get());
     x_input::Pump(200);
