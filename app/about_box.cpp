@@ -48,6 +48,7 @@ TAboutBox::TAboutBox(TComponent* AOwner) : TForm(AOwner) {
     BitBtn1->SetName("BitBtn1");
     BitBtn1->SetParent(this);
     BitBtn1->SetCaption("OK");
+    BitBtn1->SetKind(bkOK);
     BitBtn1->SetBounds(115, 148, 77, 27);
     BitBtn1->OnClick = [this](TObject*) { Close(); };
 }

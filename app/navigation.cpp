@@ -78,7 +78,7 @@ void TBrovaneHTTPFormAugust1999::ShowImagesClick(TObject* Sender) {
 
 void TBrovaneHTTPFormAugust1999::SaveURLClick(TObject*) {
     const std::string text = URLComboBox->Text();
-    TStringList& list = URLComboBox->Items();
+    TStrings& list = URLComboBox->Items();
     if (list.IndexOf(text) < 0) list.Add(text);
 }
 

@@ -24,6 +24,7 @@ TProxyForm::TProxyForm(TComponent* AOwner) : TForm(AOwner) {
     PortEdit->SetBounds(208, 26, 57, 21);
     OKBurron = NewControl<TBitBtn>(this, this, "OKBurron");
     OKBurron->SetCaption("OK");
+    OKBurron->SetKind(bkOK);
     OKBurron->SetBounds(56, 80, 77, 27);
     OKBurron->OnClick = [this](TObject*) {
         ModalResult = mrOk;
@@ -31,7 +32,7 @@ TProxyForm::TProxyForm(TComponent* AOwner) : TForm(AOwner) {
     };
     CancelButton = NewControl<TBitBtn>(this, this, "CancelButton");
     CancelButton->SetCaption("Cancel");
-    CancelButton->SetCancel(true);
+    CancelButton->SetKind(bkCancel);
     CancelButton->SetBounds(160, 80, 77, 27);
     CancelButton->OnClick = [this](TObject*) {
         ModalResult = mrCancel;

@@ -26,12 +26,13 @@ TGoPageForm::TGoPageForm(TComponent* AOwner) : TModalForm(AOwner) {
     OKBtn->SetParent(this);
     OKBtn->SetBounds(20, 76, 80, 26);
     OKBtn->SetCaption("OK");
+    OKBtn->SetKind(bkOK);
     OKBtn->OnClick = [this](TObject*) { SetModalResult(mrOk); };
     CancelBtn = new TBitBtn(this);
     CancelBtn->SetParent(this);
     CancelBtn->SetBounds(120, 76, 80, 26);
     CancelBtn->SetCaption("Cancel");
-    CancelBtn->SetCancel(true);
+    CancelBtn->SetKind(bkCancel);
     CancelBtn->OnClick = [this](TObject*) { SetModalResult(mrCancel); };
 }
 

@@ -56,6 +56,7 @@ TPreviewForm::TPreviewForm(TComponent* AOwner, TQuellon* viewer, bool& aborted)
     : TModalForm(AOwner), Viewer(viewer) {
     SetCaption("Preview Form");
     SetBounds(0, 0, 900, 700);
+    SetWindowState(wsMaximized);
     auto panel = [this](TWinControl* parent, TAlign align, int height) {
         auto* p = new TPanel(this);
         p->SetParent(parent);
@@ -126,21 +127,19 @@ TPreviewForm::TPreviewForm(TComponent* AOwner, TQuellon* viewer, bool& aborted)
     ZoomBox->SetParent(ToolBarPanel);
     ZoomBox->SetBounds(x, 4, 100, 26);
     x += 104;
+    ZoomBox->SetStyle(csDropDownList);
     for (const char* item : ZoomItems) ZoomBox->Items().Add(item);
-    ZoomBox->OnClick = [this](TObject*) {
-        ZoomIndex = ZoomBox->Items().IndexOf(ZoomBox->Text());
-        ZoomBoxChange();
-    };
+    ZoomBox->OnClick = [this](TObject*) { ZoomBoxChange(); };
     FitPageBut = speed("P", "Fit to Page", 1);
     FitPageBut->AllowAllUp = true;
     FitPageBut->OnClick = [this](TObject*) {
-        ZoomIndex = 0;
+        ZoomBox->SetItemIndex(0);
         ZoomBoxChange();
     };
     FitWidthBut = speed("W", "Fit to Width", 1);
     FitWidthBut->AllowAllUp = true;
     FitWidthBut->OnClick = [this](TObject*) {
-        ZoomIndex = 1;
+        ZoomBox->SetItemIndex(1);
         ZoomBoxChange();
     };
     GridBut = speed("#", "Show/Hide Grid", 2);
@@ -153,11 +152,11 @@ TPreviewForm::TPreviewForm(TComponent* AOwner, TQuellon* viewer, bool& aborted)
     UnitsBox->SetParent(ToolBarPanel);
     UnitsBox->SetBounds(x, 4, 90, 26);
     x += 94;
+    UnitsBox->SetStyle(csDropDownList);
     UnitsBox->Items().Add("Inches");
     UnitsBox->Items().Add("Centimeters");
     UnitsBox->OnClick = [this](TObject*) {
-        UnitsIndex = std::max(0, UnitsBox->Items().IndexOf(UnitsBox->Text()));
-        Recorder->SetUnits(UnitsIndex == 1 ? unCentimeters : unInches);
+        Recorder->SetUnits(UnitsBox->ItemIndex() == 1 ? unCentimeters : unInches);
         if (GridBut->Down()) {
             PB1->Invalidate();
             PB2->Invalidate();
@@ -175,9 +174,14 @@ TPreviewForm::TPreviewForm(TComponent* AOwner, TQuellon* viewer, bool& aborted)
     };
     OnePageBut = speed("&1", "Display One page at a time", 4);
     OnePageBut->OnClick = [this](TObject*) { ScrollBox1Resize(); };
+    // Back to one page, the zoom goes back to fit to page.
+    OnePageBut->OnMouseUp = [this](TObject*, TMouseButton, TShiftState, int, int) {
+        ZoomBox->SetItemIndex(0);
+        ScrollBox1Resize();
+    };
     TwoPageBut = speed("&2", "Display Two pages side by side", 4);
     TwoPageBut->OnClick = [this](TObject*) {
-        ZoomIndex = 0;
+        ZoomBox->SetItemIndex(0);
         ScrollBox1Resize();
     };
     FirstPageSpeed = speed("|<", "Go to First Page in Document", 0);
@@ -214,10 +218,8 @@ TPreviewForm::TPreviewForm(TComponent* AOwner, TQuellon* viewer, bool& aborted)
     PrintDialog1->FromPage = 1;
     PrintDialog1->MinPage = 1;
 
-    ZoomIndex = 0;
-    ZoomBox->SetText(ZoomItems[0]);
-    UnitsIndex = 0;
-    UnitsBox->SetText("Inches");
+    ZoomBox->SetItemIndex(0);
+    UnitsBox->SetItemIndex(0);
     // The tools' cursors, registered with every preview made.
     if (Screen != nullptr) {
         if (HCURSOR c = LoadCursor(HInstance, "ZOOM_CURSOR")) Screen->SetCursors(ZoomCursor, c);
@@ -232,7 +234,16 @@ TPreviewForm::TPreviewForm(TComponent* AOwner, TQuellon* viewer, bool& aborted)
     status.DoPreview(Viewer, Recorder.get(), aborted);
 }
 
-TPreviewForm::~TPreviewForm() = default;
+TPreviewForm::~TPreviewForm() {
+    // Freed without being closed, the preview still lets go of the hints.
+    RestoreHint();
+}
+
+void TPreviewForm::RestoreHint() {
+    if (!hintInstalled_) return;
+    hintInstalled_ = false;
+    Application->OnHint = savedHint_;
+}
 
 int TPreviewForm::PageCount() const {
     return Recorder ? Recorder->GetPageCount() : 0;
@@ -240,7 +251,8 @@ int TPreviewForm::PageCount() const {
 
 void TPreviewForm::DoShow() {
     SetCurrentPage(0);
-    savedHint_ = Application->OnHint;
+    if (!hintInstalled_) savedHint_ = Application->OnHint;
+    hintInstalled_ = true;
     Application->OnHint = [this](TObject*) { HintLabel->SetCaption(Application->Hint()); };
     UpdateButtons();
     ScrollBox1Resize();
@@ -248,7 +260,7 @@ void TPreviewForm::DoShow() {
 }
 
 void TPreviewForm::DoClose(TCloseAction& Action) {
-    Application->OnHint = savedHint_;
+    RestoreHint();
     TModalForm::DoClose(Action);
 }
 
@@ -339,28 +351,28 @@ void TPreviewForm::LayOutPages() {
     const int ppi = FormPixelsPerInch;
     const TRect client = ScrollBox1->ClientRect();
     const int clientW = client.Width(), clientH = client.Height();
-    if (ZoomIndex < 0) ZoomIndex = 0;
-    FitPageBut->SetDown(ZoomIndex == 0);
-    FitWidthBut->SetDown(ZoomIndex == 1);
-    if (ZoomIndex > 1) {
+    if (ZoomBox->ItemIndex() < 0) ZoomBox->SetItemIndex(0);
+    const int item = ZoomBox->ItemIndex();
+    FitPageBut->SetDown(item == 0);
+    FitWidthBut->SetDown(item == 1);
+    if (item > 1) {
         FitPageBut->SetDown(false);
         FitWidthBut->SetDown(false);
     }
-    ZoomBox->SetText(ZoomItems[ZoomIndex < 12 ? ZoomIndex : 0]);
     const double paperW = Recorder->PaperWidth, paperH = Recorder->PaperHeight;
     const double dpiX = Recorder->PixelsPerInchX > 0 ? Recorder->PixelsPerInchX : 1;
     const double dpiY = Recorder->PixelsPerInchY > 0 ? Recorder->PixelsPerInchY : 1;
     double zoom = 1;
-    if (ZoomIndex == 0 && paperH > 0)
+    if (item == 0 && paperH > 0)
         zoom = (clientH - 20) / double(ppi) / (paperH / dpiY);
-    else if (ZoomIndex == 1 && paperW > 0)
+    else if (item == 1 && paperW > 0)
         zoom = (clientW - 20) / double(ppi) / (paperW / dpiX);
-    else if (ZoomIndex == 2)
+    else if (item == 2)
         zoom = Zoom;
-    else if (ZoomIndex >= 3 && ZoomIndex <= 11)
-        zoom = FixedZooms[ZoomIndex - 3];
+    else if (item >= 3 && item <= 11)
+        zoom = FixedZooms[item - 3];
     // Two pages side by side only with fit to page.
-    if (ZoomIndex != 0) OnePageBut->SetDown(true);
+    if (item != 0) OnePageBut->SetDown(true);
     const int pageH = static_cast<int>(ppi * zoom * paperH / dpiY);
     const int pageW = static_cast<int>(ppi * zoom * paperW / dpiX);
     const bool two = TwoPageBut->Down();
@@ -407,7 +419,7 @@ void TPreviewForm::PBPaint(TCustomPanel& box, bool second) {
         // The grid starts at the sheet's corner.
         SetWindowOrgEx(dc, 0, 0, nullptr);
         canvas.Pen().SetColor(0xC0C0C0);
-        const double u = UnitsIndex == 1 ? 2.54 : 1.0;
+        const double u = UnitsBox->ItemIndex() == 1 ? 2.54 : 1.0;
         for (int gx : GridLines(paperW, Recorder->PixelsPerInchX, u)) {
             canvas.MoveTo(gx, 0);
             canvas.LineTo(gx, paperH);
@@ -427,7 +439,7 @@ void TPreviewForm::PB1MouseDown(TMouseButton button, TShiftState shift, int x, i
         const float relY = float(y) / std::max(1, PagePanel->Height());
         if ((button == mbLeft || shift.Contains(ssLeft)) && Zoom < 20) Zoom *= 1.5;
         if ((button == mbRight || shift.Contains(ssRight)) && Zoom > 0.1) Zoom /= 1.5;
-        ZoomIndex = 2;
+        ZoomBox->SetItemIndex(2);
         ScrollBox1Resize();
         // The clicked point comes to the middle.
         SetScroll(static_cast<int>(PagePanel->Width() * relX) - ScrollBox1->Width() / 2,

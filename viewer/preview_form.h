@@ -50,12 +50,10 @@ class TPreviewForm : public TModalForm {
     TButton* PrevPageBut = nullptr;
     TButton* NextPageBut = nullptr;
     TComboBox* ZoomBox = nullptr;
-    int ZoomIndex = 0;  // the item chosen in ZoomBox, -1 none
     TSpeedButton* FitPageBut = nullptr;
     TSpeedButton* FitWidthBut = nullptr;
     TSpeedButton* GridBut = nullptr;
     TComboBox* UnitsBox = nullptr;
-    int UnitsIndex = 0;
     TSpeedButton* ZoomCursorBut = nullptr;
     TSpeedButton* HandCursorBut = nullptr;
     TSpeedButton* OnePageBut = nullptr;
@@ -86,7 +84,9 @@ class TPreviewForm : public TModalForm {
   private:
     void LayOutPages();
     void SetScroll(int horz, int vert);
+    void RestoreHint();
     TNotifyEvent savedHint_;
+    bool hintInstalled_ = false;
     bool layingOut_ = false;
     bool layoutAgain_ = false;
 };

@@ -10,6 +10,7 @@
 #include "platform/graphics/canvas.h"
 #include "platform/runtime/sysutils.h"
 #include "platform/windowing/form_widgets.h"
+#include "platform/windowing/text_controls.h"
 
 namespace {
 
@@ -21,8 +22,8 @@ constexpr int MaxCols = 500;
 TSelectListBox& ListOf(const ControlPtr& control) {
     return static_cast<TSelectListBox&>(*control);
 }
-TDropDownList& DropDownOf(const ControlPtr& control) {
-    return static_cast<TDropDownList&>(*control);
+TComboBox& DropDownOf(const ControlPtr& control) {
+    return static_cast<TComboBox&>(*control);
 }
 TMemo& MemoOf(const ControlPtr& control) {
     return static_cast<TMemo&>(*control);
@@ -144,15 +145,16 @@ bool TListBoxFormControlObj::SubmissionItem(int index, std::string& s) {
 TComboFormControlObj::TComboFormControlObj(TSectionList* document, int pos,
                                            const TAttributeList* attributes)
     : TListBoxFormControlObj(DropDownTag{}, document, pos, attributes) {
-    auto* list = new TDropDownList(nullptr);
+    auto* list = new TComboBox(nullptr);
+    list->SetStyle(csDropDownList);
     UseFormFont(*list);
     TakeControl(list, 100, 22);
 }
 
 void TComboFormControlObj::Reset() {
-    TDropDownList& list = DropDownOf(Control);
-    list.Clear();
-    for (int i = 0; i < Options.Count(); ++i) list.Add(Options.Strings(i));
+    TComboBox& list = DropDownOf(Control);
+    list.Items().Clear();
+    for (int i = 0; i < Options.Count(); ++i) list.Items().Add(Options.Strings(i));
     int current = -1;
     for (int i = 0; i < Options.Count(); ++i)
         if (Option(i)->Selected) current = i;
@@ -168,15 +170,15 @@ void TComboFormControlObj::SetSizeFromFont(TCanvas& canvas) {
 }
 
 void TComboFormControlObj::Draw(TCanvas& canvas, int x, int y) {
-    TDropDownList& list = DropDownOf(Control);
+    TComboBox& list = DropDownOf(Control);
     const FrameAndFont frame(canvas, *Control, x, y);
     if (list.ItemIndex() < 0) return;
-    canvas.TextRect(TextClip(*Control, x, y), x + 4, y + 4, list.Item(list.ItemIndex()));
+    canvas.TextRect(TextClip(*Control, x, y), x + 4, y + 4, list.Items()[list.ItemIndex()]);
 }
 
 bool TComboFormControlObj::SubmissionItem(int index, std::string& s) {
-    TDropDownList& list = DropDownOf(Control);
-    if (index >= list.Count()) return false;
+    TComboBox& list = DropDownOf(Control);
+    if (index >= list.Items().Count()) return false;
     if (list.ItemIndex() == index && index < Options.Count()) s = OptionLine(index);
     return true;
 }

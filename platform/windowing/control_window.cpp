@@ -36,6 +36,8 @@ ControlWindow::ControlWindow(TControl* c, int k) : control(c), kind(k) {
         widget = bar;
     } else if (kind == SpinEditWindow) {
         widget = MakeSpinEditWidget(this);
+    } else if (kind == ButtonWindow || kind == SpeedButtonWindow) {
+        widget = MakeButtonWidget(this, kind);
     } else if (kind >= EditWindow) {
         widget = MakeInputWidget(this, kind);
     } else {
@@ -52,6 +54,7 @@ ControlWindow::ControlWindow(TControl* c, int k) : control(c), kind(k) {
 
 ControlWindow::~ControlWindow() {
     if (auto* l = dynamic_cast<WindowLink*>(widget)) l->link = nullptr;
+    if (auto* h = dynamic_cast<KeyHook*>(widget)) h->onKey = nullptr;
     if (auto* bar = dynamic_cast<ScrollBarWidget*>(widget)) {
         bar->onRelease = nullptr;
         bar->onKeyDone = nullptr;
@@ -193,8 +196,38 @@ bool IsMouseButton(Qt::MouseButton b) {
 
 TWinControl* CapturedControl = nullptr;
 TWinControl* EnteredControl = nullptr;
+Qt::MouseButtons ButtonsDown = Qt::NoButton;
+bool CaptureRoutesPress = false;
+
+bool ControlWindow::RouteToCapture(QWidget* w, QMouseEvent* me) {
+    TControl* c = control;
+    TWinControl* captured = CapturedControl;
+    if (captured == nullptr || captured == c || !CaptureRoutesPress) return false;
+    const bool release = me->type() == QEvent::MouseButtonRelease;
+    if (!release && (me->type() != QEvent::MouseMove || me->buttons() == Qt::NoButton))
+        return false;
+    QWidget* cw = captured->Window()->widget;
+    if (cw->window() != w->window() || captured->InState(csDestroying)) return false;
+    const QPoint p = cw->mapFromGlobal(me->globalPosition().toPoint());
+    const TShiftState shift = ShiftOf(me->modifiers(), me->buttons());
+    if (release) {
+        const TMouseButton button = me->button() == Qt::RightButton    ? mbRight
+                                    : me->button() == Qt::MiddleButton ? mbMiddle
+                                                                       : mbLeft;
+        EnterComponent(captured, [&] { captured->MouseUp(button, shift, p.x(), p.y()); });
+    } else {
+        EnterComponent(captured, [&] { captured->MouseMove(shift, p.x(), p.y()); });
+    }
+    return true;
+}
 
 namespace {
+
+// A press begins or ends: the buttons held, and the end of a press's capture.
+void NoteButtons(QMouseEvent* me) {
+    ButtonsDown = me->buttons();
+    if (ButtonsDown == Qt::NoButton) CaptureRoutesPress = false;
+}
 
 // The application's hint is the one of the control under the mouse, or of
 // the nearest parent that has one; of "short|long" hints, the long part.
@@ -257,8 +290,27 @@ bool ControlWindow::Event(QWidget* w, QEvent* e) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick: {
-            if (!input) return false;
             auto* me = static_cast<QMouseEvent*>(e);
+            // The release of a captured press still goes to the capture; a
+            // press is noted before its handler, which may take the capture.
+            const bool routed = RouteToCapture(w, me);
+            NoteButtons(me);
+            if (routed) return true;
+            if (kind == ButtonWindow || kind == SpeedButtonWindow) {
+                // A button clicks itself; its control hears of the press and the release.
+                if (!w->isEnabled() || !IsMouseButton(me->button())) return false;
+                const TMouseButton button = ButtonOf(me->button());
+                const TShiftState shift = ShiftOf(me->modifiers(), me->buttons());
+                const QPoint p = me->position().toPoint();
+                EnterComponent(c, [&] {
+                    if (e->type() == QEvent::MouseButtonRelease)
+                        c->MouseUp(button, shift, p.x(), p.y());
+                    else
+                        c->MouseDown(button, shift, p.x(), p.y());
+                });
+                return false;
+            }
+            if (!input) return false;
             if (!IsMouseButton(me->button())) return true;
             const TMouseButton button = ButtonOf(me->button());
             const TShiftState shift = ShiftOf(me->modifiers(), me->buttons());
@@ -281,8 +333,9 @@ bool ControlWindow::Event(QWidget* w, QEvent* e) {
             return true;
         }
         case QEvent::MouseMove: {
-            if (!input) return false;
             auto* me = static_cast<QMouseEvent*>(e);
+            if (RouteToCapture(w, me)) return true;
+            if (!input) return false;
             const TShiftState shift = ShiftOf(me->modifiers(), me->buttons());
             const QPoint p = me->position().toPoint();
             ShowHintOf(c);
@@ -357,6 +410,16 @@ bool ControlWindow::Event(QWidget* w, QEvent* e) {
         case QEvent::Enter:
             ShowHintOf(c);
             return false;
+        case QEvent::Leave: {
+            // A control that holds the capture with no button down (over a
+            // link, say) hears where the mouse went when it leaves: it may
+            // let the capture go.
+            if (c != CapturedControl || ButtonsDown != Qt::NoButton || !input) return false;
+            const QPoint p = w->mapFromGlobal(QCursor::pos());
+            if (w->rect().contains(p)) return false;
+            EnterComponent(c, [&] { c->MouseMove(TShiftState{}, p.x(), p.y()); });
+            return false;
+        }
         case QEvent::Show:
             // A custom cursor registered after the control took its number
             // shows from the next time the window is shown.

@@ -5,6 +5,8 @@
 
 #include <QCursor>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QWidget>
 #include <functional>
@@ -26,6 +28,10 @@ enum WindowKind {
     ListWindow = 7,
     // The number box with arrows (spin_edit.cpp).
     SpinEditWindow = 8,
+    // Push buttons and tool bar buttons (push_button.cpp), which take their
+    // clicks and keys themselves and tell their control of presses and releases.
+    ButtonWindow = 9,
+    SpeedButtonWindow = 10,
 };
 
 struct ControlWindow;
@@ -51,6 +57,9 @@ struct ControlWindow {
     // True when the event was handled for the control and Qt's own handling
     // must not run.
     bool Event(QWidget* widget, QEvent* event);
+    // The moves and the release of a press go to the control that took the
+    // capture during it, in its coordinates; true when they went there.
+    bool RouteToCapture(QWidget* widget, QMouseEvent* event);
     // Called for Tab after KeyDown left the key as it was.
     std::function<void(bool next)> moveFocus;
 
@@ -118,8 +127,29 @@ class ScrollBarWidget : public BridgeWidget<QScrollBar> {
     void keyPressEvent(QKeyEvent* e) override;
 };
 
+// A widget of the toolkit's own input kinds: its control sees each key
+// before the widget does, and a hook that answers true swallows the key.
+class KeyHook {
+  public:
+    std::function<bool(QKeyEvent*)> onKey;
+};
+
+template <typename Base>
+class InputWidget : public BridgeWidget<Base>, public KeyHook {
+  public:
+    using BridgeWidget<Base>::BridgeWidget;
+
+  protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (auto hook = onKey; hook && hook(e)) return;
+        BridgeWidget<Base>::keyPressEvent(e);
+    }
+};
+
 // The widget of an input window kind (EditWindow to ListWindow), linked to window.
 QWidget* MakeInputWidget(ControlWindow* window, int kind);
+// The widget of ButtonWindow or SpeedButtonWindow, linked to window.
+QWidget* MakeButtonWidget(ControlWindow* window, int kind);
 // The widget of SpinEditWindow, linked to window.
 QWidget* MakeSpinEditWidget(ControlWindow* window);
 
@@ -140,5 +170,12 @@ void UnregisterHandle(HWND handle);
 // last without its OnExit.
 extern TWinControl* CapturedControl;
 extern TWinControl* EnteredControl;
+// The mouse buttons held down over the program's controls, and whether the
+// capture was taken while one was: only then do the moves and the release
+// of that press go to the capturing control, wherever in its window the
+// press began. Beyond its window, and with no button down, the mouse goes
+// where it is, as the toolkit delivers it.
+extern Qt::MouseButtons ButtonsDown;
+extern bool CaptureRoutesPress;
 
 }  // namespace platform_detail

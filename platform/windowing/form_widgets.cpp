@@ -26,20 +26,6 @@ using platform_detail::EnterComponent;
 namespace platform_detail {
 namespace {
 
-// An input widget that lets its control see each key first.
-template <typename Base>
-class InputWidget : public BridgeWidget<Base> {
-  public:
-    using BridgeWidget<Base>::BridgeWidget;
-    std::function<bool(QKeyEvent*)> onKey;
-
-  protected:
-    void keyPressEvent(QKeyEvent* e) override {
-        if (auto hook = onKey; hook && hook(e)) return;
-        BridgeWidget<Base>::keyPressEvent(e);
-    }
-};
-
 template <typename Base>
 QWidget* Linked(ControlWindow* window) {
     auto* w = new InputWidget<Base>();
@@ -84,9 +70,7 @@ W* WidgetOf(const TControl* control) {
 
 // The widget's key hook, for the kinds that have one.
 void SetKeyHook(QWidget* widget, std::function<bool(QKeyEvent*)> hook) {
-    using platform_detail::InputWidget;
-    if (auto* w = dynamic_cast<InputWidget<QLineEdit>*>(widget)) w->onKey = std::move(hook);
-    if (auto* w = dynamic_cast<InputWidget<QPlainTextEdit>*>(widget)) w->onKey = std::move(hook);
+    if (auto* w = dynamic_cast<platform_detail::KeyHook*>(widget)) w->onKey = std::move(hook);
 }
 
 }  // namespace
@@ -99,7 +83,9 @@ TInputControl::TInputControl(TComponent* AOwner, int kind) : TWinControl(AOwner,
     w->setMouseTracking(false);
     SetTabStop(true);
     w->setFocusPolicy(Qt::StrongFocus);
-    SetKeyHook(w, [this](QKeyEvent* e) { return KeyFromWidget(e->key(), e->modifiers()); });
+    SetKeyHook(w, [this](QKeyEvent* e) {
+        return KeyFromWidget(e->key(), e->modifiers(), platform_detail::A(e->text()));
+    });
 }
 
 void TInputControl::UseFont(const std::string& name, int points) {
@@ -111,13 +97,27 @@ void TInputControl::UseFont(const std::string& name, int points) {
     Window()->widget->setFont(font);
 }
 
-bool TInputControl::KeyFromWidget(int qtKey, int modifiers) {
+bool TInputControl::KeyFromWidget(int qtKey, int modifiers, const std::string& text) {
     uint16_t key = platform_detail::VirtualKeyOf(qtKey);
-    if (key == 0) return false;
     const TShiftState shift =
         platform_detail::ShiftOf(static_cast<Qt::KeyboardModifiers>(modifiers), Qt::NoButton);
-    EnterComponent(this, [&] { KeyDown(key, shift); });
-    return key == 0 || InState(csDestroying);
+    bool swallowed = false;
+    EnterComponent(this, [&] {
+        if (key != 0) {
+            KeyDown(key, shift);
+            if (key == 0 || InState(csDestroying)) {
+                swallowed = true;
+                return;
+            }
+        }
+        // The character follows its key, as WM_CHAR follows WM_KEYDOWN; Tab
+        // moves the focus and types nothing.
+        if (text.empty() || qtKey == Qt::Key_Tab || qtKey == Qt::Key_Backtab) return;
+        char ch = text[0];
+        KeyPress(ch);
+        swallowed = ch == 0 || InState(csDestroying);
+    });
+    return swallowed || InState(csDestroying);
 }
 
 void TInputControl::ClickFromWidget() {
@@ -237,40 +237,6 @@ bool TRadioButton::Checked() const {
 
 void TRadioButton::SetChecked(bool value) {
     WidgetOf<QRadioButton>(this)->setChecked(value);
-}
-
-// ---- TDropDownList ----------------------------------------------------------
-
-TDropDownList::TDropDownList(TComponent* AOwner)
-    : TInputControl(AOwner, platform_detail::DropDownWindow) {
-    auto* w = WidgetOf<QComboBox>(this);
-    w->setEditable(false);
-    QObject::connect(w, QOverload<int>::of(&QComboBox::activated), w,
-                     [this](int) { ClickFromWidget(); });
-}
-
-void TDropDownList::Clear() {
-    WidgetOf<QComboBox>(this)->clear();
-}
-
-void TDropDownList::Add(const std::string& text) {
-    WidgetOf<QComboBox>(this)->addItem(platform_detail::Q(text));
-}
-
-int TDropDownList::Count() const {
-    return WidgetOf<QComboBox>(this)->count();
-}
-
-std::string TDropDownList::Item(int index) const {
-    return platform_detail::A(WidgetOf<QComboBox>(this)->itemText(index));
-}
-
-int TDropDownList::ItemIndex() const {
-    return WidgetOf<QComboBox>(this)->currentIndex();
-}
-
-void TDropDownList::SetItemIndex(int value) {
-    WidgetOf<QComboBox>(this)->setCurrentIndex(value >= 0 && value < Count() ? value : -1);
 }
 
 // ---- TSelectListBox ---------------------------------------------------------

@@ -7,12 +7,12 @@
 #include "platform/windowing/controls.h"
 
 // Input controls over the toolkit's own widgets: a single-line edit box, a
-// multi-line memo, a check box, a radio button, a drop-down list and a list
-// box with single or multiple selection. The widgets paint themselves and
-// take the mouse and the keys; the controls raise OnClick when the user
-// changes a check or a choice, OnKeyDown before a key reaches the widget (a
-// handler that sets the key to 0 swallows it), and OnEnter and OnExit with
-// the focus. Texts are in the ANSI code page, as everywhere above the layer.
+// multi-line memo, a check box, a radio button and a list box with single or
+// multiple selection (the push buttons and the combo box: text_controls.h). The widgets paint
+// themselves and take the mouse and the keys; the controls raise OnClick when the user changes a
+// check or a choice, OnKeyDown before a key reaches the widget (a handler that sets the key to 0
+// swallows it), and OnEnter and OnExit with the focus. Texts are in the ANSI code page, as
+// everywhere above the layer.
 
 // The font shared by the input controls: the widget takes the control's Font
 // (name and size) whenever UseFont is called.
@@ -22,9 +22,10 @@ class TInputControl : public TWinControl {
 
   protected:
     TInputControl(TComponent* AOwner, int kind);
-    // Called by the widget before it handles a key; answers true when the
-    // key was swallowed.
-    bool KeyFromWidget(int qtKey, int modifiers);
+    // Called by the widget before it handles a key: KeyDown, then KeyPress
+    // with the character typed (text, ANSI); answers true when either
+    // handler swallowed it (set it to 0).
+    bool KeyFromWidget(int qtKey, int modifiers, const std::string& text);
     void ClickFromWidget();
 };
 
@@ -75,19 +76,6 @@ class TRadioButton : public TInputControl {
     explicit TRadioButton(TComponent* AOwner);
     bool Checked() const;
     void SetChecked(bool value);
-};
-
-// A list of texts of which one shows; the text cannot be edited.
-class TDropDownList : public TInputControl {
-  public:
-    explicit TDropDownList(TComponent* AOwner);
-    void Clear();
-    void Add(const std::string& text);
-    int Count() const;
-    std::string Item(int index) const;
-    // -1: none.
-    int ItemIndex() const;
-    void SetItemIndex(int value);
 };
 
 // A list box of text items that may allow choosing several of them (with

@@ -5,12 +5,14 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include "platform/graphics/screen.h"
 #include "platform/runtime/ansi.h"
 #include "platform/runtime/component_p.h"
 #include "platform/windowing/application.h"
 #include "platform/windowing/controls_p.h"
+#include "platform/windowing/form_widgets.h"
 #include "platform/windowing/menus.h"
 #include "platform/windowing/text_controls.h"
 
@@ -50,11 +52,41 @@ TButton* CancelButtonOf(TWinControl* parent) {
     return nullptr;
 }
 
+// The form's Enter button: a shown, enabled button marked Default.
+TButton* DefaultButtonOf(TWinControl* parent) {
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        auto* control = dynamic_cast<TWinControl*>(parent->Controls(i));
+        if (control == nullptr || !control->Visible() || !control->Enabled()) continue;
+        if (auto* button = dynamic_cast<TButton*>(control); button != nullptr && button->Default())
+            return button;
+        if (TButton* inner = DefaultButtonOf(control)) return inner;
+    }
+    return nullptr;
+}
+
+// Controls that take Enter themselves: a memo starts a new line with it, a
+// button presses itself.
+bool TakesEnter(TControl* control) {
+    return dynamic_cast<TMemo*>(control) != nullptr || dynamic_cast<TButton*>(control) != nullptr;
+}
+
+// The window a modal form belongs to: the form that owns it when that one
+// shows, else the active form, else the main form.
+TForm* OwnerWindowOf(TForm* form) {
+    if (auto* owner = dynamic_cast<TForm*>(form->Owner());
+        owner != nullptr && owner != form && owner->Showing())
+        return owner;
+    if (QWidget* active = QApplication::activeWindow())
+        if (TForm* f = FormOfWidget(active); f != nullptr && f != form) return f;
+    TForm* main = MainFormSlot();
+    return main != nullptr && main != form && main->Showing() ? main : nullptr;
+}
+
 // Keys typed into any control of a form pass the form first: Escape presses
-// its Cancel button, and with KeyPreview on, characters reach the form's
-// KeyPress. A key event reaches the filter once per widget it is offered to; a
-// widget of a control takes every key it is given while it is enabled, so
-// only a disabled one lets the event go on to its parent, and those are skipped.
+// its Cancel button and Enter its Default button, as dialog keys do, and with
+// KeyPreview on, characters reach the form's KeyPress. A key event reaches the filter once per
+// widget it is offered to; a widget of a control takes every key it is given while it is enabled,
+// so only a disabled one lets the event go on to its parent, and those are skipped.
 class FormKeyFilter : public QObject {
   public:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -68,7 +100,15 @@ class FormKeyFilter : public QObject {
         // form's preview sees it, as a dialog key does.
         if (ke->key() == Qt::Key_Escape && ke->modifiers() == Qt::NoModifier) {
             if (TButton* button = CancelButtonOf(form); button != nullptr && button->OnClick) {
-                EnterComponent(form, [&] { button->OnClick(button); });
+                EnterComponent(form, [&] { button->Click(); });
+                return true;
+            }
+        }
+        const bool enter = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
+        if (enter && (ke->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+            !TakesEnter(ControlOf(widget))) {
+            if (TButton* button = DefaultButtonOf(form)) {
+                EnterComponent(form, [&] { button->Click(); });
                 return true;
             }
         }
@@ -151,6 +191,20 @@ void TForm::SetMainForm(TForm* form) {
     MainFormSlot() = form;
 }
 
+TWindowState TForm::WindowState() const {
+    const Qt::WindowStates state = Window()->widget->windowState();
+    if (state & Qt::WindowMinimized) return wsMinimized;
+    if (state & Qt::WindowMaximized) return wsMaximized;
+    return Window()->widget->isVisible() ? wsNormal : windowState_;
+}
+
+void TForm::SetWindowState(TWindowState value) {
+    windowState_ = value;
+    Window()->widget->setWindowState(value == wsMaximized   ? Qt::WindowMaximized
+                                     : value == wsMinimized ? Qt::WindowMinimized
+                                                            : Qt::WindowNoState);
+}
+
 void TForm::SetCaption(const std::string& value) {
     caption_ = value;
     Window()->widget->setWindowTitle(QString::fromStdString(AnsiToUtf8(value)));
@@ -176,6 +230,8 @@ void TForm::Show() {
         SetBounds((ScreenWidth() - Width()) / 2, (ScreenHeight() - Height()) / 2, Width(),
                   Height());
     }
+    // Placing the window leaves the state it is to show in.
+    if (!wasShowing && windowState_ != wsNormal) SetWindowState(windowState_);
     SetVisible(true);
     QWidget* w = Window()->widget;
     // Offscreen there is no stack of windows to raise a window in.
@@ -200,6 +256,25 @@ bool TForm::CloseQuery() {
 
 void TForm::DoClose(TCloseAction& Action) {
     if (OnClose) OnClose(this, Action);
+}
+
+void TForm::RunModal(const std::function<bool()>& ended) {
+    QWidget* w = Window()->widget;
+    // Modality and owner are set while the window is hidden: the window
+    // system learns them when the window is mapped.
+    if (w->isVisible()) w->hide();
+    w->setWindowModality(Qt::ApplicationModal);
+    if (TForm* owner = OwnerWindowOf(this)) {
+        w->winId();
+        if (QWindow* ownerWindow = owner->Window()->widget->windowHandle())
+            w->windowHandle()->setTransientParent(ownerWindow);
+    }
+    Show();
+    while (!ended() && Visible() && !Application->Terminated()) Application->HandleMessage();
+    if (InState(csDestroying)) return;
+    if (Visible()) Hide();
+    w->setWindowModality(Qt::NonModal);
+    if (QWindow* handle = w->windowHandle()) handle->setTransientParent(nullptr);
 }
 
 bool TForm::PreviewKey(char& Key) {

@@ -19,6 +19,7 @@ class TMainMenu;
 
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 enum TPosition { poDesigned, poScreenCenter };
+enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
@@ -35,6 +36,9 @@ class TForm : public TWinControl {
     void SetPosition(TPosition value) { position_ = value; }
     bool KeyPreview() const { return keyPreview_; }
     void SetKeyPreview(bool value) { keyPreview_ = value; }
+    // How the window shows: as it is sized, as an icon, or over all of the screen.
+    TWindowState WindowState() const;
+    void SetWindowState(TWindowState value);
 
     // The menu bar shown above the client area; the form does not own it.
     TMainMenu* Menu() const { return menu_; }
@@ -65,6 +69,13 @@ class TForm : public TWinControl {
 
     // Inside the layer: a typed character passed through the form's preview.
     bool PreviewKey(char& Key);
+    // Inside the layer: shows the form modally and runs the message loop
+    // until ended answers true, the form is hidden or the program ends. The
+    // form belongs to its owner window (the form that owns it when that one
+    // shows, else the active form, else the main form) and stays above it;
+    // the program's other windows take no input meanwhile. Afterwards the
+    // form is hidden and no longer modal.
+    void RunModal(const std::function<bool()>& ended);
 
   protected:
     virtual void DoShow();
@@ -78,6 +89,7 @@ class TForm : public TWinControl {
     std::string caption_;
     TPosition position_ = poDesigned;
     bool keyPreview_ = false;
+    TWindowState windowState_ = wsNormal;
     bool centred_ = false;
     bool destroyRaised_ = false;
     TMainMenu* menu_ = nullptr;

@@ -18,10 +18,8 @@ int TModalForm::ShowModal() {
         if (const int answer = ShowModalHook()(*this); answer != 0) return modalResult_ = answer;
     }
     inLoop_ = true;
-    Show();
-    while (modalResult_ == 0 && Visible()) Application->HandleMessage();
+    RunModal([this] { return modalResult_ != 0; });
     inLoop_ = false;
-    if (Visible()) Hide();
     if (modalResult_ == 0) modalResult_ = mrCancel;
     return modalResult_;
 }

@@ -13,6 +13,5 @@ void ShowModalForm(TForm* Form) {
         ShowModalFormHook()(Form);
         return;
     }
-    Form->Show();
-    while (Form->Visible() && !Application->Terminated()) Application->HandleMessage();
+    Form->RunModal([] { return false; });
 }

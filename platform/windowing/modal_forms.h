@@ -4,8 +4,9 @@
 
 class TForm;
 
-// Shows the form and runs the message loop until it is hidden or closed
-// (a form's own Close ends it). The form stays the caller's.
+// Shows the form modally over its owner window and runs the message loop
+// until it is hidden or closed (a form's own Close ends it); the program's
+// other windows take no input meanwhile. The form stays the caller's.
 void ShowModalForm(TForm* Form);
 // Tests answer such forms here: when set, the hook runs in place of the
 // loop and the form is not shown.

@@ -1,7 +1,5 @@
 #include "platform/windowing/speed_button.h"
 
-TSpeedButton::TSpeedButton(TComponent* AOwner) : TButton(AOwner) {}
-
 void TSpeedButton::SetDown(bool value) {
     if (value == down_) return;
     if (!value && GroupIndex != 0 && !AllowAllUp) {
@@ -16,18 +14,19 @@ void TSpeedButton::SetDown(bool value) {
         if (!other) return;
     }
     down_ = value;
-    SetBevelOuter(down_ ? bvLowered : bvRaised);
+    ShowDown();
     if (down_ && GroupIndex != 0 && Parent() != nullptr)
         for (int i = 0; i < Parent()->ControlCount(); ++i) {
             auto* b = dynamic_cast<TSpeedButton*>(Parent()->Controls(i));
             if (b != nullptr && b != this && b->GroupIndex == GroupIndex && b->down_) {
                 b->down_ = false;
-                b->SetBevelOuter(bvRaised);
+                b->ShowDown();
             }
         }
 }
 
 void TSpeedButton::Click() {
+    ShowDown();
     // A grouped button goes down when clicked; a lone one (GroupIndex 0
     // with AllowAllUp) toggles.
     if (GroupIndex != 0) {

@@ -2,9 +2,10 @@
 
 #include "platform/windowing/text_controls.h"
 
-// A tool bar button that can stay down. Buttons of one GroupIndex (other
-// than 0) under the same parent are one choice: putting one down puts the
-// others up; AllowAllUp lets the down one come up again by itself.
+// A tool bar button that can stay down; it never takes the focus. Buttons
+// of one GroupIndex (other than 0) under the same parent are one choice:
+// putting one down puts the others up; AllowAllUp lets the down one come up
+// again by itself.
 class TSpeedButton : public TButton {
   public:
     explicit TSpeedButton(TComponent* AOwner);
@@ -13,9 +14,10 @@ class TSpeedButton : public TButton {
     int GroupIndex = 0;
     bool AllowAllUp = false;
 
-  protected:
     void Click() override;
 
   private:
+    // The widget shows down_ (a click on it has toggled it by itself).
+    void ShowDown();
     bool down_ = false;
 };

@@ -74,7 +74,9 @@ TSpinEdit::TSpinEdit(TComponent* AOwner) : TInputControl(AOwner, platform_detail
     auto* w = SpinOf(this);
     // Typed digits count as the value at once, not only when the box is left.
     w->setKeyboardTracking(true);
-    w->onKey = [this](QKeyEvent* e) { return KeyFromWidget(e->key(), e->modifiers()); };
+    w->onKey = [this](QKeyEvent* e) {
+        return KeyFromWidget(e->key(), e->modifiers(), Utf8ToAnsi(e->text().toStdString()));
+    };
     ApplyRange();
     SetValue(0);
     SetBounds(0, 0, 121, 22);

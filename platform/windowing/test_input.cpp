@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -43,25 +44,35 @@ Qt::KeyboardModifiers QtModifiers(TShiftState s) {
     return m;
 }
 
+// The widget pressed: as the toolkit does on screen, the moves and the
+// release of a press go to it, wherever the mouse is.
+QPointer<QWidget>& PressedWidget() {
+    static QPointer<QWidget> widget;
+    return widget;
+}
+
 // The widget that gets the mouse, and the point in its coordinates.
-QWidget* Target(TControl* control, int& x, int& y) {
+QWidget* Target(TControl* control, QEvent::Type type, Qt::MouseButtons buttons, int& x, int& y) {
     QWidget* w = control->Window()->widget;
-    if (TWinControl* captured = FindControl(GetCapture());
-        captured != nullptr && captured != control) {
-        QWidget* cw = captured->Window()->widget;
-        const QPoint p = cw->mapFrom(w->window(), w->mapTo(w->window(), QPoint(x, y)));
+    QWidget* pressed = PressedWidget();
+    const bool ofThePress = type == QEvent::MouseButtonRelease ||
+                            (type == QEvent::MouseMove && buttons != Qt::NoButton);
+    if (ofThePress && pressed != nullptr && pressed != w) {
+        const QPoint p = pressed->mapFromGlobal(w->mapToGlobal(QPoint(x, y)));
         x = p.x();
         y = p.y();
-        return cw;
+        return pressed;
     }
+    if (type == QEvent::MouseButtonPress && pressed == nullptr) PressedWidget() = w;
     return w;
 }
 
 void SendMouse(TControl* control, QEvent::Type type, Qt::MouseButton button,
                Qt::MouseButtons buttons, int x, int y, TShiftState shift) {
-    QWidget* w = Target(control, x, y);
+    QWidget* w = Target(control, type, buttons, x, y);
     const QPointF local(x, y);
     QMouseEvent e(type, local, w->mapToGlobal(local), button, buttons, QtModifiers(shift));
+    if (type == QEvent::MouseButtonRelease && buttons == Qt::NoButton) PressedWidget() = nullptr;
     QApplication::sendEvent(w, &e);
 }
 
@@ -94,7 +105,7 @@ void DoubleClick(TControl* control, TMouseButton button, int x, int y, TShiftSta
 }
 
 void Wheel(TControl* control, int delta, int x, int y, TShiftState shift) {
-    QWidget* w = Target(control, x, y);
+    QWidget* w = control->Window()->widget;
     const QPointF local(x, y);
     QWheelEvent e(local, w->mapToGlobal(local), QPoint(), QPoint(0, delta), QtButtons(shift),
                   QtModifiers(shift), Qt::NoScrollPhase, false);

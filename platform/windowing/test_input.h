@@ -8,9 +8,9 @@
 
 // Input for tests, made as the window system makes it: toolkit events sent to
 // a control's window, so that they pass through the same translation as a
-// person's mouse and keys. Coordinates are the control's. While a control
-// holds the mouse capture, mouse events go to it instead (coordinates mapped),
-// as they would on screen.
+// person's mouse and keys. Coordinates are the control's. As on screen, the
+// moves and the release of a press go to the control pressed (coordinates
+// mapped), and from there to a control that took the capture during it.
 namespace test_input {
 
 // Buttons held during a move are given in shift (ssLeft, ssRight, ssMiddle).

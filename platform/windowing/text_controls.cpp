@@ -40,17 +40,3 @@ TLabel::TLabel(TComponent* AOwner) : TTextPanel(AOwner) {
     SetAlignment(taLeftJustify);
     SetBounds(0, 0, 65, 17);
 }
-
-TButton::TButton(TComponent* AOwner) : TTextPanel(AOwner) {
-    SetBevelWidth(2);
-    SetTabStop(true);
-    SetBounds(0, 0, 75, 25);
-}
-
-TComboBox::TComboBox(TComponent* AOwner) : TTextPanel(AOwner) {
-    SetBevelOuter(bvLowered);
-    SetColor(clWindow);
-    SetAlignment(taLeftJustify);
-    SetTabStop(true);
-    SetBounds(0, 0, 145, 21);
-}

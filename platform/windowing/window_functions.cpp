@@ -48,22 +48,21 @@ bool ScrollWindow(HWND window, int dx, int dy, const TRect* rect, const TRect*) 
     return true;
 }
 
+// The capture is no grab of the pointer: the toolkit already gives the moves
+// and the release of a press to the control pressed, within the program's
+// own window, and the layer passes them on to the capturing control (see
+// RouteToCapture). A grab would take the mouse from every other window on
+// the display, including the program's other windows lying above.
 HWND SetCapture(HWND window) {
     HWND previous = GetCapture();
-    TWinControl* c = FindControl(window);
-    if (CapturedControl != nullptr && CapturedControl != c) ReleaseCapture();
-    CapturedControl = c;
-    // Offscreen there is no pointer to grab; the layer's own routing is enough there.
-    if (c != nullptr && c->Window()->widget->isVisible() &&
-        QGuiApplication::platformName() != "offscreen")
-        c->Window()->widget->grabMouse();
+    CapturedControl = FindControl(window);
+    CaptureRoutesPress = CapturedControl != nullptr && ButtonsDown != Qt::NoButton;
     return previous;
 }
 
 bool ReleaseCapture() {
-    if (CapturedControl != nullptr && QWidget::mouseGrabber() == CapturedControl->Window()->widget)
-        CapturedControl->Window()->widget->releaseMouse();
     CapturedControl = nullptr;
+    CaptureRoutesPress = false;
     return true;
 }
 

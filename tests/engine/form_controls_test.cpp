@@ -96,7 +96,7 @@ TEST_F(FormsTest, SelectOptionsAreReadIntoTheControlNotTheText) {
     EXPECT_TRUE(one->Selected);
     EXPECT_EQ(two->Value, "");
     EXPECT_FALSE(two->Selected);
-    EXPECT_EQ(static_cast<TDropDownList*>(combo->Control.get())->ItemIndex(), 0);
+    EXPECT_EQ(static_cast<TComboBox*>(combo->Control.get())->ItemIndex(), 0);
 }
 
 TEST_F(FormsTest, OptionTextsAreTrimmedCutAndEmptyOnesDropped) {
@@ -299,7 +299,7 @@ TEST_F(FormsTest, ResetRestoresEveryControl) {
     static_cast<TCheckBox*>(C(1)->Control.get())->SetChecked(false);
     As<TRadioButtonFormControlObj>(3)->SetChecked(true);
     As<TRadioButtonFormControlObj>(3)->RadioClick(nullptr);
-    static_cast<TDropDownList*>(C(4)->Control.get())->SetItemIndex(0);
+    static_cast<TComboBox*>(C(4)->Control.get())->SetItemIndex(0);
     TStringList typed;
     typed.Add("changed");
     static_cast<TMemo*>(C(5)->Control.get())->SetLines(typed);

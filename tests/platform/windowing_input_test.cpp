@@ -119,22 +119,49 @@ TEST_F(MouseInput, WheelGivesDeltaAndScreenPositionAndGoesToTheParentWhenUnhandl
     EXPECT_EQ(hostDelta, 240);
 }
 
-TEST_F(MouseInput, CapturedControlGetsTheMouseOutsideItself) {
+TEST_F(MouseInput, APressCapturedByAControlGoesToItWhereverTheMouseMovesInItsWindow) {
     ShowHost();
     auto* other = new TPanel(host);
     other->SetParent(host);
     other->SetBounds(200, 30, 50, 50);
-    SetCapture(panel->Handle());
+    Log otherLog;
+    other->OnMouseMove = [&](TObject*, TShiftState, int x, int y) {
+        otherLog.push_back("move " + std::to_string(x) + "," + std::to_string(y));
+    };
+    // Pressed on the other panel, which hands the capture to the logging one.
+    other->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) {
+        SetCapture(panel->Handle());
+    };
+    test_input::MouseDown(other, mbLeft, 5, 5);
     EXPECT_EQ(GetCapture(), panel->Handle());
     EXPECT_TRUE(panel->MouseCapture());
-    test_input::MouseMove(other, 5, 5);  // the mouse is over the other panel
-    // 200 + 5 - 20 and 30 + 5 - 30, in the capturing panel's coordinates.
-    EXPECT_EQ(log, (Log{"move - 185,5"}));
+    test_input::MouseMove(other, 6, 5, TShiftState{ssLeft});
+    test_input::MouseUp(other, mbLeft, 6, 5);
+    // 200 + 6 - 20 and 30 + 5 - 30, in the capturing panel's coordinates; no click.
+    EXPECT_EQ(log, (Log{"move Left 186,5", "up L - 186,5"}));
+    EXPECT_TRUE(otherLog.empty());
     ReleaseCapture();
     EXPECT_EQ(GetCapture(), nullptr);
-    log.clear();
+}
+
+TEST_F(MouseInput, ACaptureWithoutAButtonDownTakesNoMouseFromOtherControls) {
+    ShowHost();
+    auto* other = new TPanel(host);
+    other->SetParent(host);
+    other->SetBounds(200, 30, 50, 50);
+    int otherMoves = 0, otherUps = 0;
+    other->OnMouseMove = [&](TObject*, TShiftState, int, int) { ++otherMoves; };
+    other->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { ++otherUps; };
+    // Taken with no button down, as the viewer does over a link.
+    SetCapture(panel->Handle());
+    EXPECT_TRUE(panel->MouseCapture());
     test_input::MouseMove(other, 5, 5);
+    test_input::Click(other, mbLeft, 5, 5);
+    test_input::MouseMove(other, 6, 5, TShiftState{ssLeft});
     EXPECT_TRUE(log.empty());
+    EXPECT_EQ(otherMoves, 2);
+    EXPECT_EQ(otherUps, 1);
+    ReleaseCapture();
 }
 
 TEST_F(MouseInput, ADisabledControlGetsNoInput) {

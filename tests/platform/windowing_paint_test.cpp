@@ -327,7 +327,7 @@ TEST(PaintTo, DrawsAControlAndItsChildrenIntoABitmapWithoutAScreen) {
     EXPECT_EQ(bitmap.Pixel(64, 44), clRed);
 }
 
-TEST(AccelChars, LabelsAndButtonsHideTheKeyLetterMarkAndPanelsShowTheirTextAsItIs) {
+TEST(AccelChars, LabelsHideTheKeyLetterMarkAndPanelsShowTheirTextAsItIs) {
     const std::pair<const char*, const char*> cases[] = {
         {"&Print...", "Print..."},
         {"Pre&v", "Prev"},
@@ -356,11 +356,9 @@ TEST(AccelChars, LabelsAndButtonsHideTheKeyLetterMarkAndPanelsShowTheirTextAsItI
     };
     TLabel marked(nullptr);
     TTextPanel plain(nullptr);
-    TButton button(nullptr), plainButton(nullptr);
     TTextPanel panel(nullptr), panelPlain(nullptr);
     // The label's caption drawn equals the same text on a panel, which takes it as it is.
     EXPECT_EQ(draw(marked, "&Print && go"), draw(plain, "Print & go"));
-    EXPECT_EQ(draw(button, "&Print"), draw(plainButton, "Print"));
     // A status panel keeps a URL's "&".
     EXPECT_NE(draw(panel, "a=1&b=2"), draw(panelPlain, "a=1b=2"));
 }

@@ -68,7 +68,7 @@ TEST_F(FormWindow, TypeTickPickAndSubmitTheObservationForm) {
     ASSERT_NE(track, nullptr);
     test_input::Click(track, mbLeft, track->Width() / 2, track->Height() / 2);
     // The place: one option down with the keyboard.
-    auto* place = dynamic_cast<TDropDownList*>(C(2)->Control.get());
+    auto* place = dynamic_cast<TComboBox*>(C(2)->Control.get());
     ASSERT_NE(place, nullptr);
     place->SetFocus();
     Settle();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/graphics/screen.h"
 #include "platform/windowing/print_dialog.h"
 #include "platform/windowing/screen_cursors.h"
 #include "platform/windowing/test_input.h"
@@ -39,11 +40,14 @@ class PreviewFormTest : public ViewerTest {
         RestoreSystemPrinters();
         ViewerTest::TearDown();
     }
-    void Open(int paragraphs) {
+    // maximised: as the preview shows; otherwise at its own size (900 x 700),
+    // which the measures of the tests are taken for.
+    void Open(int paragraphs, bool maximised = false) {
         LoadHtml(Paragraphs(paragraphs));
         bool aborted = true;
         form = std::make_unique<TPreviewForm>(nullptr, viewer, aborted);
         ASSERT_FALSE(aborted);
+        if (!maximised) form->SetWindowState(wsNormal);
         form->Show();
         Application->ProcessMessages();
     }
@@ -59,6 +63,16 @@ TEST_F(PreviewFormTest, OnePage) {
           static_cast<TControl*>(form->FirstPageSpeed), static_cast<TControl*>(form->LastPageSpeed),
           static_cast<TControl*>(form->PageNumSpeed)})
         EXPECT_FALSE(c->Enabled());
+}
+
+TEST_F(PreviewFormTest, ShowsMaximisedOverTheScreen) {
+    Open(3, true);
+    EXPECT_EQ(form->WindowState(), wsMaximized);
+    // Over the screen, less what the window's frame takes.
+    EXPECT_LE(form->Width(), ScreenWidth());
+    EXPECT_GT(form->Width(), ScreenWidth() * 9 / 10);
+    // Fit to page fits the page into the scroll box the screen leaves.
+    EXPECT_LE(form->PagePanel->Height() + 20, form->ScrollBox1->ClientHeight());
 }
 
 TEST_F(PreviewFormTest, EscapeClosesThePreviewAsItsCloseButtonDoes) {
@@ -124,7 +138,7 @@ TEST_F(PreviewFormTest, ZoomTable) {
                  {6, 1, "100%"},   {7, 1.25, "125%"}, {8, 1.5, "150%"},
                  {9, 2, "200%"},   {10, 3, "300%"},   {11, 4, "400%"}};
     for (const Case& c : cases) {
-        form->ZoomIndex = c.item;
+        form->ZoomBox->SetItemIndex(c.item);
         form->ZoomBoxChange();
         EXPECT_DOUBLE_EQ(form->Zoom, c.zoom);
         EXPECT_EQ(form->ZoomLabel->Caption(), c.label);
@@ -132,7 +146,7 @@ TEST_F(PreviewFormTest, ZoomTable) {
         EXPECT_FALSE(form->FitPageBut->Down());
     }
     // Fit to page: the sheet's height in the scroll box less 20 pixels.
-    form->ZoomIndex = 0;
+    form->ZoomBox->SetItemIndex(0);
     form->ZoomBoxChange();
     const int clientH = form->ScrollBox1->ClientRect().Height();
     EXPECT_DOUBLE_EQ(form->Zoom, (clientH - 20) / 96.0 / (500 / 96.0));
@@ -142,7 +156,7 @@ TEST_F(PreviewFormTest, ZoomTable) {
     form->TwoPageBut->SetDown(true);
     form->ScrollBox1Resize();
     EXPECT_TRUE(form->PagePanel2->Visible());
-    form->ZoomIndex = 9;
+    form->ZoomBox->SetItemIndex(9);
     form->ZoomBoxChange();
     EXPECT_TRUE(form->OnePageBut->Down());
     EXPECT_FALSE(form->PagePanel2->Visible());
@@ -159,7 +173,7 @@ TEST_F(PreviewFormTest, ZoomToolAndItsLimits) {
         form->Zoom = c.before;
         form->PB1MouseDown(c.button, {}, 10, 10);
         EXPECT_DOUBLE_EQ(form->Zoom, c.after);
-        EXPECT_EQ(form->ZoomIndex, 2);
+        EXPECT_EQ(form->ZoomBox->ItemIndex(), 2);
     }
     EXPECT_EQ(ZoomText(19), "1,900%");
     EXPECT_EQ(ZoomText(500 / 96.0 / 11), "47%");
@@ -236,7 +250,7 @@ TEST_F(PreviewFormTest, ShownOnScreen) {
     form->Show();
     // Zoomed in beyond the window, so that both scroll bars show.
     form->GridBut->SetDown(true);
-    form->ZoomIndex = 7;
+    form->ZoomBox->SetItemIndex(7);
     form->ZoomBoxChange();
     form->NextPageBut->OnClick(form->NextPageBut);
     form->ScrollBox1->HorzScrollBar().SetPosition(40);
@@ -276,7 +290,7 @@ TEST_F(PreviewFormTest, ToolsAndTheirCursors) {
     EXPECT_EQ(form->ContainPanel->Top(), -40);
     form->UnitsBox->SetText("Centimeters");
     form->UnitsBox->OnClick(form->UnitsBox);
-    EXPECT_EQ(form->UnitsIndex, 1);
+    EXPECT_EQ(form->UnitsBox->ItemIndex(), 1);
 }
 
 }  // namespace
@@ -288,7 +302,7 @@ namespace {
 class PreviewScrollTest : public PreviewFormTest {
   protected:
     void Zoom(int item) {
-        form->ZoomIndex = item;
+        form->ZoomBox->SetItemIndex(item);
         form->ZoomBoxChange();
     }
     TControlScrollBar& Horz() { return form->ScrollBox1->HorzScrollBar(); }

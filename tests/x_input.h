@@ -1,0 +1,79 @@
+// Input as a person gives it on an X display: xdotool asks the X server
+// (through its test extension) to move the pointer, press buttons and keys,
+// and the server delivers them to whatever window lies under the pointer or
+// has the focus, through every grab and modality, as it would a person's.
+#pragma once
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/graphics/region.h"
+#include "platform/windowing/application.h"
+#include "platform/windowing/controls.h"
+
+namespace x_input {
+
+// Handles the program's messages for about ms milliseconds.
+inline void Pump(int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        Application->ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// Runs xdotool with these arguments (no shell), handling the program's
+// messages meanwhile and for a while after, so that the input has arrived.
+inline bool Xdotool(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    std::string name = "xdotool";
+    argv.push_back(name.data());
+    std::vector<std::string> copy = args;
+    for (std::string& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        execvp("xdotool", argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    for (int i = 0; i < 500; ++i) {
+        if (waitpid(child, &status, WNOHANG) == child) {
+            Pump(120);
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        }
+        Pump(10);
+    }
+    kill(child, SIGTERM);
+    waitpid(child, nullptr, 0);
+    return false;
+}
+
+// The pointer to (x, y) of the control, then a click of the left button.
+inline bool ClickAt(TControl* control, int x, int y) {
+    const TPoint p = control->ClientToScreen(Point(x, y));
+    return Xdotool({"mousemove", std::to_string(p.X), std::to_string(p.Y)}) &&
+           Xdotool({"click", "1"});
+}
+inline bool ClickCentre(TControl* control) {
+    return ClickAt(control, control->Width() / 2, control->Height() / 2);
+}
+inline bool MoveTo(TControl* control, int x, int y) {
+    const TPoint p = control->ClientToScreen(Point(x, y));
+    return Xdotool({"mousemove", std::to_string(p.X), std::to_string(p.Y)});
+}
+// Keys in xdotool's names: "space", "Return", "Escape", "Down", "alt+Down".
+inline bool Key(const std::string& keys) {
+    return Xdotool({"key", keys});
+}
+inline bool Type(const std::string& text) {
+    return Xdotool({"type", "--delay", "20", text});
+}
+
+}  // namespace x_input
