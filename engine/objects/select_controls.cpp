@@ -167,13 +167,11 @@ void TComboFormControlObj::Reset() {
     list.SetItemIndex(current >= 0 ? current : 0);
 }
 
-void TComboFormControlObj::SetSizeFromFont(TCanvas&) {
-    // The width counts characters of the screen's default font, whatever font
-    // the list shows its options in; the height is the list's own.
-    HDC screen = GetDC(nullptr);
-    const int charWidth = TextExtentWidth(screen, "A", 1);
-    ReleaseDC(nullptr, screen);
-    Control->SetWidth(charWidth * WidestOption + 30);
+void TComboFormControlObj::SetSizeFromFont(TCanvas& canvas) {
+    // Characters of the list's own font, so that the widest option shows
+    // whole (a narrower screen font would cut it); the height is the list's own.
+    canvas.Font().Assign(Control->Font());
+    Control->SetWidth(canvas.TextWidth("A") * WidestOption + 30);
     SyncSize();
 }
 

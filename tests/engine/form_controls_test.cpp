@@ -447,25 +447,31 @@ TEST_F(FormsTest, ListBoxClientAreaHoldsTheRowsAndTheWidestOption) {
     }
 }
 
-TEST_F(FormsTest, DropDownWidthCountsCharactersOfTheScreensDefaultFont) {
-    HDC screen = GetDC(nullptr);
-    const int a = TextExtentWidth(screen, "A", 1);
-    ReleaseDC(nullptr, screen);
+TEST_F(FormsTest, DropDownWidthCountsCharactersOfItsOwnFont) {
     Parse("<select><option>ab<option>abcdefghijklmnopqrst</select>");
     auto* combo = As<TComboFormControlObj>(0);
     const int height = combo->Control->Height();
-    TBitmap own(1, 1);
-    own.Canvas().Font().Assign(combo->Control->Font());
-    // The test means something only while the two fonts differ.
-    ASSERT_NE(own.Canvas().TextWidth("A"), a);
-    combo->SetSizeFromFont(measure.Canvas());
-    EXPECT_EQ(combo->ControlWidth, a * 20 + 30);
-    EXPECT_EQ(combo->Control->Height(), height);
-    // Neither the list's font nor the canvas's changes it.
-    combo->Control->Font().SetSize(24);
+    auto ownCharWidth = [&] {
+        TBitmap own(1, 1);
+        own.Canvas().Font().Assign(combo->Control->Font());
+        return own.Canvas().TextWidth("A");
+    };
+    // Not the screen's default font, which is narrower and would cut the
+    // widest option.
+    HDC screen = GetDC(nullptr);
+    EXPECT_NE(TextExtentWidth(screen, "A", 1), ownCharWidth());
+    ReleaseDC(nullptr, screen);
+    // Whatever font the canvas held before.
     measure.Canvas().Font().SetSize(30);
     combo->SetSizeFromFont(measure.Canvas());
-    EXPECT_EQ(combo->ControlWidth, a * 20 + 30);
+    EXPECT_EQ(combo->ControlWidth, ownCharWidth() * 20 + 30);
+    EXPECT_EQ(combo->Control->Height(), height);
+    // A larger font of the list widens it with it.
+    const int before = combo->ControlWidth;
+    combo->Control->Font().SetSize(20);
+    combo->SetSizeFromFont(measure.Canvas());
+    EXPECT_EQ(combo->ControlWidth, ownCharWidth() * 20 + 30);
+    EXPECT_GT(combo->ControlWidth, before);
 }
 
 TEST_F(FormsTest, TextAreaClientAreaHoldsRowsAndColumns) {
