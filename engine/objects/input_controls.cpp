@@ -2,7 +2,7 @@
 // hidden fields and image buttons.
 
 #include <algorithm>
-#include <cmath>
+#include <memory>
 
 #include "engine/blocks/cell.h"
 #include "engine/document/section_list.h"
@@ -43,6 +43,31 @@ class ClearBrush {
     TCanvas& canvas_;
     TBrushStyle style_;
 };
+
+// The upper-left half of the outline that an inside-frame pen of the given
+// width draws around the circle of the size x size box at (x, y), painted
+// over in color: the half above the diagonal from the lower-left corner to
+// the upper-right one. There is no arc to draw it with, so it is filled row
+// by row from the same ring of pixels the outline covers; the brush is back
+// as it was afterwards.
+void ShadeUpperLeftOfRing(TCanvas& canvas, int x, int y, int size, int width, TColor color) {
+    std::unique_ptr<TRegion> ring(CreateEllipticRgn(x, y, x + size, y + size));
+    const std::unique_ptr<TRegion> inner(
+        CreateEllipticRgn(x + width, y + width, x + size - width, y + size - width));
+    CombineRgn(ring.get(), ring.get(), inner.get(), RGN_DIFF);
+    const TColor brushColor = canvas.Brush().Color();
+    const TBrushStyle brushStyle = canvas.Brush().Style();
+    canvas.Brush().SetStyle(bsSolid);
+    canvas.Brush().SetColor(color);
+    for (const TRect& r : ring->Rects)
+        for (int row = r.Top; row < r.Bottom; ++row) {
+            // Pixels whose centres lie above the diagonal, and those on it.
+            const int right = std::min(r.Right, x + y + size - row);
+            if (right > r.Left) canvas.FillRect(Rect(r.Left, row, right, row + 1));
+        }
+    canvas.Brush().SetColor(brushColor);
+    canvas.Brush().SetStyle(brushStyle);
+}
 
 }  // namespace
 
@@ -224,34 +249,34 @@ void TRadioButtonFormControlObj::PlaceAt(int x, int y) {
 
 void TRadioButtonFormControlObj::Draw(TCanvas& canvas, int x, int y) {
     const bool mono = IsMonochrome(canvas.Handle());
-    const TColor penColor = canvas.Pen().Color();
-    const int penWidth = canvas.Pen().Width();
-    const TColor brushColor = canvas.Brush().Color();
-    canvas.Brush().SetColor(clWhite);
-    canvas.Pen().SetWidth(mono ? 1 : 2);
-    canvas.Pen().SetColor(mono ? clBlack : clSilver);
+    TPen& pen = canvas.Pen();
+    TBrush& brush = canvas.Brush();
+    const TColor penColor = pen.Color();
+    const int penWidth = pen.Width();
+    const TPenStyle penStyle = pen.Style();
+    const TColor brushColor = brush.Color();
+    const TBrushStyle brushStyle = brush.Style();
+    // The white disc with its outline inside the 14 pixels, silver all round
+    // first; on a one-bit device one black line.
+    brush.SetStyle(bsSolid);
+    brush.SetColor(clWhite);
+    pen.SetStyle(psInsideFrame);
+    pen.SetWidth(mono ? 1 : 2);
+    pen.SetColor(mono ? clBlack : clSilver);
     canvas.Ellipse(x, y, x + 14, y + 14);
-    // The upper-left half of the outline in the shadow colour.
-    canvas.Pen().SetColor(mono ? clBlack : clBtnShadow);
-    const double cx = x + 6.5, cy = y + 6.5, r = 6.0;
-    for (int i = 0; i <= 12; ++i) {
-        const double angle = M_PI * 0.75 + M_PI * i / 12.0;
-        const int px = static_cast<int>(std::lround(cx + r * std::cos(angle)));
-        const int py = static_cast<int>(std::lround(cy - r * std::sin(angle)));
-        if (i == 0)
-            canvas.MoveTo(px, py);
-        else
-            canvas.LineTo(px, py);
-    }
+    if (!mono) ShadeUpperLeftOfRing(canvas, x, y, 14, pen.Width(), clBtnShadow);
     if (Checked()) {
-        canvas.Pen().SetWidth(1);
-        canvas.Pen().SetColor(clBlack);
-        canvas.Brush().SetColor(clBlack);
+        pen.SetStyle(psSolid);
+        pen.SetWidth(1);
+        pen.SetColor(clBlack);
+        brush.SetColor(clBlack);
         canvas.Ellipse(x + 5, y + 5, x + 9, y + 9);
     }
-    canvas.Pen().SetColor(penColor);
-    canvas.Pen().SetWidth(penWidth);
-    canvas.Brush().SetColor(brushColor);
+    pen.SetColor(penColor);
+    pen.SetWidth(penWidth);
+    pen.SetStyle(penStyle);
+    brush.SetColor(brushColor);
+    brush.SetStyle(brushStyle);
 }
 
 void TRadioButtonFormControlObj::Reset() {

@@ -19,6 +19,13 @@ namespace {
 constexpr int MaxRows = 100;
 constexpr int MaxCols = 500;
 
+// The sizes below are of the client area, where the rows and lines show.
+// The list and the memo draw a sunken frame around it (both sides together),
+// and a scroll bar they show takes its room beside the client area, not
+// from it.
+constexpr int FrameExtent = 4;
+constexpr int ScrollBarExtent = 20;
+
 TSelectListBox& ListOf(const ControlPtr& control) {
     return static_cast<TSelectListBox&>(*control);
 }
@@ -112,11 +119,12 @@ void TListBoxFormControlObj::Reset() {
 void TListBoxFormControlObj::SetSizeFromFont(TCanvas& canvas) {
     if (VisibleRows == -1) VisibleRows = std::clamp(Options.Count(), 1, 8);
     canvas.Font().Assign(Control->Font());
-    // The rows as the list draws them, and its frame around them.
-    const TSelectListBox& list = ListOf(Control);
-    const int rowHeight = std::max(canvas.TextHeight("A"), list.ItemHeight());
-    Control->SetBounds(Control->Left(), Control->Top(),
-                       canvas.TextWidth("A") * WidestOption + 15 + 4, rowHeight * VisibleRows + 4);
+    const int clientHeight = canvas.TextHeight("A") * VisibleRows;
+    const int clientWidth = canvas.TextWidth("A") * WidestOption + 15;
+    // More options than rows: the list shows its scroll bar.
+    const int bar = ListOf(Control).Count() > VisibleRows ? ScrollBarExtent : 0;
+    Control->SetBounds(Control->Left(), Control->Top(), clientWidth + FrameExtent + bar,
+                       clientHeight + FrameExtent);
     SyncSize();
 }
 
@@ -162,8 +170,8 @@ void TComboFormControlObj::Reset() {
 }
 
 void TComboFormControlObj::SetSizeFromFont(TCanvas& canvas) {
-    // The list's own font measures the width, so the widest option shows
-    // whole; the height is the list's own.
+    // Characters of the list's own font, so that the widest option shows
+    // whole (a narrower screen font would cut it); the height is the list's own.
     canvas.Font().Assign(Control->Font());
     Control->SetWidth(canvas.TextWidth("A") * WidestOption + 30);
     SyncSize();
@@ -222,10 +230,12 @@ void TTextAreaFormControlObj::Reset() {
 
 void TTextAreaFormControlObj::SetSizeFromFont(TCanvas& canvas) {
     canvas.Font().Assign(Control->Font());
-    const int h = canvas.TextHeight("A") * Rows + 5;
-    const int w = canvas.TextWidth("A") * Cols + 5;
-    // Room for the frame and the scroll bars around the text.
-    Control->SetBounds(Control->Left(), Control->Top(), w + 24, h + (Wrap == "off" ? 24 : 6));
+    const int clientHeight = canvas.TextHeight("A") * Rows + 5;
+    const int clientWidth = canvas.TextWidth("A") * Cols + 5;
+    // The vertical bar always shows; the horizontal one only without wrapping.
+    const int barBelow = Wrap == "off" ? ScrollBarExtent : 0;
+    Control->SetBounds(Control->Left(), Control->Top(), clientWidth + FrameExtent + ScrollBarExtent,
+                       clientHeight + FrameExtent + barBelow);
     SyncSize();
 }
 

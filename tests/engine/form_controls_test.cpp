@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "engine/builder/parse_entry.h"
+#include "engine/support/drawing_functions.h"
 #include "engine/text/text_section.h"
 #include "image_fixture.h"
+#include "platform/graphics/metafile.h"
+#include "platform/runtime/color.h"
 #include "platform/windowing/form_widgets.h"
 #include "platform/windowing/test_input.h"
 #include "platform/windowing/text_controls.h"
@@ -408,6 +411,97 @@ TEST_F(FormsTest, ListRowsAndTextAreaSizesAreClamped) {
     }
 }
 
+// The list and the memo keep their frame and the scroll bars they show
+// around the client area that the sizes are made for.
+constexpr int kFrame = 4;
+constexpr int kBar = 20;
+
+TEST_F(FormsTest, ListBoxClientAreaHoldsTheRowsAndTheWidestOption) {
+    struct Case {
+        const char* html;
+        int rows, widest;
+        bool scrollBar;
+    };
+    const Case cases[] = {
+        {"<select size=3><option>a<option>bb<option>c</select>", 3, 3, false},
+        {"<select size=2><option>a<option>abcdefghijkl<option>c</select>", 2, 12, true},
+        {"<select multiple><option>abcd<option>e</select>", 2, 4, false},
+        {"<select multiple size=1><option>a</select>", 1, 3, false},
+    };
+    for (const Case& c : cases) {
+        doc.Clear();
+        Parse(c.html);
+        auto* list = As<TListBoxFormControlObj>(0);
+        // The list's own font measures, whatever the canvas held before.
+        measure.Canvas().Font().SetSize(30);
+        list->SetSizeFromFont(measure.Canvas());
+        TBitmap own(1, 1);
+        own.Canvas().Font().Assign(list->Control->Font());
+        const int a = own.Canvas().TextWidth("A"), h = own.Canvas().TextHeight("A");
+        EXPECT_EQ(list->VisibleRows, c.rows) << c.html;
+        EXPECT_EQ(list->ControlHeight, h * c.rows + kFrame) << c.html;
+        EXPECT_EQ(list->ControlWidth, a * c.widest + 15 + kFrame + (c.scrollBar ? kBar : 0))
+            << c.html;
+        EXPECT_EQ(list->Control->Width(), list->ControlWidth) << c.html;
+        EXPECT_EQ(list->Control->Height(), list->ControlHeight) << c.html;
+    }
+}
+
+TEST_F(FormsTest, DropDownWidthCountsCharactersOfItsOwnFont) {
+    Parse("<select><option>ab<option>abcdefghijklmnopqrst</select>");
+    auto* combo = As<TComboFormControlObj>(0);
+    const int height = combo->Control->Height();
+    auto ownCharWidth = [&] {
+        TBitmap own(1, 1);
+        own.Canvas().Font().Assign(combo->Control->Font());
+        return own.Canvas().TextWidth("A");
+    };
+    // Not the screen's default font, which is narrower and would cut the
+    // widest option.
+    HDC screen = GetDC(nullptr);
+    EXPECT_NE(TextExtentWidth(screen, "A", 1), ownCharWidth());
+    ReleaseDC(nullptr, screen);
+    // Whatever font the canvas held before.
+    measure.Canvas().Font().SetSize(30);
+    combo->SetSizeFromFont(measure.Canvas());
+    EXPECT_EQ(combo->ControlWidth, ownCharWidth() * 20 + 30);
+    EXPECT_EQ(combo->Control->Height(), height);
+    // A larger font of the list widens it with it.
+    const int before = combo->ControlWidth;
+    combo->Control->Font().SetSize(20);
+    combo->SetSizeFromFont(measure.Canvas());
+    EXPECT_EQ(combo->ControlWidth, ownCharWidth() * 20 + 30);
+    EXPECT_GT(combo->ControlWidth, before);
+}
+
+TEST_F(FormsTest, TextAreaClientAreaHoldsRowsAndColumns) {
+    struct Case {
+        const char* html;
+        int rows, cols;
+        bool horizontalBar;
+    };
+    const Case cases[] = {
+        {"<textarea></textarea>", 5, 30, true},
+        {"<textarea rows=2 cols=10 wrap=soft></textarea>", 2, 10, false},
+        {"<textarea rows=3 cols=7 wrap=HARD></textarea>", 3, 7, false},
+        {"<textarea rows=4 cols=12 wrap=virtual></textarea>", 4, 12, true},
+    };
+    for (const Case& c : cases) {
+        doc.Clear();
+        Parse(c.html);
+        auto* area = As<TTextAreaFormControlObj>(0);
+        measure.Canvas().Font().SetSize(30);
+        area->SetSizeFromFont(measure.Canvas());
+        TBitmap own(1, 1);
+        own.Canvas().Font().Assign(area->Control->Font());
+        const int a = own.Canvas().TextWidth("A"), h = own.Canvas().TextHeight("A");
+        // The vertical bar always shows, the horizontal one without wrapping.
+        EXPECT_EQ(area->ControlWidth, a * c.cols + 5 + kFrame + kBar) << c.html;
+        EXPECT_EQ(area->ControlHeight, h * c.rows + 5 + kFrame + (c.horizontalBar ? kBar : 0))
+            << c.html;
+    }
+}
+
 TEST_F(FormsTest, ALongerOptionWidensTheList) {
     Parse("<select><option>ab<option>abcdefghij</select><select><option>ab</select>");
     int maxWidth = 0, cursor = 0;
@@ -493,6 +587,84 @@ TEST_F(FormsTest, PrintingDrawsPicturesOfTheControlsState) {
     EXPECT_TRUE(black);
     // The screen document's controls stay where they were.
     EXPECT_TRUE(C(0)->Control->Visible());
+}
+
+TEST_F(FormsTest, PrintedRadioButtonIsAWhiteDiscWithATwoToneOutlineInsideItsBox) {
+    Parse("<form><input type=radio name=r><input type=radio name=r checked></form>");
+    const TColor shadow = ColorToRGB(clBtnShadow);
+    struct Case {
+        const char* name;
+        int depth;
+        bool recorded;
+        int radio;
+        // The two outermost pixels of the outline at the left, top, right
+        // and bottom middle; the centre.
+        TColor upperLeft[2], lowerRight[2], centre;
+    };
+    const Case cases[] = {
+        {"colour, unchecked", 24, false, 0, {shadow, shadow}, {clSilver, clSilver}, clWhite},
+        {"colour, checked", 24, false, 1, {shadow, shadow}, {clSilver, clSilver}, clBlack},
+        {"recorded page", 24, true, 1, {shadow, shadow}, {clSilver, clSilver}, clBlack},
+        {"monochrome", 1, false, 0, {clBlack, clWhite}, {clBlack, clWhite}, clWhite},
+    };
+    constexpr int x = 10, y = 10;
+    for (const Case& c : cases) {
+        auto* radio = As<TRadioButtonFormControlObj>(c.radio);
+        TBitmap b;
+        b.SetDeviceDepth(c.depth);
+        b.SetSize(40, 40);
+        TCanvas& canvas = b.Canvas();
+        canvas.Brush().SetColor(clAqua);
+        canvas.FillRect(Rect(0, 0, 40, 40));
+        const TColor bg = b.Pixel(0, 0);
+        // Tools the picture must give back.
+        canvas.Pen().SetColor(clRed);
+        canvas.Pen().SetWidth(3);
+        canvas.Pen().SetStyle(psDot);
+        canvas.Brush().SetColor(clLime);
+        canvas.Brush().SetStyle(bsClear);
+        if (c.recorded) {
+            TMetafile page;
+            {
+                TMetafileCanvas recording(page, canvas.Handle());
+                radio->Draw(recording, x, y);
+            }
+            PlayMetafile(canvas.Handle(), page);
+        } else {
+            radio->Draw(canvas, x, y);
+        }
+        // The outline lies inside the 14 x 14 box: nothing beyond it.
+        for (int i = 0; i < 14; ++i) {
+            EXPECT_EQ(b.Pixel(x - 1, y + i), bg) << c.name << " left " << i;
+            EXPECT_EQ(b.Pixel(x + i, y - 1), bg) << c.name << " top " << i;
+            EXPECT_EQ(b.Pixel(x + 14, y + i), bg) << c.name << " right " << i;
+            EXPECT_EQ(b.Pixel(x + i, y + 14), bg) << c.name << " bottom " << i;
+        }
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(b.Pixel(x + i, y + 7), c.upperLeft[i]) << c.name << " left " << i;
+            EXPECT_EQ(b.Pixel(x + 7, y + i), c.upperLeft[i]) << c.name << " top " << i;
+            EXPECT_EQ(b.Pixel(x + 13 - i, y + 7), c.lowerRight[i]) << c.name << " right " << i;
+            EXPECT_EQ(b.Pixel(x + 7, y + 13 - i), c.lowerRight[i]) << c.name << " bottom " << i;
+        }
+        // Towards the ends of the diagonal the halves meet: shadow before it,
+        // silver after it.
+        if (c.depth == 24) {
+            EXPECT_EQ(b.Pixel(x + 2, y + 10), shadow) << c.name;
+            EXPECT_EQ(b.Pixel(x + 4, y + 12), clSilver) << c.name;
+            EXPECT_EQ(b.Pixel(x + 10, y + 2), shadow) << c.name;
+            EXPECT_EQ(b.Pixel(x + 12, y + 4), clSilver) << c.name;
+        }
+        // White inside the outline; the dot of a checked one is 4 pixels wide.
+        EXPECT_EQ(b.Pixel(x + 3, y + 7), clWhite) << c.name;
+        EXPECT_EQ(b.Pixel(x + 7, y + 7), c.centre) << c.name;
+        EXPECT_EQ(b.Pixel(x + 4, y + 7), clWhite) << c.name;
+        EXPECT_EQ(b.Pixel(x + 9, y + 7), clWhite) << c.name;
+        EXPECT_EQ(canvas.Pen().Color(), clRed) << c.name;
+        EXPECT_EQ(canvas.Pen().Width(), 3) << c.name;
+        EXPECT_EQ(canvas.Pen().Style(), psDot) << c.name;
+        EXPECT_EQ(canvas.Brush().Color(), clLime) << c.name;
+        EXPECT_EQ(canvas.Brush().Style(), bsClear) << c.name;
+    }
 }
 
 }  // namespace
