@@ -19,6 +19,8 @@ TAboutBox::TAboutBox(TComponent* AOwner) : TForm(AOwner) {
     if (TForm::MainForm() == this) TForm::SetMainForm(nullptr);
     SetName("AboutBox");
     SetCaption("About");
+    SetBorderStyle(bsDialog);
+    SetBorderIcons(TBorderIcons{biSystemMenu});
     SetPosition(poScreenCenter);
     SetBounds(Left(), Top(), 306, 184);
     Font().SetName("System");

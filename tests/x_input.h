@@ -28,6 +28,19 @@ inline void Pump(int ms) {
     }
 }
 
+// Handles the program's messages until condition holds (true) or ms
+// milliseconds have passed (false).
+template <typename Condition>
+bool PumpUntil(Condition condition, int ms = 5000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        Application->ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
 // Runs xdotool with these arguments (no shell), handling the program's
 // messages meanwhile and for a while after, so that the input has arrived.
 inline bool Xdotool(const std::vector<std::string>& args) {
@@ -74,6 +87,29 @@ inline bool Key(const std::string& keys) {
 }
 inline bool Type(const std::string& text) {
     return Xdotool({"type", "--delay", "20", text});
+}
+
+// Runs a shell script of input (xdotool, sleeps, screenshots) while the
+// program handles its messages: a modal dialog the script opens runs its
+// own loop inside, and the script goes on giving input to it. Answers
+// whether the script succeeded.
+inline bool Script(const std::string& script) {
+    const pid_t child = fork();
+    if (child == 0) {
+        execlp("sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    for (int i = 0; i < 3000; ++i) {
+        if (waitpid(child, &status, WNOHANG) == child) {
+            Pump(150);
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        }
+        Pump(10);
+    }
+    kill(child, SIGTERM);
+    waitpid(child, nullptr, 0);
+    return false;
 }
 
 }  // namespace x_input

@@ -5,9 +5,9 @@
 #include <QPageSize>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <cstdlib>
 
 #include "platform/graphics/qt_bridge_p.h"
+#include "platform/runtime/ansi.h"
 
 const char* const PdfPrinterName = "PDF";
 
@@ -68,9 +68,12 @@ class TQtPrintDevice : public TPrintDevice {
     bool Start(TDeviceContext& dc, const std::string& docName, const std::string& output) override {
         printer->setDocName(QString::fromLocal8Bit(docName.c_str()));
         if (!output.empty())
-            printer->setOutputFileName(QString::fromLocal8Bit(output.c_str()));
+            printer->setOutputFileName(QString::fromStdString(AnsiToUtf8(output)));
+        else if (pdf && file.empty())
+            // No file was named: the PDF printer writes nowhere of its own choosing.
+            return false;
         else if (pdf)
-            printer->setOutputFileName(QString::fromLocal8Bit(file.c_str()));
+            printer->setOutputFileName(QString::fromStdString(AnsiToUtf8(file)));
         if (!painter.begin(printer.get())) return false;
         dc.external = &painter;
         pages = 0;
@@ -192,7 +195,7 @@ HDC MakeContext(const std::string& device, const DEVMODE* mode, bool information
     dc->technology = DT_RASPRINTER;
     dc->isMemory = true;  // freed by DeleteDC
     dc->bitmap = nullptr;
-    if (testMode) {
+    if (testMode && device != PdfPrinterName) {
         for (const TTestPrinterSpec& spec : testPrinters)
             if (spec.Name == device) {
                 auto d = std::make_unique<TTestPrintDevice>(spec);
@@ -311,14 +314,7 @@ int AbortDoc(HDC dc) {
 
 // ---- The printer object ----------------------------------------------------------
 
-TPrinter::TPrinter() {
-    if (const char* file = std::getenv("LEX_PRINT_PDF"); file != nullptr && *file != 0)
-        PdfFileName = file;
-    else if (const char* home = std::getenv("HOME"); home != nullptr)
-        PdfFileName = std::string(home) + "/lexikon.pdf";
-    else
-        PdfFileName = "lexikon.pdf";
-}
+TPrinter::TPrinter() = default;
 
 TPrinter::~TPrinter() {
     if (ic_ != nullptr) DeleteDC(ic_);

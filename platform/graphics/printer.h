@@ -75,7 +75,8 @@ class TPrinter {
     int PageHeight();
     // Reads the list of printers again; the first, or the system's default, is chosen.
     void Reload();
-    // Where the PDF printer writes.
+    // Where the PDF printer writes: the file the user named in the print
+    // dialog. Empty (at start): a job on the PDF printer fails to start.
     std::string PdfFileName;
 
   private:
@@ -128,6 +129,7 @@ struct TPrintedJob {
 
 // Replaces the printer list by these printers (the system's and PDF come
 // back with RestoreSystemPrinters); an empty list means no printer installed.
+// One named PdfPrinterName is the real PDF printer, writing PdfFileName.
 void UseTestPrinters(const std::vector<TTestPrinterSpec>& printers);
 void RestoreSystemPrinters();
 // The jobs the test printers received, oldest first.

@@ -295,7 +295,9 @@ class TWinControl : public TControl {
 };
 
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
-enum TBorderStyle { bsNone, bsSingle };
+// A window's border; a control's takes only the first two.
+enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+using TBorderStyle = TFormBorderStyle;
 
 // A panel: a control that paints itself with its canvas. Paint fills the
 // client area with Color, draws the bevels and the border and raises OnPaint;

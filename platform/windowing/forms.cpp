@@ -191,6 +191,58 @@ void TForm::SetMainForm(TForm* form) {
     MainFormSlot() = form;
 }
 
+void TForm::SetBorderStyle(TFormBorderStyle value) {
+    if (value == borderStyle_) return;
+    borderStyle_ = value;
+    ApplyBorder();
+}
+
+void TForm::SetBorderIcons(TBorderIcons value) {
+    if (value == borderIcons_) return;
+    borderIcons_ = value;
+    ApplyBorder();
+}
+
+// The window system learns the frame from the window's flags, and that it
+// cannot be resized from a least and a greatest size that are the same.
+void TForm::ApplyBorder() {
+    QWidget* w = Window()->widget;
+    const bool dialog = borderStyle_ == bsDialog;
+    const bool tool = borderStyle_ == bsToolWindow || borderStyle_ == bsSizeToolWin;
+    Qt::WindowFlags flags = dialog ? Qt::Dialog : tool ? Qt::Tool : Qt::Window;
+    if (borderStyle_ == bsNone) {
+        flags |= Qt::FramelessWindowHint;
+    } else {
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if (borderIcons_.Contains(biSystemMenu)) {
+            flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+            if (!dialog && !tool) {
+                if (borderIcons_.Contains(biMinimize)) flags |= Qt::WindowMinimizeButtonHint;
+                if (borderIcons_.Contains(biMaximize)) flags |= Qt::WindowMaximizeButtonHint;
+            }
+            if (borderIcons_.Contains(biHelp) && (dialog || (!borderIcons_.Contains(biMinimize) &&
+                                                             !borderIcons_.Contains(biMaximize))))
+                flags |= Qt::WindowContextHelpButtonHint;
+        }
+    }
+    const bool shown = w->isVisible();
+    w->setWindowFlags(flags);
+    if (borderStyle_ == bsSizeable || borderStyle_ == bsSizeToolWin) {
+        w->setMinimumSize(0, 0);
+        w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    } else {
+        w->setFixedSize(Width(), Height());
+    }
+    // New flags take the window off the screen.
+    if (shown) w->show();
+}
+
+void TForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+    if (borderStyle_ != bsSizeable && borderStyle_ != bsSizeToolWin)
+        Window()->widget->setFixedSize(std::max(AWidth, 0), std::max(AHeight, 0));
+    TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+}
+
 TWindowState TForm::WindowState() const {
     const Qt::WindowStates state = Window()->widget->windowState();
     if (state & Qt::WindowMinimized) return wsMinimized;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/runtime/set.h"
 #include "platform/windowing/controls.h"
 
 // Top-level windows. A form is a windowed control without a parent: Show puts
@@ -20,6 +21,10 @@ class TMainMenu;
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 enum TPosition { poDesigned, poScreenCenter };
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+// The buttons of a window's title bar: the system menu (with the close
+// button), minimise, maximise and help.
+enum TBorderIcon { biSystemMenu, biMinimize, biMaximize, biHelp };
+using TBorderIcons = TSet<TBorderIcon>;
 
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
@@ -36,6 +41,17 @@ class TForm : public TWinControl {
     void SetPosition(TPosition value) { position_ = value; }
     bool KeyPreview() const { return keyPreview_; }
     void SetKeyPreview(bool value) { keyPreview_ = value; }
+    // The window's frame: bsSizeable (the default) can be resized by the
+    // user, bsSingle and bsDialog cannot; a dialog's frame has no minimise or
+    // maximise button whatever BorderIcons say, and bsNone has no frame.
+    TFormBorderStyle BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(TFormBorderStyle value);
+    // The title bar's buttons; without biSystemMenu it has none at all (no
+    // close button either).
+    TBorderIcons BorderIcons() const { return borderIcons_; }
+    void SetBorderIcons(TBorderIcons value);
+    // A window that cannot be resized keeps the size set here.
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
     // How the window shows: as it is sized, as an icon, or over all of the screen.
     TWindowState WindowState() const;
     void SetWindowState(TWindowState value);
@@ -86,7 +102,10 @@ class TForm : public TWinControl {
 
   private:
     friend class TMainMenu;
+    void ApplyBorder();
     std::string caption_;
+    TFormBorderStyle borderStyle_ = bsSizeable;
+    TBorderIcons borderIcons_{biSystemMenu, biMinimize, biMaximize};
     TPosition position_ = poDesigned;
     bool keyPreview_ = false;
     TWindowState windowState_ = wsNormal;

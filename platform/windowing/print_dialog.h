@@ -5,9 +5,12 @@
 #include "platform/runtime/component.h"
 #include "platform/runtime/set.h"
 
-// The common print dialog: the printer to use and the pages. Confirming
-// makes the chosen printer the printer object's. Tests answer it through the
-// hook; headless without a hook it is confirmed as it stands.
+// The common print dialog: the printer to use, one of the system's or a file
+// the user names (through the save dialog, or typed), and the pages.
+// Confirming makes the choice the printer object's; a print to a file
+// cannot be confirmed before a file is named. Tests answer it through the
+// hook; headless without a hook it is confirmed as it stands, where the
+// printer object could print so.
 enum TPrintRange { prAllPages, prSelection, prPageNums };
 enum TPrintDialogOption {
     poPrintToFile,

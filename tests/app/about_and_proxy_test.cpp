@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QWidget>
 #include <memory>
 
 #include "app/about_box.h"
@@ -7,6 +8,7 @@
 #include "images/display_setup.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/windowing/application.h"
+#include "platform/windowing/controls_p.h"
 #include "platform/windowing/timer.h"
 
 namespace {
@@ -46,6 +48,17 @@ TEST(AboutBox, TheBoxShowsThePageInAViewerThatTakesNoInput) {
     EXPECT_TRUE(box->Viewer->Cursor() == crIBeam || box->Viewer->Cursor() == crTextIBeam);
     EXPECT_EQ(box->Panel1->Height(), 137);
     EXPECT_EQ(box->BitBtn1->Caption(), "OK");
+    // A dialog's frame with only the system menu: a close button, no
+    // minimise or maximise, and a size the user cannot change.
+    EXPECT_EQ(box->BorderStyle(), bsDialog);
+    const QWidget* window = box->Window()->widget;
+    EXPECT_EQ(window->windowType(), Qt::Dialog);
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowSystemMenuHint);
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(window->minimumSize(), QSize(306, 184));
+    EXPECT_EQ(window->maximumSize(), QSize(306, 184));
 
     // Painted: the page's pale yellow background, navy text and the maroon line.
     TBitmap bitmap(box->Width(), box->Height());

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
+#include "platform/windowing/controls_p.h"
 #include "platform/windowing/list_box.h"
 #include "platform/windowing/menus.h"
 #include "platform/windowing/messages.h"
@@ -171,6 +174,112 @@ TEST_F(FormTest, ListKeysMoveTheSelectionAndClickOncePerMove) {
     EXPECT_EQ(list->ItemIndex(), -1);
     test_input::Key(list, VK_DOWN);
     EXPECT_EQ(clicks.size(), 4u);
+}
+
+// The frame the window system is asked for: the window's kind, its title
+// bar's buttons, and whether the user can resize it.
+struct BorderCase {
+    const char* name;
+    TFormBorderStyle style;
+    TBorderIcons icons;
+    Qt::WindowType kind;
+    Qt::WindowFlags present;
+    Qt::WindowFlags absent;
+    bool resizable;
+};
+
+TEST(FormBorder, StyleAndIconsBecomeTheWindowsFlagsAndItsSizeLimits) {
+    TApplication::Initialize();
+    const Qt::WindowFlags minMax = Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint;
+    const Qt::WindowFlags menu = Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    const BorderCase cases[] = {
+        {"sizeable with every icon",
+         bsSizeable,
+         {biSystemMenu, biMinimize, biMaximize},
+         Qt::Window,
+         menu | minMax | Qt::WindowTitleHint,
+         Qt::FramelessWindowHint,
+         true},
+        {"single without maximise",
+         bsSingle,
+         {biSystemMenu, biMinimize},
+         Qt::Window,
+         menu | Qt::WindowMinimizeButtonHint,
+         Qt::WindowMaximizeButtonHint,
+         false},
+        {"dialog with only the system menu",
+         bsDialog,
+         {biSystemMenu},
+         Qt::Dialog,
+         menu | Qt::WindowTitleHint,
+         minMax | Qt::WindowContextHelpButtonHint,
+         false},
+        {"dialog ignores minimise and maximise",
+         bsDialog,
+         {biSystemMenu, biMinimize, biMaximize},
+         Qt::Dialog,
+         menu,
+         minMax,
+         false},
+        {"dialog without border icons",
+         bsDialog,
+         {},
+         Qt::Dialog,
+         Qt::WindowTitleHint,
+         menu | minMax,
+         false},
+        {"dialog with help",
+         bsDialog,
+         {biSystemMenu, biHelp},
+         Qt::Dialog,
+         menu | Qt::WindowContextHelpButtonHint,
+         minMax,
+         false},
+        {"no frame", bsNone, {biSystemMenu}, Qt::Window, Qt::FramelessWindowHint, {}, false},
+        {"tool window", bsSizeToolWin, {biSystemMenu, biMinimize}, Qt::Tool, menu, minMax, true},
+    };
+    for (const BorderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TForm form(nullptr);
+        TForm::SetMainForm(nullptr);
+        form.SetBorderStyle(c.style);
+        form.SetBorderIcons(c.icons);
+        form.SetBounds(10, 20, 306, 184);
+        const QWidget* w = form.Window()->widget;
+        EXPECT_EQ(w->windowType(), c.kind);
+        EXPECT_EQ(w->windowFlags() & c.present, c.present);
+        EXPECT_EQ(w->windowFlags() & c.absent, Qt::WindowFlags{});
+        if (c.resizable) {
+            EXPECT_EQ(w->minimumSize(), QSize(0, 0));
+            EXPECT_GT(w->maximumWidth(), 10000);
+        } else {
+            // The size set is the only one, also after it changes.
+            EXPECT_EQ(w->minimumSize(), QSize(306, 184));
+            EXPECT_EQ(w->maximumSize(), QSize(306, 184));
+            form.SetBounds(10, 20, 200, 100);
+            EXPECT_EQ(w->maximumSize(), QSize(200, 100));
+            EXPECT_EQ(w->size(), QSize(200, 100));
+        }
+        // Shown, the window keeps its kind and its size.
+        form.Show();
+        EXPECT_EQ(w->windowType(), c.kind);
+        EXPECT_EQ(form.Width(), c.resizable ? 306 : 200);
+    }
+}
+
+// A form keeps the frame a new window has unless told otherwise, and a frame
+// changed while the window shows leaves it on the screen.
+TEST(FormBorder, TheDefaultIsSizeableWithEveryIconAndAChangeKeepsTheWindowShown) {
+    TApplication::Initialize();
+    TForm form(nullptr);
+    TForm::SetMainForm(nullptr);
+    EXPECT_EQ(form.BorderStyle(), bsSizeable);
+    EXPECT_EQ(form.BorderIcons(), (TBorderIcons{biSystemMenu, biMinimize, biMaximize}));
+    form.Show();
+    form.SetBorderStyle(bsDialog);
+    EXPECT_TRUE(form.Showing());
+    EXPECT_TRUE(form.Window()->widget->isVisible());
+    EXPECT_EQ(form.Window()->widget->windowType(), Qt::Dialog);
 }
 
 }  // namespace
