@@ -8,6 +8,8 @@ TProxyForm::TProxyForm(TComponent* AOwner) : TForm(AOwner) {
     if (TForm::MainForm() == this) TForm::SetMainForm(nullptr);
     SetName("ProxyForm");
     SetCaption("Proxy");
+    SetBorderStyle(bsDialog);
+    SetBorderIcons(TBorderIcons{});
     SetBounds(Left(), Top(), 299, 122);
     Font().SetName("MS Sans Serif");
     Label1 = NewControl<TLabel>(this, this, "Label1");

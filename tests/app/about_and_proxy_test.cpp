@@ -99,6 +99,13 @@ TEST(ProxyDialog, OKGivesBothTextsBackAndCancelSaysSo) {
     TApplication::Initialize();
     TProxyForm form(nullptr);
     EXPECT_EQ(form.Caption(), "Proxy");
+    // A dialog's frame without border icons: no close, minimise or maximise button.
+    EXPECT_EQ(form.BorderStyle(), bsDialog);
+    EXPECT_TRUE(form.BorderIcons().Empty());
+    const QWidget* window = form.Window()->widget;
+    EXPECT_EQ(window->windowType(), Qt::Dialog);
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(form.ProxyEdit->Text(), "");
     EXPECT_EQ(form.PortEdit->Text(), "80");
     EXPECT_EQ(form.OKBurron->Caption(), "OK");
