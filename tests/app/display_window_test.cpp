@@ -3,10 +3,6 @@
 // and a mouse send them, and the screen is read with ImageMagick's import.
 // These tests run where the X platform is in use (scripts/test runs them
 // under xvfb-run); offscreen they skip.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +16,7 @@
 #include "platform/system/clipboard.h"
 #include "platform/windowing/dialogs.h"
 #include "platform/windowing/messages.h"
+#include "x_input.h"
 
 namespace {
 
@@ -33,47 +30,12 @@ bool OnADisplay() {
            std::getenv("DISPLAY") != nullptr;
 }
 
-void Pump(int ms) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        Application->ProcessMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
-
-template <typename Condition>
-bool PumpUntil(Condition condition, int ms = 5000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= end) return false;
-        Application->ProcessMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
-// Runs a shell script of X input (xdotool) while this program keeps handling
-// its messages: a menu opened by the input runs its own loop until the
-// script closes it. Answers whether the script succeeded.
-bool RunX(const std::string& script) {
-    const pid_t child = fork();
-    if (child == 0) {
-        execlp("sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    for (int i = 0; i < 3000; ++i) {
-        if (waitpid(child, &status, WNOHANG) == child) {
-            Pump(150);
-            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        }
-        Application->ProcessMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    kill(child, SIGTERM);
-    waitpid(child, nullptr, 0);
-    return false;
-}
+using x_input::Pump;
+using x_input::PumpUntil;
+// A shell script of X input run while this program keeps handling its
+// messages: a menu opened by the input runs its own loop until the script
+// closes it.
+const auto RunX = x_input::Script;
 
 std::string At(TControl* control, int x, int y) {
     const TPoint p = control->ClientToScreen(Point(x, y));
