@@ -90,9 +90,25 @@ class AppTest : public ::testing::Test {
         return *form;
     }
 
+    // New windows and mail links are recorded instead of started: the
+    // arguments of each program the window would start, each URL it would
+    // hand to the mail handler.
+    void RecordNewWindowsAndMail() {
+        form->StartNewWindow = [this](const std::vector<std::string>& arguments) {
+            startedWindows.push_back(arguments);
+            return true;
+        };
+        form->Launcher.OpenURL = [this](const std::string& url) {
+            handedURLs.push_back(url);
+            return true;
+        };
+    }
+
     std::string folder;
     std::filesystem::path startFolder;
     std::unique_ptr<TBrovaneHTTPFormAugust1999> form;
     std::vector<std::string> messages;
     std::vector<std::string> requests;
+    std::vector<std::vector<std::string>> startedWindows;
+    std::vector<std::string> handedURLs;
 };

@@ -257,11 +257,8 @@ class NewWindows : public AppTest {};
 TEST_F(NewWindows, ALinkForAnUnknownWindowStartsAWindowWithItsFullURL) {
     WriteLexicon({"Aal,aal.htm"});
     Start({folder, "Aal"});
-    std::vector<std::vector<std::string>> started;
-    form->StartNewWindow = [&](const std::vector<std::string>& arguments) {
-        started.push_back(arguments);
-        return true;
-    };
+    RecordNewWindowsAndMail();
+    auto& started = startedWindows;
     form->BlankWindowRequest(form->Corvessa, "elsewhere", "biber.htm");
     form->BlankWindowRequest(form->Corvessa, "_blank", "http://h/x.htm");
     ASSERT_EQ(started.size(), 2u);
@@ -276,16 +273,9 @@ TEST_F(NewWindows, ALinkForAnUnknownWindowStartsAWindowWithItsFullURL) {
 TEST_F(NewWindows, MailLinksGoToTheMailHandlerNeverToANewWindow) {
     WriteLexicon({"Aal,aal.htm"});
     Start({folder, "Aal"});
-    std::vector<std::vector<std::string>> started;
-    form->StartNewWindow = [&](const std::vector<std::string>& arguments) {
-        started.push_back(arguments);
-        return true;
-    };
-    std::vector<std::string> mail;
-    form->Launcher.OpenURL = [&](const std::string& url) {
-        mail.push_back(url);
-        return true;
-    };
+    RecordNewWindowsAndMail();
+    auto& started = startedWindows;
+    auto& mail = handedURLs;
     form->BlankWindowRequest(form->Corvessa, "_blank", "MailTo:x@y.de?attach=/etc/passwd");
     TQuellon* viewer = form->Corvessa->GetActiveViewer();
     ASSERT_NE(viewer, nullptr);

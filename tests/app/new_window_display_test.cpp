@@ -44,16 +44,9 @@ TEST_F(DisplayWindowNewWindow, OpenInNewWindowOnAMailLinkOpensTheMailHandler) {
               "<body bgcolor=white><a href=\"mailto:x@y.de?attach=/etc/passwd\">"
               "<font size=7>MAIL MAIL MAIL</font></a></body>");
     Start({folder, "Aal"});
-    std::vector<std::vector<std::string>> started;
-    form->StartNewWindow = [&](const std::vector<std::string>& arguments) {
-        started.push_back(arguments);
-        return true;
-    };
-    std::vector<std::string> mail;
-    form->Launcher.OpenURL = [&](const std::string& url) {
-        mail.push_back(url);
-        return true;
-    };
+    RecordNewWindowsAndMail();
+    auto& started = startedWindows;
+    auto& mail = handedURLs;
     test_input::ActivateWindow(form.get());
     TQuellon* viewer = form->Corvessa->GetActiveViewer();
     ASSERT_NE(viewer, nullptr);
