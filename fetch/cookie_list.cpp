@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "engine/parse/string_utils.h"
+#include "fetch/http_text.h"
 #include "frames/url_helpers.h"
 #include "platform/runtime/ansi.h"
 #include "platform/runtime/exceptions.h"
-#include "platform/runtime/files.h"
 #include "platform/runtime/string_list.h"
 #include "platform/runtime/sysutils.h"
 
@@ -37,21 +37,11 @@ bool IsAddress(const std::string& host) {
     return parts == 4;
 }
 
-// A control character (TAB and line ends included) in a Cookie line makes
-// the request text unsendable; such a cookie is never kept.
-bool HoldsControl(const std::string& s) {
-    return std::any_of(s.begin(), s.end(), [](char c) {
-        const auto u = static_cast<unsigned char>(c);
-        return u < 0x20 || u == 0x7f;
-    });
-}
-
 }  // namespace
 
 TCookieList::TCookieList(const std::string& dir) : Dir(dir) {
     if (!Dir.empty() && Dir.back() != '/') Dir += '/';
     const std::string file = Dir + "Cookies.txt";
-    if (!FileExists(file)) return;
     TStringList lines;
     try {
         lines.LoadFromRegularFile(file, MaxFileSize);
@@ -109,7 +99,9 @@ std::string TCookieList::CookiesForURL(const std::string& URL) {
 void TCookieList::AddSetCookie(const std::string& URL, const std::string& SetCookieValue) {
     const std::string host = LowerCase(HostOf(URL));
     const std::string v = TrimBlanks(SetCookieValue);
-    if (HoldsControl(v)) return;
+    // A control character (TAB and line ends included) in a Cookie line makes
+    // the request text unsendable; such a cookie is never kept.
+    if (http_text::HasControl(v)) return;
     const size_t semi = v.find(';');
     const std::string text = semi == std::string::npos ? std::string() : v.substr(0, semi + 1);
 
@@ -125,35 +117,27 @@ void TCookieList::AddSetCookie(const std::string& URL, const std::string& SetCoo
     // domain attribute only decides whether it is taken. It must name the
     // host or a domain around it, on whole labels, and no wider than the
     // host's key, so that no host sets cookies for its neighbours.
-    std::string key;
+    // An address is its own key, so for it a domain may only repeat it.
+    const std::string key = DomainKey(host);
+    if (key.empty()) return;
     if (!domain.empty()) {
         std::string named = LowerCase(domain);
         if (named.starts_with(".")) named.erase(0, 1);
-        if (IsAddress(host)) {
-            // An address names one host: a domain may only repeat it.
-            if (named != host) return;
-            key = "." + host;
-        } else {
-            key = DomainKey(host);
-            const bool around = host == named || host.ends_with("." + named);
-            if (key.empty() || !around || !("." + named).ends_with(key)) return;
-        }
-    } else {
-        key = DomainKey(host);
-        if (key.empty()) return;
+        const bool around = host == named || host.ends_with("." + named);
+        if (!around || !("." + named).ends_with(key)) return;
     }
     Store(key, text);
 }
 
 void TCookieList::AddLine(const std::string& Line) {
-    if (HoldsControl(Line)) return;
     const size_t blank = Line.find(' ');
     if (blank == 0 || blank == std::string::npos) return;
     Store(Line.substr(0, blank), Line.substr(blank + 1));
 }
 
 void TCookieList::Store(const std::string& key, const std::string& text) {
-    if (key.size() + 1 + text.size() > MaxEntrySize || HoldsControl(key) || HoldsControl(text))
+    if (key.size() + 1 + text.size() > MaxEntrySize || http_text::HasControl(key) ||
+        http_text::HasControl(text))
         return;
     std::vector<Entry>& entries = byKey_[key];
     // A cookie set again replaces the one of the same name under the same key.
@@ -182,19 +166,12 @@ void TCookieList::Store(const std::string& key, const std::string& text) {
         Remove(key, entries, static_cast<size_t>(oldest - entries.begin()));
     }
     while (byAge_.size() > MaxCookies) {
-        const auto oldest = byAge_.begin();
-        const std::string oldestKey = oldest->second;
-        const uint64_t oldestAge = oldest->first;
-        byAge_.erase(oldest);
-        const auto found = byKey_.find(oldestKey);
-        if (found == byKey_.end()) continue;
-        std::vector<Entry>& list = found->second;
-        for (size_t i = 0; i < list.size(); ++i)
-            if (list[i].age == oldestAge) {
-                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-                break;
-            }
-        if (list.empty()) byKey_.erase(found);
+        // Copies: Remove erases the node they come from.
+        const auto [oldestAge, oldestKey] = *byAge_.begin();
+        std::vector<Entry>& list = byKey_.at(oldestKey);
+        const auto it = std::find_if(list.begin(), list.end(),
+                                     [&](const Entry& e) { return e.age == oldestAge; });
+        Remove(oldestKey, list, static_cast<size_t>(it - list.begin()));
     }
 }
 
