@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 #include "fetch/http_text.h"
 #include "frames/url_helpers.h"
@@ -11,6 +10,15 @@
 #include "platform/windowing/application.h"
 
 using namespace http_text;
+
+namespace {
+
+// The text of a socket error as the request reports it.
+std::string SocketErrorText(uint16_t Error) {
+    return SocketErrorDesc(Error) + " (Error #" + std::to_string(Error) + ")";
+}
+
+}  // namespace
 
 // ---- Utility functions --------------------------------------------------------
 
@@ -161,8 +169,7 @@ void THttpClient::HandleDnsLookupDone(uint16_t Error) {
         const uint16_t n = socket_->LastError();
         RequestDoneError = n;
         StatusCode = 404;
-        ReasonPhrase =
-            "can't connect: " + SocketErrorDesc(n) + " (Error #" + std::to_string(n) + ")";
+        ReasonPhrase = "can't connect: " + SocketErrorText(n);
         socket_->Close();
         HandleSessionClosed(n);
     }
@@ -173,7 +180,7 @@ void THttpClient::HandleSessionConnected(uint16_t Error) {
     if (Error != 0) {
         RequestDoneError = Error;
         StatusCode = 404;
-        ReasonPhrase = SocketErrorDesc(Error) + " (Error #" + std::to_string(Error) + ")";
+        ReasonPhrase = SocketErrorText(Error);
         HandleSessionClosed(Error);
         return;
     }
@@ -215,7 +222,7 @@ std::string THttpClient::IncompleteAnswer(uint16_t Error, uint16_t& Code) const 
     Code = 0;
     if (Error != 0) {
         Code = Error;
-        return SocketErrorDesc(Error) + " (Error #" + std::to_string(Error) + ")";
+        return SocketErrorText(Error);
     }
     if (State != stAwaitingBody) {
         Code = httperrIncomplete;
@@ -364,8 +371,7 @@ void THttpClient::TimedOut() {
             return;
         }
     }
-    FailRequest(WSAETIMEDOUT,
-                SocketErrorDesc(WSAETIMEDOUT) + " (Error #" + std::to_string(WSAETIMEDOUT) + ")");
+    FailRequest(WSAETIMEDOUT, SocketErrorText(WSAETIMEDOUT));
 }
 
 // ---- Events ---------------------------------------------------------------

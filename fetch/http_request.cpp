@@ -1,13 +1,9 @@
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <cstring>
 
 #include "fetch/http_client.h"
 #include "fetch/http_text.h"
 #include "frames/url_helpers.h"
 #include "platform/runtime/sysutils.h"
-#include "platform/windowing/application.h"
 
 using namespace http_text;
 
@@ -94,16 +90,16 @@ void THttpClient::StartRequest(THttpRequest RqType) {
     DocumentName = path;
     // The path is escaped the same way whether it goes to the server or, in
     // the whole URL, to a proxy.
+    hopPath_ = RequestTarget(path);
     if (!viaProxy_) {
-        requestPath_ = RequestTarget(path);
+        requestPath_ = hopPath_;
         if (port.empty()) port = "80";
     } else {
         requestPath_ = (protocol.empty() ? std::string("http") : protocol) + "://" + host +
-                       (port.empty() ? std::string() : ":" + port) + RequestTarget(path);
+                       (port.empty() ? std::string() : ":" + port) + hopPath_;
     }
     hopHost_ = LowerCase(host);
     hopPort_ = port.empty() ? "80" : port;
-    hopPath_ = RequestTarget(path);
     originHost_ = hopHost_;
     originPort_ = hopPort_;
     hopCookie_ = Cookie;

@@ -1,13 +1,9 @@
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "fetch/http_client.h"
 #include "fetch/http_text.h"
 #include "frames/url_helpers.h"
 #include "platform/runtime/sysutils.h"
-#include "platform/windowing/application.h"
 
 using namespace http_text;
 
@@ -245,7 +241,7 @@ void THttpClient::HandleLocation(const std::string& Value) {
     hopPath_ = path;
     hostHeader_ = WithPort(host, port);
     if (viaProxy_) {
-        requestPath_ = "http://" + WithPort(host, port) + path;
+        requestPath_ = HopURL();
     } else {
         connectHost_ = host;
         connectPort_ = port;
