@@ -88,8 +88,7 @@ void TBrovaneHTTPFormAugust1999::CheckIdle() {
     if (Corvessa->GetProcessing()) return;
     // The page is in once its pictures are: those still waiting to be
     // downloaded or handed to their viewer keep the window busy.
-    if ((!DocConnection || DocConnection->GetState() < 2) && ImageJobs.empty() &&
-        PendingImages.empty() && FinishedImages.empty()) {
+    if ((!DocConnection || DocConnection->GetState() < 2) && !ImagesOutstanding()) {
         EnterIdleState();
         Status2->SetCaption("DONE");
         if (PaintLogWanted()) std::fprintf(stderr, "lexikon: status DONE\n");

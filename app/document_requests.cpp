@@ -75,8 +75,7 @@ void TBrovaneHTTPFormAugust1999::HandleGetPostRequest(
     AbortRequested = false;
     // The count of a page's pictures starts with the page: a frame's
     // document adds its pictures to those of the frames before it.
-    if (Sender == Corvessa ||
-        (PendingImages.empty() && ImageJobs.empty() && FinishedImages.empty())) {
+    if (Sender == Corvessa || !ImagesOutstanding()) {
         ImagesRequested = 0;
         ImagesDone = 0;
     }
@@ -110,15 +109,12 @@ void TBrovaneHTTPFormAugust1999::HandleGetPostRequest(
     // The previous connection goes; a new one for the URL's scheme.
     if (DocConnection) retiredConnections_.push_back(std::move(DocConnection));
     if (requestDepth_ == 1) retiredConnections_.clear();
-    DocConnection =
-        IsLocalDocumentURL(U) && AskedByWebPage(Sender) ? nullptr : ConnectionFactory(U);
+    const bool refused = IsLocalDocumentURL(U) && AskedByWebPage(Sender);
+    DocConnection = refused ? nullptr : ConnectionFactory(U);
     TURLConnection* connection = DocConnection.get();
-    if (connection == nullptr && IsLocalDocumentURL(U)) {
-        const std::string text = "A page from the web cannot open " + U;
-        if (Sender == Corvessa) throw ESpecialException(text);
-        WriteText(*DocStream, EscapeHTML(text));
-    } else if (connection == nullptr) {
-        const std::string text = "Unsupported protocol: " + ExtractProtocol(U);
+    if (connection == nullptr) {
+        const std::string text = refused ? "A page from the web cannot open " + U
+                                         : "Unsupported protocol: " + ExtractProtocol(U);
         if (Sender == Corvessa) throw ESpecialException(text);
         WriteText(*DocStream, EscapeHTML(text));
     } else {

@@ -145,7 +145,7 @@ void TBrovaneHTTPFormAugust1999::TimerTimer(TObject*) {
             if (inserted && OnImageInserted) OnImageInserted(*done);
         }
     }
-    if (!FinishedImages.empty() || !PendingImages.empty() || !ImageJobs.empty())
+    if (ImagesOutstanding())
         Timer->SetEnabled(true);
     else
         CheckIdle();

@@ -114,14 +114,14 @@ TLinkDecision DecideLinkClick(const std::string& URL, const std::vector<std::str
         }
         return d;
     }
+    // Sounds, programs and videos are started rather than shown.
+    const bool started = ext == "wav" || ext == "exe" || ext == "mid" || ext == "avi";
     // A page from the web shows no local document, in no frame.
     const bool fromWeb = std::any_of(DocumentURLs.begin(), DocumentURLs.end(),
                                      [](const std::string& doc) { return !IsLocalOrigin(doc); });
-    if (IsLocalDocumentURL(URL) && fromWeb &&
-        (protocol == "zip" || (ext != "wav" && ext != "exe" && ext != "mid" && ext != "avi")))
+    if (fromWeb && (protocol == "zip" || (protocol == "file" && !started)))
         return Refuse("Not opened: a page from the web cannot open " + URL.substr(0, kMaxLinkText));
-    if (protocol != "file") return d;
-    if (ext != "wav" && ext != "exe" && ext != "mid" && ext != "avi") return d;
+    if (protocol != "file" || !started) return d;
 
     // The file part ends at the first blank or, without one, at the first "?".
     size_t split = URL.find(' ');
@@ -131,9 +131,8 @@ TLinkDecision DecideLinkClick(const std::string& URL, const std::vector<std::str
         split == std::string::npos ? std::string() : URL.substr(split + 1, kMaxLinkText);
     const std::string name = UrlToFileName(filePart);
 
-    bool local = !DocumentURLs.empty();
-    for (const std::string& doc : DocumentURLs) local = local && IsLocalOrigin(doc);
-    if (!local) return Refuse("Not started: a page from the web cannot open " + name);
+    if (fromWeb || DocumentURLs.empty())
+        return Refuse("Not started: a page from the web cannot open " + name);
     // A cut name could name another file: too long a name starts nothing.
     if (name.size() > kMaxLinkText) return Refuse("Not started: the file name is too long");
 

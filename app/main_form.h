@@ -152,6 +152,10 @@ class TBrovaneHTTPFormAugust1999 : public TForm {
     std::vector<std::unique_ptr<ImageRec>> PendingImages;
     std::vector<std::unique_ptr<TImageHTTP>> ImageJobs;
     std::vector<std::unique_ptr<ImageRec>> FinishedImages;
+    // Pictures still waiting, downloading or to be handed to their viewer.
+    bool ImagesOutstanding() const {
+        return !PendingImages.empty() || !ImageJobs.empty() || !FinishedImages.empty();
+    }
     // The connection of the latest local image: the viewer reads its stream
     // during the request, and it never touches the document's connection.
     std::unique_ptr<TURLConnection> ImageConnection;
