@@ -68,11 +68,3 @@ bool TryWithRetry(const std::function<void()>& Attempt, const TRetryWait& Wait) 
     }
     return false;
 }
-
-std::unique_ptr<TFileStream> OpenFileStreamWithRetry(const std::string& FileName, unsigned Mode,
-                                                     const TRetryWait& Wait) {
-    std::unique_ptr<TFileStream> stream;
-    if (!TryWithRetry([&] { stream = std::make_unique<TFileStream>(FileName, Mode); }, Wait))
-        return nullptr;
-    return stream;
-}

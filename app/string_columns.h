@@ -51,7 +51,3 @@ void PollingRetryWait(uint32_t Start, uint32_t Milliseconds);
 // (EFileRefused: a FIFO, a device, too large) does not change by waiting: it
 // raises at once.
 bool TryWithRetry(const std::function<void()>& Attempt, const TRetryWait& Wait = PollingRetryWait);
-
-// Opens a file stream with TryWithRetry; nullptr when every attempt failed.
-std::unique_ptr<TFileStream> OpenFileStreamWithRetry(const std::string& FileName, unsigned Mode,
-                                                     const TRetryWait& Wait = PollingRetryWait);

@@ -95,19 +95,25 @@ class RetryOpen : public ::testing::Test {
         std::remove(path.c_str());
     }
     void TearDown() override { std::remove(path.c_str()); }
+    // Opens the file as the attempt that TryWithRetry repeats.
+    std::unique_ptr<TFileStream> Open(unsigned mode, const TRetryWait& wait) {
+        std::unique_ptr<TFileStream> stream;
+        TryWithRetry([&] { stream = std::make_unique<TFileStream>(path, mode); }, wait);
+        return stream;
+    }
     std::string path;
     std::vector<uint32_t> waits;
 };
 
 TEST_F(RetryOpen, GivesUpAfterFourAttemptsEachFollowedByTheWait) {
-    auto stream = OpenFileStreamWithRetry(path, fmOpenRead | fmShareDenyWrite,
-                                          [&](uint32_t, uint32_t ms) { waits.push_back(ms); });
+    auto stream =
+        Open(fmOpenRead | fmShareDenyWrite, [&](uint32_t, uint32_t ms) { waits.push_back(ms); });
     EXPECT_EQ(stream, nullptr);
     EXPECT_EQ(waits, (std::vector<uint32_t>{3000, 3000, 3000, 3000}));
 }
 
 TEST_F(RetryOpen, OpensAFileThatAppearsDuringTheWait) {
-    auto stream = OpenFileStreamWithRetry(path, fmOpenRead, [&](uint32_t, uint32_t ms) {
+    auto stream = Open(fmOpenRead, [&](uint32_t, uint32_t ms) {
         waits.push_back(ms);
         if (waits.size() == 2) std::ofstream(path) << "Aal,aal.htm\r\n";
     });
@@ -117,8 +123,7 @@ TEST_F(RetryOpen, OpensAFileThatAppearsDuringTheWait) {
 
 TEST_F(RetryOpen, OpensAtOnceWithoutWaiting) {
     std::ofstream(path) << "Aal,aal.htm\r\n";
-    auto stream = OpenFileStreamWithRetry(path, fmOpenRead,
-                                          [&](uint32_t, uint32_t ms) { waits.push_back(ms); });
+    auto stream = Open(fmOpenRead, [&](uint32_t, uint32_t ms) { waits.push_back(ms); });
     EXPECT_NE(stream, nullptr);
     EXPECT_TRUE(waits.empty());
 }
