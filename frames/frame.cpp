@@ -421,15 +421,18 @@ void TcvFrame::LoadContent() {
     ++PageSet->LoadDepth;
     TcvFrameSet* pageSet = PageSet;
     try {
+        bool sentOn = false;
         if (!DocStream) {
             std::string newURL;
             RequestDocument(true, SourceURL, "", false, &newURL);
-            if (!newURL.empty()) SourceURL = newURL;
+            sentOn = !newURL.empty();
+            if (sentOn) SourceURL = newURL;
         }
         BaseURL = GetURLBase(SourceURL);
         if (!DocStream) throw EInOutError("Can't load: " + SourceURL);
-        // Sent on to a document it lies in, the frame stays empty too.
-        if (requested && IsAncestorDocument(SourceURL)) {
+        // Sent on to a document it lies in, the frame stays empty too (the
+        // address it was asked for was tested above).
+        if (sentOn && IsAncestorDocument(SourceURL)) {
             DocStream = nullptr;
             StayEmpty();
         } else if (DocKind == HTMLtype &&

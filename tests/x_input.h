@@ -41,24 +41,24 @@ bool PumpUntil(Condition condition, int ms = 5000) {
     return true;
 }
 
-// Runs xdotool with these arguments (no shell), handling the program's
-// messages meanwhile and for a while after, so that the input has arrived.
-inline bool Xdotool(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    std::string name = "xdotool";
-    argv.push_back(name.data());
+// Runs the program argv names (found on the PATH) while this program
+// handles its messages: every 10 ms up to `tries` times, then, once it has
+// ended, for `settleMs` more so that the input it gave has arrived. A
+// program still running then is ended. Answers whether it succeeded.
+inline bool RunPumping(const std::vector<std::string>& args, int tries, int settleMs) {
     std::vector<std::string> copy = args;
+    std::vector<char*> argv;
     for (std::string& a : copy) argv.push_back(a.data());
     argv.push_back(nullptr);
     const pid_t child = fork();
     if (child == 0) {
-        execvp("xdotool", argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     int status = 0;
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < tries; ++i) {
         if (waitpid(child, &status, WNOHANG) == child) {
-            Pump(120);
+            Pump(settleMs);
             return WIFEXITED(status) && WEXITSTATUS(status) == 0;
         }
         Pump(10);
@@ -68,18 +68,34 @@ inline bool Xdotool(const std::vector<std::string>& args) {
     return false;
 }
 
-// The pointer to (x, y) of the control, then a click of the left button.
-inline bool ClickAt(TControl* control, int x, int y) {
-    const TPoint p = control->ClientToScreen(Point(x, y));
-    return Xdotool({"mousemove", std::to_string(p.X), std::to_string(p.Y)}) &&
-           Xdotool({"click", "1"});
+// Runs xdotool with these arguments (no shell), handling the program's
+// messages meanwhile and for a while after, so that the input has arrived.
+inline bool Xdotool(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{"xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunPumping(argv, 500, 120);
 }
-inline bool ClickCentre(TControl* control) {
-    return ClickAt(control, control->Width() / 2, control->Height() / 2);
+
+// The script line that moves the pointer to the point (x, y) of the screen,
+// or of the control's client area.
+inline std::string MoveCommand(const TPoint& screen) {
+    return "xdotool mousemove " + std::to_string(screen.X) + " " + std::to_string(screen.Y) + "; ";
 }
+inline std::string MoveCommand(TControl* control, int x, int y) {
+    return MoveCommand(control->ClientToScreen(Point(x, y)));
+}
+
+// The pointer to (x, y) of the control.
 inline bool MoveTo(TControl* control, int x, int y) {
     const TPoint p = control->ClientToScreen(Point(x, y));
     return Xdotool({"mousemove", std::to_string(p.X), std::to_string(p.Y)});
+}
+// The pointer to (x, y) of the control, then a click of the left button.
+inline bool ClickAt(TControl* control, int x, int y) {
+    return MoveTo(control, x, y) && Xdotool({"click", "1"});
+}
+inline bool ClickCentre(TControl* control) {
+    return ClickAt(control, control->Width() / 2, control->Height() / 2);
 }
 // Keys in xdotool's names: "space", "Return", "Escape", "Down", "alt+Down".
 inline bool Key(const std::string& keys) {
@@ -94,22 +110,7 @@ inline bool Type(const std::string& text) {
 // own loop inside, and the script goes on giving input to it. Answers
 // whether the script succeeded.
 inline bool Script(const std::string& script) {
-    const pid_t child = fork();
-    if (child == 0) {
-        execlp("sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    for (int i = 0; i < 3000; ++i) {
-        if (waitpid(child, &status, WNOHANG) == child) {
-            Pump(150);
-            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        }
-        Pump(10);
-    }
-    kill(child, SIGTERM);
-    waitpid(child, nullptr, 0);
-    return false;
+    return RunPumping({"sh", "-c", script}, 3000, 150);
 }
 
 }  // namespace x_input

@@ -174,10 +174,14 @@ TPreviewForm::TPreviewForm(TComponent* AOwner, TQuellon* viewer, bool& aborted)
     };
     OnePageBut = speed("&1", "Display One page at a time", 4);
     OnePageBut->OnClick = [this](TObject*) { ScrollBox1Resize(); };
-    // Back to one page, the zoom goes back to fit to page.
-    OnePageBut->OnMouseUp = [this](TObject*, TMouseButton, TShiftState, int, int) {
+    // Back to one page, the zoom goes back to fit to page. A left release
+    // over the button clicks it, and the click lays the pages out once the
+    // button is down; any other release lays them out here.
+    OnePageBut->OnMouseUp = [this](TObject*, TMouseButton button, TShiftState, int x, int y) {
         ZoomBox->SetItemIndex(0);
-        ScrollBox1Resize();
+        const bool clicks = button == mbLeft && x >= 0 && y >= 0 && x < OnePageBut->Width() &&
+                            y < OnePageBut->Height();
+        if (!clicks) ScrollBox1Resize();
     };
     TwoPageBut = speed("&2", "Display Two pages side by side", 4);
     TwoPageBut->OnClick = [this](TObject*) {

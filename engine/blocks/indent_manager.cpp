@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 void IndentManagerBasic::Clear() {
     LeftIndents.Clear();
@@ -117,13 +118,22 @@ int IndentManagerBasic::LowestFloatBottom() const {
 }
 
 int IndentManagerBasic::NextFloatEndBelow(int y) const {
+    Sync();
     int next = INT_MAX;
-    for (const TFreeList* list : {&LeftIndents, &RightIndents})
-        for (int i = 0; i < list->Count(); ++i) {
-            const auto* rec = static_cast<const IndentRec*>(list->Items(i));
-            if (rec->LevelId == 0 && rec->TopY <= y && y < rec->BottomY)
-                next = std::min(next, rec->BottomY);
+    const auto take = [&](const IndentRec* rec) {
+        if (rec->LevelId == 0 && rec->TopY <= y && y < rec->BottomY)
+            next = std::min(next, rec->BottomY);
+    };
+    for (const auto& [list, side] :
+         {std::pair{&LeftIndents, &left_}, std::pair{&RightIndents, &right_}}) {
+        // At or below the live position every band that covers y is a live one.
+        if (y >= side->LiveY) {
+            for (const IndentRec* rec : side->Live) take(rec);
+        } else {
+            for (int i = 0; i < list->Count(); ++i)
+                take(static_cast<const IndentRec*>(list->Items(i)));
         }
+    }
     return next == INT_MAX ? y : next;
 }
 

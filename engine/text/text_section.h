@@ -300,6 +300,7 @@ class TSection : public TSectionBase {
     struct LayoutPass;
     struct PaintPass;
     void FinishLine(LayoutPass& pass, int n);
+    void AddSpacerLine(LayoutPass& pass, int h);
     int ClearSpace(const IndentManager& indents, int y) const;
     // Whether the first fit characters from p hold the line's first word
     // whole (or the line starts with no word at all).

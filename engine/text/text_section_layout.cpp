@@ -374,22 +374,12 @@ int TSection::Layout(TCanvas* canvas, int y, IndentManager& indents, int& maxWid
         if (Lines.Count() == 0) {
             const int h =
                 std::min(ClearSpace(indents, pass.y), std::max(0, MaxPageExtent - pass.y));
-            if (h > 0) {
-                LineRec spacer;
-                spacer.LineHt = h;
-                spacer.LineImgHt = h;
-                spacer.Start = pass.p;
-                spacer.LineIndent = indents.LeftEdgeAt(pass.y);
-                AddLine(spacer);
-                SectionHeight = AddPixels(SectionHeight, h);
-                pass.y = AddPixels(pass.y, h);
-            }
+            if (h > 0) AddSpacerLine(pass, h);
         }
         // The room at this height; preformatted text never wraps.
         const int width = IsPreformatted()
                               ? PreformattedWidth
                               : indents.RightEdgeAt(pass.y) - indents.LeftEdgeAt(pass.y);
-        const size_t floatsBefore = pass.floats.size();
         const int fit =
             FitCharsToWidth(canvas, width, pass.p, n, pass.y, indents, pass.maxImgHt, pass.floats);
         // A first word that does not fit beside the floats would be written
@@ -397,15 +387,9 @@ int TSection::Layout(TCanvas* canvas, int y, IndentManager& indents, int& maxWid
         if (fit < n && !IsPreformatted() && !FirstWordFits(pass.p, fit, last)) {
             const int below = std::min(indents.NextFloatEndBelow(pass.y), MaxPageExtent);
             if (below > pass.y) {
-                pass.floats.resize(floatsBefore);
-                LineRec spacer;
-                spacer.LineHt = below - pass.y;
-                spacer.LineImgHt = spacer.LineHt;
-                spacer.Start = pass.p;
-                spacer.LineIndent = indents.LeftEdgeAt(pass.y);
-                AddLine(spacer);
-                SectionHeight = AddPixels(SectionHeight, spacer.LineHt);
-                pass.y = AddPixels(pass.y, spacer.LineHt);
+                // The floats met on the line are met again on the next try.
+                pass.floats.clear();
+                AddSpacerLine(pass, below - pass.y);
                 continue;
             }
         }
@@ -450,6 +434,18 @@ int TSection::Layout(TCanvas* canvas, int y, IndentManager& indents, int& maxWid
     // Floats may reach below the last line: painting goes as far as they do.
     DrawHeight = std::max(SectionHeight, indents.LowestFloatBottom() - YPosition);
     return SectionHeight;
+}
+
+void TSection::AddSpacerLine(LayoutPass& pass, int h) {
+    // An empty line of height h: the text goes on below it.
+    LineRec spacer;
+    spacer.LineHt = h;
+    spacer.LineImgHt = h;
+    spacer.Start = pass.p;
+    spacer.LineIndent = pass.indents.LeftEdgeAt(pass.y);
+    AddLine(spacer);
+    SectionHeight = AddPixels(SectionHeight, h);
+    pass.y = AddPixels(pass.y, h);
 }
 
 void TSection::FinishLine(LayoutPass& pass, int n) {

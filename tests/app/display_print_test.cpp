@@ -32,9 +32,7 @@ std::string Output(const std::string& command) {
 class DisplayWindowPrint : public AppTest {
   protected:
     void SetUp() override {
-        const char* platform = std::getenv("QT_QPA_PLATFORM");
-        if (platform == nullptr || std::string(platform) != "xcb" || !std::getenv("DISPLAY"))
-            GTEST_SKIP() << "runs on an X display only";
+        if (!display_test::OnADisplay()) GTEST_SKIP() << "runs on an X display only";
         for (const char* tool : {"xdotool", "import", "pdfinfo", "pdftotext"})
             if (!display_test::OnPath(tool)) GTEST_SKIP() << "needs " << tool;
         AppTest::SetUp();
@@ -65,13 +63,11 @@ class DisplayWindowPrint : public AppTest {
     }
     // Input that opens "&Drucken" from the "&Datei" menu.
     std::string OpenPrintDialog() const {
-        return "xdotool mousemove " + std::to_string(form->Left() + 20) + " " +
-               std::to_string(form->Top() + 10) + "; xdotool click 1; sleep 0.4; xdotool key d; " +
-               "sleep 0.8; ";
+        return x_input::MoveCommand(Point(form->Left() + 20, form->Top() + 10)) +
+               "xdotool click 1; sleep 0.4; xdotool key d; sleep 0.8; ";
     }
     std::string Screenshot(const std::string& name) const {
-        const char* keep = std::getenv("LEX_SCREENSHOT_DIR");
-        return std::string(keep != nullptr ? keep : folder.c_str()) + "/" + name + ".png";
+        return display_test::ScreenshotPath(folder, name);
     }
     // The PDF written holds one page with the entry, its title and address.
     void ExpectTheEntryPrinted() {

@@ -16,19 +16,10 @@
 #include "platform/system/clipboard.h"
 #include "platform/windowing/dialogs.h"
 #include "platform/windowing/messages.h"
+#include "viewer/display_util.h"
 #include "x_input.h"
 
 namespace {
-
-bool OnPath(const std::string& tool) {
-    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-bool OnADisplay() {
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    return platform != nullptr && std::string(platform) == "xcb" &&
-           std::getenv("DISPLAY") != nullptr;
-}
 
 using x_input::Pump;
 using x_input::PumpUntil;
@@ -37,9 +28,9 @@ using x_input::PumpUntil;
 // closes it.
 const auto RunX = x_input::Script;
 
+// The script line that moves the pointer to (x, y) of the control.
 std::string At(TControl* control, int x, int y) {
-    const TPoint p = control->ClientToScreen(Point(x, y));
-    return "xdotool mousemove " + std::to_string(p.X) + " " + std::to_string(p.Y) + "; ";
+    return x_input::MoveCommand(control, x, y);
 }
 
 std::string GifReply() {
@@ -51,8 +42,9 @@ std::string GifReply() {
 class DisplayWindowApp : public AppTest {
   protected:
     void SetUp() override {
-        if (!OnADisplay()) GTEST_SKIP() << "runs on an X display only";
-        if (!OnPath("xdotool") || !OnPath("import")) GTEST_SKIP() << "needs xdotool and import";
+        if (!display_test::OnADisplay()) GTEST_SKIP() << "runs on an X display only";
+        if (!display_test::OnPath("xdotool") || !display_test::OnPath("import"))
+            GTEST_SKIP() << "needs xdotool and import";
         AppTest::SetUp();
         setUp = true;
     }
@@ -73,14 +65,11 @@ class DisplayWindowApp : public AppTest {
     bool setUp = false;
     // A picture of the whole screen, kept where LEX_SCREENSHOT_DIR says.
     std::string Screenshot(const std::string& name) const {
-        const char* keep = std::getenv("LEX_SCREENSHOT_DIR");
-        const std::string dir = keep != nullptr ? keep : folder;
-        return dir + "/" + name + ".png";
+        return display_test::ScreenshotPath(folder, name);
     }
     // The point of the menu bar's item at x (the bar is the window's first line).
     std::string OnMenuBar(int x) const {
-        return "xdotool mousemove " + std::to_string(form->Left() + x) + " " +
-               std::to_string(form->Top() + 10) + "; ";
+        return x_input::MoveCommand(Point(form->Left() + x, form->Top() + 10));
     }
 };
 

@@ -3,31 +3,19 @@
 // link to the mail handler and start no program. The suite runs headless, so
 // the launcher runs its own program again on a display; scripts/test also
 // runs these tests under xvfb-run.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <thread>
-
 #include "app_test_util.h"
 #include "platform/windowing/timer.h"
 #include "viewer/display_util.h"
+#include "x_input.h"
 
 namespace {
 
 constexpr const char* ChildFlag = "LEX_APP_DISPLAY_CHILD";
 
-bool OnADisplay() {
-    if (std::getenv(ChildFlag) != nullptr) return true;
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    return platform != nullptr && std::string(platform) == "xcb" && std::getenv("DISPLAY");
-}
-
 class DisplayWindowNewWindow : public AppTest {
   protected:
     void SetUp() override {
-        if (!OnADisplay()) GTEST_SKIP() << "runs on a display only";
+        if (!display_test::OnADisplay(ChildFlag)) GTEST_SKIP() << "runs on a display only";
         if (!display_test::OnPath("xdotool")) GTEST_SKIP() << "xdotool types into the menu";
         AppTest::SetUp();
         ready = true;
@@ -50,10 +38,7 @@ TEST_F(DisplayWindowNewWindow, OpenInNewWindowOnAMailLinkOpensTheMailHandler) {
     test_input::ActivateWindow(form.get());
     TQuellon* viewer = form->Corvessa->GetActiveViewer();
     ASSERT_NE(viewer, nullptr);
-    for (int i = 0; i < 30; ++i) {
-        Application->ProcessMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    x_input::Pump(300);
     // The menu runs its own loop: keys typed on the X server while it is
     // open pick its second item.
     TTimer keys(nullptr);
@@ -64,10 +49,7 @@ TEST_F(DisplayWindowNewWindow, OpenInNewWindowOnAMailLinkOpensTheMailHandler) {
     };
     keys.SetEnabled(true);
     test_input::Click(viewer->DrawPanel, mbRight, 40, 25);
-    for (int i = 0; i < 50 && mail.empty(); ++i) {
-        Application->ProcessMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    x_input::PumpUntil([&] { return !mail.empty(); }, 1000);
     EXPECT_EQ(form->LinkURL, "mailto:x@y.de?attach=/etc/passwd");
     EXPECT_EQ(mail, std::vector<std::string>{"mailto:x@y.de"});
     EXPECT_TRUE(started.empty());
@@ -76,7 +58,7 @@ TEST_F(DisplayWindowNewWindow, OpenInNewWindowOnAMailLinkOpensTheMailHandler) {
 
 // Starts the display when none is set, then the program on it.
 TEST(AppDisplayLauncher, ThePopupMenuOfARealWindow) {
-    if (OnADisplay()) GTEST_SKIP() << "the program on the display";
+    if (display_test::OnADisplay(ChildFlag)) GTEST_SKIP() << "the program on the display";
     display_test::RunOnDisplay(ChildFlag, 59, 40, "app-display", "DisplayWindowNewWindow.*");
 }
 

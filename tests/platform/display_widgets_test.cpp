@@ -23,16 +23,10 @@ namespace {
 
 constexpr const char* ChildFlag = "LEX_WIDGETS_DISPLAY_CHILD";
 
-bool OnADisplay() {
-    if (std::getenv(ChildFlag) != nullptr) return true;
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    return platform != nullptr && std::string(platform) == "xcb" && std::getenv("DISPLAY");
-}
-
 class DisplayWindowWidgets : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!OnADisplay()) GTEST_SKIP() << "runs on a display only";
+        if (!display_test::OnADisplay(ChildFlag)) GTEST_SKIP() << "runs on a display only";
         if (!display_test::OnPath("xdotool")) GTEST_SKIP() << "xdotool gives the X server input";
         TApplication::Initialize();
     }
@@ -239,7 +233,7 @@ TEST_F(DisplayWindowWidgets, WithTwoWindowsOneOverTheOtherAClickReachesOnlyTheTo
 }
 
 TEST(DisplayLauncher, TheWidgetsOfRealWindows) {
-    if (OnADisplay()) GTEST_SKIP() << "the program on the display";
+    if (display_test::OnADisplay(ChildFlag)) GTEST_SKIP() << "the program on the display";
     if (!display_test::OnPath("xdotool")) GTEST_SKIP() << "xdotool gives the X server input";
     display_test::RunOnDisplay(ChildFlag, 59, 40, "widgets", "DisplayWindowWidgets.*");
 }

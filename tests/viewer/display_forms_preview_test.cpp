@@ -19,12 +19,6 @@ namespace {
 
 constexpr const char* ChildFlag = "LEX_FORMS_PREVIEW_DISPLAY_CHILD";
 
-bool OnADisplay() {
-    if (std::getenv(ChildFlag) != nullptr) return true;
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    return platform != nullptr && std::string(platform) == "xcb" && std::getenv("DISPLAY");
-}
-
 void Screenshot(const std::string& name) {
     const char* dir = std::getenv("LEX_SCREENSHOT_DIR");
     if (dir == nullptr || !display_test::OnPath("import")) return;
@@ -35,7 +29,7 @@ void Screenshot(const std::string& name) {
 class DisplayWindowPages : public ViewerTest {
   protected:
     void SetUp() override {
-        if (!OnADisplay()) GTEST_SKIP() << "runs on a display only";
+        if (!display_test::OnADisplay(ChildFlag)) GTEST_SKIP() << "runs on a display only";
         if (!display_test::OnPath("xdotool")) GTEST_SKIP() << "xdotool gives the X server input";
         ViewerTest::SetUp();
     }
@@ -147,7 +141,7 @@ TEST_F(DisplayWindowPreview, ZoomAndUnitsArePickedFromTheirListsAndOneSetsFitToP
 }
 
 TEST(DisplayLauncher, PageFormsAndThePreviewInRealWindows) {
-    if (OnADisplay()) GTEST_SKIP() << "the program on the display";
+    if (display_test::OnADisplay(ChildFlag)) GTEST_SKIP() << "the program on the display";
     if (!display_test::OnPath("xdotool")) GTEST_SKIP() << "xdotool gives the X server input";
     display_test::RunOnDisplay(ChildFlag, 39, 20, "pages",
                                "DisplayWindowPages.*:DisplayWindowPreview.*");

@@ -20,9 +20,10 @@
 namespace display_test {
 
 // This program is the one on a display: started there by a launcher (the
-// child flag set), or run with the X platform on one (scripts/test).
-inline bool OnADisplay(const char* childFlag) {
-    if (std::getenv(childFlag) != nullptr) return true;
+// child flag set, for tests that have a launcher), or run with the X
+// platform on one (scripts/test).
+inline bool OnADisplay(const char* childFlag = nullptr) {
+    if (childFlag != nullptr && std::getenv(childFlag) != nullptr) return true;
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     return platform != nullptr && std::string(platform) == "xcb" && std::getenv("DISPLAY");
 }
@@ -30,6 +31,13 @@ inline bool OnADisplay(const char* childFlag) {
 inline bool OnPath(const char* tool) {
     const std::string command = std::string("command -v ") + tool + " >/dev/null 2>&1";
     return std::system(command.c_str()) == 0;
+}
+
+// Where a screenshot called `name` is kept: in LEX_SCREENSHOT_DIR when it
+// is set, else in `dir`.
+inline std::string ScreenshotPath(const std::string& dir, const std::string& name) {
+    const char* keep = std::getenv("LEX_SCREENSHOT_DIR");
+    return (keep != nullptr ? std::string(keep) : dir) + "/" + name + ".png";
 }
 
 // Runs the tests `filter` picks in this program on a display, with
@@ -40,6 +48,10 @@ inline bool OnPath(const char* tool) {
 // skips or fails the test itself.
 inline void RunOnDisplay(const char* childFlag, int highest, int lowest, const std::string& name,
                          const std::string& filter) {
+    // scripts/test runs every window test on an X server of its own after
+    // the suite: there the launchers leave them to that run.
+    if (std::getenv("LEX_WINDOW_TESTS_ON_XVFB_RUN") != nullptr)
+        GTEST_SKIP() << "scripts/test runs them under xvfb-run";
     std::string display = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
     pid_t xvfb = -1;
     if (display.empty()) {

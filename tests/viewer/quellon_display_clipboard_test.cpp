@@ -18,12 +18,6 @@ namespace {
 
 constexpr const char* ChildFlag = "LEX_VIEWER_DISPLAY_CHILD";
 
-bool OnADisplay() {
-    if (std::getenv(ChildFlag) != nullptr) return true;
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    return platform != nullptr && std::string(platform) == "xcb" && std::getenv("DISPLAY");
-}
-
 void Pump(int ms) {
     for (int i = 0; i < ms / 10; ++i) {
         Application->ProcessMessages();
@@ -59,7 +53,7 @@ bool ReadClipboardWithXclip(const std::string& file, std::string& text) {
 class DisplayWindow : public MouseTest {
   protected:
     void SetUp() override {
-        if (!OnADisplay()) GTEST_SKIP() << "runs on a display only";
+        if (!display_test::OnADisplay(ChildFlag)) GTEST_SKIP() << "runs on a display only";
         MouseTest::SetUp();
     }
 };
@@ -92,7 +86,7 @@ TEST_F(DisplayWindow, TextDraggedOverIsCopiedToTheXClipboard) {
 
 // Starts the display when none is set, then the program on it.
 TEST(DisplayLauncher, TheClipboardOfARealWindow) {
-    if (OnADisplay()) GTEST_SKIP() << "the program on the display";
+    if (display_test::OnADisplay(ChildFlag)) GTEST_SKIP() << "the program on the display";
     display_test::RunOnDisplay(ChildFlag, 79, 60, "display", "DisplayWindow.*");
 }
 
