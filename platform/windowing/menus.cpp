@@ -9,7 +9,6 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "platform/runtime/ansi.h"
 #include "platform/runtime/component_p.h"
 #include "platform/windowing/application.h"
 #include "platform/windowing/controls_p.h"
@@ -97,7 +96,7 @@ void TMenuItem::ShowCaption() {
         impl_->action->setText(QString());
         return;
     }
-    QString text = QString::fromStdString(AnsiToUtf8(caption_));
+    QString text = platform_detail::ToQt(caption_);
     // The key stands beside the caption, as in every menu; it is not the
     // action's shortcut (see MenuItemImpl).
     const QKeySequence key = KeySequenceOf(shortCut_);

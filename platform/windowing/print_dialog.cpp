@@ -14,22 +14,17 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "platform/runtime/ansi.h"
+#include "platform/windowing/controls_p.h"
 #include "platform/windowing/print_choice.h"
+
+using platform_detail::FromQt;
+using platform_detail::ToQt;
 
 namespace {
 
 TPrintDialogHook& Hook() {
     static TPrintDialogHook hook;
     return hook;
-}
-
-QString ToQt(const std::string& text) {
-    return QString::fromStdString(AnsiToUtf8(text));
-}
-
-std::string FromQt(const QString& text) {
-    return Utf8ToAnsi(text.toStdString());
 }
 
 // The dialog's widgets over a choice: the printer by name, the file when
