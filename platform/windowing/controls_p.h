@@ -172,6 +172,10 @@ QWidget* MakeButtonWidget(ControlWindow* window, int kind);
 // The widget of SpinEditWindow, linked to window.
 QWidget* MakeSpinEditWidget(ControlWindow* window);
 
+// Whether the program runs without a display (the offscreen or minimal
+// platform): there is no one to answer a dialog (application.cpp).
+bool Headless();
+
 // The control behind a widget of the layer, or nullptr.
 TControl* ControlOf(QWidget* widget);
 // The shape for a cursor id (standard, or custom from Screen's table).

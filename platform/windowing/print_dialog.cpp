@@ -145,8 +145,7 @@ void SetPrintDialogHook(TPrintDialogHook hook) {
 bool TPrintDialog::Execute() {
     if (Hook()) return Hook()(*this);
     TPrintChoice choice = TPrintChoice::FromPrinter();
-    if (QGuiApplication::platformName() == "offscreen" ||
-        QGuiApplication::platformName() == "minimal") {
+    if (platform_detail::Headless()) {
         // No one to ask: confirmed as it stands, where that can print.
         return choice.CanPrint();
     }
