@@ -7,14 +7,12 @@
 #include <QRegion>
 #include <QResizeEvent>
 #include <QWheelEvent>
-#include <algorithm>
 
 #include "platform/graphics/qt_bridge_p.h"
 #include "platform/graphics/screen.h"
 #include "platform/runtime/component_p.h"
 #include "platform/windowing/application.h"
 #include "platform/windowing/controls_p.h"
-#include "platform/windowing/screen_cursors.h"
 
 // How a control's widget hands Qt's events to the control: input, paint,
 // focus and hints, translated into the events the control expects.
