@@ -88,7 +88,7 @@ std::string ResolveFileName(const std::string& fileName) {
     return resolved;
 }
 
-int OpenRegularFile(const std::string& fileName, TOpenFailure* why) {
+int OpenRegularFile(const std::string& fileName, TOpenFailure* why, int64_t* size) {
     auto fail = [why](TOpenFailure reason) {
         if (why) *why = reason;
         return -1;
@@ -105,6 +105,7 @@ int OpenRegularFile(const std::string& fileName, TOpenFailure* why) {
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     if (why) *why = TOpenFailure::None;
+    if (size) *size = static_cast<int64_t>(info.st_size);
     return fd;
 }
 

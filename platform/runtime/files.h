@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // File helpers on POSIX paths.
@@ -27,8 +28,10 @@ enum class TOpenFailure { None, CannotOpen, NotRegular };
 // FIFO without a writer would block for ever) and only when it is a regular
 // file, checked on what was opened rather than on a name that may change. A
 // FIFO, a device or a folder is refused. Answers the descriptor (close on
-// exec, blocking reads), or -1 with the reason in why.
-int OpenRegularFile(const std::string& fileName, TOpenFailure* why = nullptr);
+// exec, blocking reads) and the size it had when opened in size, or -1 with
+// the reason in why.
+int OpenRegularFile(const std::string& fileName, TOpenFailure* why = nullptr,
+                    int64_t* size = nullptr);
 
 // Path pieces, split at the last "/": the folder keeps its trailing "/".
 std::string ExtractFilePath(const std::string& fileName);

@@ -120,7 +120,8 @@ void TMemoryStream::LoadFromFile(const std::string& fileName) {
 
 void TMemoryStream::LoadFromRegularFile(const std::string& fileName, int64_t maxSize) {
     TOpenFailure why = TOpenFailure::None;
-    int fd = OpenRegularFile(fileName, &why);
+    int64_t size = 0;
+    int fd = OpenRegularFile(fileName, &why, &size);
     if (why == TOpenFailure::NotRegular)
         throw EFileRefused("Cannot open file \"" + fileName + "\": not a regular file");
     if (fd < 0) throw EFOpenError("Cannot open file \"" + fileName + "\"");
@@ -128,13 +129,11 @@ void TMemoryStream::LoadFromRegularFile(const std::string& fileName, int64_t max
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
-    struct stat info;
-    if (::fstat(fd, &info) != 0) throw EFOpenError("Cannot open file \"" + fileName + "\"");
-    if (info.st_size > maxSize)
+    if (size > maxSize)
         throw EFileRefused("Cannot open file \"" + fileName + "\": larger than " +
                            std::to_string(maxSize) + " bytes");
     // The file may grow while it is read: read at most one byte beyond the cap.
-    std::vector<char> data(static_cast<size_t>(info.st_size));
+    std::vector<char> data(static_cast<size_t>(size));
     size_t got = 0;
     for (;;) {
         if (got == data.size()) {
@@ -164,9 +163,6 @@ void TMemoryStream::SaveToFile(const std::string& fileName) {
 // ---- TFileStream
 
 TFileStream::TFileStream(const std::string& fileName, unsigned mode) : fileName_(fileName) {
-    // On Windows the name of an existing file matches in any case, also when
-    // it is created anew, so both opening and creating resolve the name.
-    std::string path = ResolveFileName(fileName);
     bool create = (mode & 0xFFFF) == fmCreate;
     int flags = O_CLOEXEC;
     const char* stdioMode;
@@ -183,18 +179,25 @@ TFileStream::TFileStream(const std::string& fileName, unsigned mode) : fileName_
         flags |= O_RDONLY;
         stdioMode = "rb";
     }
-    // Reading goes through the one open for files read on their own: a FIFO
-    // or a device named as a file is refused instead of waited on.
+    // On Windows the name of an existing file matches in any case, also when
+    // it is created anew, so both opening and creating resolve the name.
+    // Reading goes through the one open for files read on their own, which
+    // resolves the name itself: a FIFO, a device or a folder named as a file
+    // is refused instead of waited on.
     TOpenFailure why = TOpenFailure::None;
-    int fd = (flags & O_ACCMODE) == O_RDONLY ? OpenRegularFile(path, &why)
-             : path.empty()                  ? -1
-                                             : ::open(path.c_str(), flags, 0666);
-    if (why == TOpenFailure::NotRegular)
-        throw EFileRefused("Cannot open file \"" + fileName + "\": not a regular file");
-    struct stat info;
-    if (fd >= 0 && (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode))) {
-        ::close(fd);
-        fd = -1;
+    int fd = -1;
+    if ((flags & O_ACCMODE) == O_RDONLY) {
+        fd = OpenRegularFile(fileName, &why);
+        if (why == TOpenFailure::NotRegular)
+            throw EFileRefused("Cannot open file \"" + fileName + "\": not a regular file");
+    } else {
+        const std::string path = ResolveFileName(fileName);
+        if (!path.empty()) fd = ::open(path.c_str(), flags, 0666);
+        struct stat info;
+        if (fd >= 0 && (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode))) {
+            ::close(fd);
+            fd = -1;
+        }
     }
     if (fd >= 0) {
         file_ = ::fdopen(fd, stdioMode);

@@ -140,6 +140,13 @@ void TApplication::SetHint(const std::string& value) {
 
 // ---- Message boxes ------------------------------------------------------------
 
+bool platform_detail::Headless() {
+    const QString name = QGuiApplication::platformName();
+    return name == "offscreen" || name == "minimal";
+}
+
+using platform_detail::Headless;
+
 namespace {
 
 TMessageBoxHook& Hook() {
@@ -166,11 +173,6 @@ constexpr ButtonInfo kButtons[] = {
     {mbCancel, mrCancel, QMessageBox::Cancel},
     {mbHelp, mrNone, QMessageBox::Help},
 };
-
-bool Headless() {
-    const QString name = QGuiApplication::platformName();
-    return name == "offscreen" || name == "minimal";
-}
 
 // Texts from outside (a file name of an index, a server's message) can be of
 // any length; laying out megabytes freezes the window, and no one reads them.

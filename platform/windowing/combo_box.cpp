@@ -3,24 +3,18 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-#include "platform/runtime/ansi.h"
 #include "platform/runtime/component_p.h"
 #include "platform/runtime/exceptions.h"
 #include "platform/windowing/controls_p.h"
 #include "platform/windowing/text_controls.h"
 
+using platform_detail::FromQt;
+using platform_detail::ToQt;
+
 namespace {
 
 QComboBox* ComboOf(const TControl* control) {
     return static_cast<QComboBox*>(control->Window()->widget);
-}
-
-QString Q(const std::string& ansi) {
-    return QString::fromStdString(AnsiToUtf8(ansi));
-}
-
-std::string A(const QString& text) {
-    return Utf8ToAnsi(text.toStdString());
 }
 
 }  // namespace
@@ -36,7 +30,7 @@ class TComboBox::TComboBoxItems : public TStrings {
     const std::string& Strings(int index) const override { return items_.at(Check(index)).text; }
     void Put(int index, const std::string& s) override {
         items_.at(Check(index)).text = s;
-        ComboOf(box_)->setItemText(index, Q(s));
+        ComboOf(box_)->setItemText(index, ToQt(s));
     }
     void* Objects(int index) const override { return items_.at(Check(index)).object; }
     void PutObject(int index, void* object) override { items_.at(Check(index)).object = object; }
@@ -47,7 +41,7 @@ class TComboBox::TComboBoxItems : public TStrings {
     void InsertObject(int index, const std::string& s, void* object) override {
         if (index < 0 || index > Count()) throw EListError("List index out of bounds");
         items_.insert(items_.begin() + index, Item{s, object});
-        Keeping([&] { ComboOf(box_)->insertItem(index, Q(s)); });
+        Keeping([&] { ComboOf(box_)->insertItem(index, ToQt(s)); });
     }
     void Delete(int index) override {
         items_.erase(items_.begin() + Check(index));
@@ -121,13 +115,13 @@ void TComboBox::SetStyle(TComboBoxStyle value) {
 
 std::string TComboBox::Text() const {
     QComboBox* w = ComboOf(this);
-    return A(w->isEditable() ? w->lineEdit()->text() : w->currentText());
+    return FromQt(w->isEditable() ? w->lineEdit()->text() : w->currentText());
 }
 
 void TComboBox::SetText(const std::string& value) {
     QComboBox* w = ComboOf(this);
     if (w->isEditable()) {
-        w->lineEdit()->setText(Q(value));
+        w->lineEdit()->setText(ToQt(value));
         return;
     }
     SetItemIndex(items_->IndexOf(value));

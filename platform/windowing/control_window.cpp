@@ -7,14 +7,12 @@
 #include <QRegion>
 #include <QResizeEvent>
 #include <QWheelEvent>
-#include <algorithm>
 
 #include "platform/graphics/qt_bridge_p.h"
 #include "platform/graphics/screen.h"
 #include "platform/runtime/component_p.h"
 #include "platform/windowing/application.h"
 #include "platform/windowing/controls_p.h"
-#include "platform/windowing/screen_cursors.h"
 
 // How a control's widget hands Qt's events to the control: input, paint,
 // focus and hints, translated into the events the control expects.
@@ -211,9 +209,7 @@ bool ControlWindow::RouteToCapture(QWidget* w, QMouseEvent* me) {
     const QPoint p = cw->mapFromGlobal(me->globalPosition().toPoint());
     const TShiftState shift = ShiftOf(me->modifiers(), me->buttons());
     if (release) {
-        const TMouseButton button = me->button() == Qt::RightButton    ? mbRight
-                                    : me->button() == Qt::MiddleButton ? mbMiddle
-                                                                       : mbLeft;
+        const TMouseButton button = ButtonOf(me->button());
         EnterComponent(captured, [&] { captured->MouseUp(button, shift, p.x(), p.y()); });
     } else {
         EnterComponent(captured, [&] { captured->MouseMove(shift, p.x(), p.y()); });
@@ -296,12 +292,12 @@ bool ControlWindow::Event(QWidget* w, QEvent* e) {
             const bool routed = RouteToCapture(w, me);
             NoteButtons(me);
             if (routed) return true;
+            const TMouseButton button = ButtonOf(me->button());
+            const TShiftState shift = ShiftOf(me->modifiers(), me->buttons());
+            const QPoint p = me->position().toPoint();
             if (kind == ButtonWindow || kind == SpeedButtonWindow) {
                 // A button clicks itself; its control hears of the press and the release.
                 if (!w->isEnabled() || !IsMouseButton(me->button())) return false;
-                const TMouseButton button = ButtonOf(me->button());
-                const TShiftState shift = ShiftOf(me->modifiers(), me->buttons());
-                const QPoint p = me->position().toPoint();
                 EnterComponent(c, [&] {
                     if (e->type() == QEvent::MouseButtonRelease)
                         c->MouseUp(button, shift, p.x(), p.y());
@@ -312,9 +308,6 @@ bool ControlWindow::Event(QWidget* w, QEvent* e) {
             }
             if (!input) return false;
             if (!IsMouseButton(me->button())) return true;
-            const TMouseButton button = ButtonOf(me->button());
-            const TShiftState shift = ShiftOf(me->modifiers(), me->buttons());
-            const QPoint p = me->position().toPoint();
             if (e->type() == QEvent::MouseButtonPress) {
                 if (button == mbLeft) c->pressed_ = true;
                 EnterComponent(c, [&] { c->MouseDown(button, shift, p.x(), p.y()); });

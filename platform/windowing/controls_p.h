@@ -8,9 +8,12 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QString>
 #include <QWidget>
 #include <functional>
+#include <string>
 
+#include "platform/runtime/ansi.h"
 #include "platform/windowing/controls.h"
 
 namespace platform_detail {
@@ -146,12 +149,32 @@ class InputWidget : public BridgeWidget<Base>, public KeyHook {
     }
 };
 
+// A new widget of the toolkit's class Base, linked to window.
+template <typename Base>
+InputWidget<Base>* Linked(ControlWindow* window) {
+    auto* w = new InputWidget<Base>();
+    w->link = window;
+    return w;
+}
+
+// A text of the layer (ANSI) for the toolkit, and one of the toolkit's for the layer.
+inline QString ToQt(const std::string& ansi) {
+    return QString::fromStdString(AnsiToUtf8(ansi));
+}
+inline std::string FromQt(const QString& text) {
+    return Utf8ToAnsi(text.toStdString());
+}
+
 // The widget of an input window kind (EditWindow to ListWindow), linked to window.
 QWidget* MakeInputWidget(ControlWindow* window, int kind);
 // The widget of ButtonWindow or SpeedButtonWindow, linked to window.
 QWidget* MakeButtonWidget(ControlWindow* window, int kind);
 // The widget of SpinEditWindow, linked to window.
 QWidget* MakeSpinEditWidget(ControlWindow* window);
+
+// Whether the program runs without a display (the offscreen or minimal
+// platform): there is no one to answer a dialog (application.cpp).
+bool Headless();
 
 // The control behind a widget of the layer, or nullptr.
 TControl* ControlOf(QWidget* widget);

@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QFileDialog>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,6 +11,9 @@
 
 #include "platform/runtime/ansi.h"
 #include "platform/windowing/application.h"
+#include "platform/windowing/controls_p.h"
+
+using platform_detail::Headless;
 
 namespace {
 
@@ -20,34 +22,29 @@ TFileDialogHook& Hook() {
     return hook;
 }
 
-bool Headless() {
-    return QGuiApplication::platformName() == QLatin1String("offscreen") ||
-           QGuiApplication::platformName() == QLatin1String("minimal");
+// The pieces of text between the separators, empty ones included.
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        const size_t at = text.find(separator, start);
+        parts.push_back(text.substr(start, at == std::string::npos ? at : at - start));
+        if (at == std::string::npos) break;
+        start = at + 1;
+    }
+    return parts;
 }
 
 }  // namespace
 
 std::vector<std::string> FileDialogFilters(const std::string& Filter) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        const size_t bar = Filter.find('|', start);
-        parts.push_back(Filter.substr(start, bar == std::string::npos ? bar : bar - start));
-        if (bar == std::string::npos) break;
-        start = bar + 1;
-    }
+    const std::vector<std::string> parts = Split(Filter, '|');
     std::vector<std::string> filters;
     for (size_t i = 0; i + 1 < parts.size(); i += 2) {
         std::string patterns;
-        size_t from = 0;
-        const std::string& list = parts[i + 1];
-        for (;;) {
-            const size_t semi = list.find(';', from);
-            std::string p = list.substr(from, semi == std::string::npos ? semi : semi - from);
+        for (std::string p : Split(parts[i + 1], ';')) {
             if (p == "*.*") p = "*";
             if (!p.empty()) patterns += (patterns.empty() ? "" : " ") + p;
-            if (semi == std::string::npos) break;
-            from = semi + 1;
         }
         if (patterns.empty()) continue;
         filters.push_back(parts[i] + " (" + patterns + ")");

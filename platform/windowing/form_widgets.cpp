@@ -15,32 +15,16 @@
 #include <functional>
 
 #include "platform/graphics/gdi.h"
-#include "platform/runtime/ansi.h"
 #include "platform/runtime/component_p.h"
 #include "platform/runtime/sysutils.h"
 #include "platform/windowing/controls_p.h"
 
 using platform_detail::ControlWindow;
 using platform_detail::EnterComponent;
+using platform_detail::FromQt;
+using platform_detail::ToQt;
 
 namespace platform_detail {
-namespace {
-
-template <typename Base>
-QWidget* Linked(ControlWindow* window) {
-    auto* w = new InputWidget<Base>();
-    w->link = window;
-    return w;
-}
-
-QString Q(const std::string& ansi) {
-    return QString::fromStdString(AnsiToUtf8(ansi));
-}
-std::string A(const QString& text) {
-    return Utf8ToAnsi(text.toStdString());
-}
-
-}  // namespace
 
 QWidget* MakeInputWidget(ControlWindow* window, int kind) {
     switch (kind) {
@@ -84,14 +68,14 @@ TInputControl::TInputControl(TComponent* AOwner, int kind) : TWinControl(AOwner,
     SetTabStop(true);
     w->setFocusPolicy(Qt::StrongFocus);
     SetKeyHook(w, [this](QKeyEvent* e) {
-        return KeyFromWidget(e->key(), e->modifiers(), platform_detail::A(e->text()));
+        return KeyFromWidget(e->key(), e->modifiers(), FromQt(e->text()));
     });
 }
 
 void TInputControl::UseFont(const std::string& name, int points) {
     Font().SetName(name);
     Font().SetSize(points);
-    QFont font(platform_detail::Q(name));
+    QFont font(ToQt(name));
     // Pixel sizes as the layer measures them: 96 pixels to the inch.
     font.setPixelSize(std::max(1, MulDiv(points, 96, 72)));
     Window()->widget->setFont(font);
@@ -129,11 +113,11 @@ void TInputControl::ClickFromWidget() {
 TEdit::TEdit(TComponent* AOwner) : TInputControl(AOwner, platform_detail::EditWindow) {}
 
 std::string TEdit::Text() const {
-    return platform_detail::A(WidgetOf<QLineEdit>(this)->text());
+    return FromQt(WidgetOf<QLineEdit>(this)->text());
 }
 
 void TEdit::SetText(const std::string& value) {
-    WidgetOf<QLineEdit>(this)->setText(platform_detail::Q(value));
+    WidgetOf<QLineEdit>(this)->setText(ToQt(value));
 }
 
 void TEdit::SetMaxLength(int value) {
@@ -157,12 +141,12 @@ TMemo::TMemo(TComponent* AOwner) : TInputControl(AOwner, platform_detail::MemoWi
 void TMemo::GetLines(TStrings& lines) const {
     lines.Clear();
     const QStringList parts = WidgetOf<QPlainTextEdit>(this)->toPlainText().split(QChar('\n'));
-    for (const QString& part : parts) lines.Add(platform_detail::A(part));
+    for (const QString& part : parts) lines.Add(FromQt(part));
 }
 
 void TMemo::SetLines(const TStrings& lines) {
     QStringList parts;
-    for (int i = 0; i < lines.Count(); ++i) parts << platform_detail::Q(lines.Strings(i));
+    for (int i = 0; i < lines.Count(); ++i) parts << ToQt(lines.Strings(i));
     WidgetOf<QPlainTextEdit>(this)->setPlainText(parts.join(QChar('\n')));
 }
 
@@ -174,12 +158,12 @@ void TMemo::GetWrappedLines(TStrings& lines) const {
         QTextLayout* layout = block.layout();
         const int count = layout ? layout->lineCount() : 0;
         if (count <= 1) {
-            lines.Add(platform_detail::A(text));
+            lines.Add(FromQt(text));
             continue;
         }
         for (int i = 0; i < count; ++i) {
             const QTextLine line = layout->lineAt(i);
-            lines.Add(platform_detail::A(text.mid(line.textStart(), line.textLength())));
+            lines.Add(FromQt(text.mid(line.textStart(), line.textLength())));
         }
     }
 }
@@ -260,7 +244,7 @@ void TSelectListBox::Clear() {
 }
 
 void TSelectListBox::Add(const std::string& text) {
-    WidgetOf<QListWidget>(this)->addItem(platform_detail::Q(text));
+    WidgetOf<QListWidget>(this)->addItem(ToQt(text));
 }
 
 int TSelectListBox::Count() const {
@@ -269,7 +253,7 @@ int TSelectListBox::Count() const {
 
 std::string TSelectListBox::Item(int index) const {
     QListWidgetItem* item = WidgetOf<QListWidget>(this)->item(index);
-    return item ? platform_detail::A(item->text()) : std::string();
+    return item ? FromQt(item->text()) : std::string();
 }
 
 bool TSelectListBox::Selected(int index) const {

@@ -39,27 +39,16 @@ TForm* FormOfWidget(QWidget* widget) {
     return nullptr;
 }
 
-// The form's Escape button: a shown, enabled button marked Cancel, looked for
-// through the form's controls.
-TButton* CancelButtonOf(TWinControl* parent) {
+// A shown, enabled button with the mark (Cancel: the form's Escape button;
+// Default: its Enter button), looked for through the form's controls.
+TButton* ButtonOf(TWinControl* parent, bool (TButton::*marked)() const) {
     for (int i = 0; i < parent->ControlCount(); ++i) {
         auto* control = dynamic_cast<TWinControl*>(parent->Controls(i));
         if (control == nullptr || !control->Visible() || !control->Enabled()) continue;
-        if (auto* button = dynamic_cast<TButton*>(control); button != nullptr && button->Cancel())
+        if (auto* button = dynamic_cast<TButton*>(control);
+            button != nullptr && (button->*marked)())
             return button;
-        if (TButton* inner = CancelButtonOf(control)) return inner;
-    }
-    return nullptr;
-}
-
-// The form's Enter button: a shown, enabled button marked Default.
-TButton* DefaultButtonOf(TWinControl* parent) {
-    for (int i = 0; i < parent->ControlCount(); ++i) {
-        auto* control = dynamic_cast<TWinControl*>(parent->Controls(i));
-        if (control == nullptr || !control->Visible() || !control->Enabled()) continue;
-        if (auto* button = dynamic_cast<TButton*>(control); button != nullptr && button->Default())
-            return button;
-        if (TButton* inner = DefaultButtonOf(control)) return inner;
+        if (TButton* inner = ButtonOf(control, marked)) return inner;
     }
     return nullptr;
 }
@@ -99,7 +88,8 @@ class FormKeyFilter : public QObject {
         // Escape presses the form's Cancel button before any control or the
         // form's preview sees it, as a dialog key does.
         if (ke->key() == Qt::Key_Escape && ke->modifiers() == Qt::NoModifier) {
-            if (TButton* button = CancelButtonOf(form); button != nullptr && button->OnClick) {
+            if (TButton* button = ButtonOf(form, &TButton::Cancel);
+                button != nullptr && button->OnClick) {
                 EnterComponent(form, [&] { button->Click(); });
                 return true;
             }
@@ -107,7 +97,7 @@ class FormKeyFilter : public QObject {
         const bool enter = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
         if (enter && (ke->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
             !TakesEnter(ControlOf(widget))) {
-            if (TButton* button = DefaultButtonOf(form)) {
+            if (TButton* button = ButtonOf(form, &TButton::Default)) {
                 EnterComponent(form, [&] { button->Click(); });
                 return true;
             }

@@ -9,7 +9,6 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "platform/runtime/ansi.h"
 #include "platform/runtime/component_p.h"
 #include "platform/windowing/application.h"
 #include "platform/windowing/controls_p.h"
@@ -97,7 +96,7 @@ void TMenuItem::ShowCaption() {
         impl_->action->setText(QString());
         return;
     }
-    QString text = QString::fromStdString(AnsiToUtf8(caption_));
+    QString text = platform_detail::ToQt(caption_);
     // The key stands beside the caption, as in every menu; it is not the
     // action's shortcut (see MenuItemImpl).
     const QKeySequence key = KeySequenceOf(shortCut_);
@@ -108,7 +107,10 @@ void TMenuItem::ShowCaption() {
 void TMenuItem::SetCaption(const std::string& value) {
     caption_ = value;
     ShowCaption();
-    if (TMainMenu* menu = TopMenu()) menu->ItemsChanged();
+    // The bar and the menus show the action, which now has the text; only
+    // an item on the bar itself may change the bar's layout.
+    if (parent_ != nullptr && parent_->parent_ == nullptr)
+        if (TMainMenu* menu = TopMenu()) menu->ItemsChanged();
 }
 
 void TMenuItem::SetVisible(bool value) {
@@ -131,12 +133,15 @@ void TMenuItem::SetChecked(bool value) {
 void TMenuItem::SetShortCut(TShortCut value) {
     shortCut_ = value;
     ShowCaption();
-    if (TMainMenu* menu = TopMenu()) menu->ItemsChanged();
+    if (TMainMenu* menu = TopMenu()) {
+        menu->SyncShortCuts(this);
+        menu->ItemsChanged();
+    }
 }
 
 void TMenuItem::SetSecondaryShortCuts(std::vector<TShortCut> value) {
     secondaryShortCuts_ = std::move(value);
-    if (TMainMenu* menu = TopMenu()) menu->ItemsChanged();
+    if (TMainMenu* menu = TopMenu()) menu->SyncShortCuts(this);
 }
 
 void TMenuItem::Add(TMenuItem* item) {
@@ -179,7 +184,11 @@ void TMenuItem::Rebuild() {
         impl_->submenu->clear();
         for (TMenuItem* item : items_) impl_->submenu->addAction(item->impl_->action);
     }
-    if (TMainMenu* menu = TopMenu()) menu->ItemsChanged();
+    if (TMainMenu* menu = TopMenu()) {
+        // A new item brings its keys (a removed one took its own along).
+        menu->SyncShortCuts(this);
+        menu->ItemsChanged();
+    }
 }
 
 void TMenuItem::Click() {
@@ -209,8 +218,6 @@ TMainMenu::TMainMenu(TComponent* AOwner)
 
 TMainMenu::~TMainMenu() {
     if (form_ != nullptr) form_->SetMenu(nullptr);
-    form_ = nullptr;
-    SyncShortCuts(items_);
     // The items go while the menu can still take their news.
     items_->menu_ = nullptr;
     delete items_;
@@ -219,6 +226,7 @@ TMainMenu::~TMainMenu() {
 void TMainMenu::AttachTo(TForm* form) {
     form_ = form;
     impl_->bar = new QMenuBar(form->Window()->widget);
+    SyncShortCuts(items_);
     ItemsChanged();
 }
 
@@ -262,7 +270,6 @@ int TMainMenu::BarHeight() const {
 }
 
 void TMainMenu::ItemsChanged() {
-    SyncShortCuts(items_);
     QMenuBar* bar = impl_->bar;
     if (bar == nullptr) return;
     bar->clear();

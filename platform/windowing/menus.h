@@ -98,11 +98,13 @@ class TMainMenu : public TComponent {
     void Detach();
     // The bar's height on its form (0 when it shows no item).
     int BarHeight() const;
+    // Lays out the bar again (its items, their visibility, its height).
     void ItemsChanged();
+    // Gives the item and every item below it the shortcuts it has now,
+    // bound to the form's window; called where keys or the tree change.
+    void SyncShortCuts(TMenuItem* item);
 
   private:
-    // Gives every item below the bar the shortcuts it has now, bound to the form's window.
-    void SyncShortCuts(TMenuItem* item);
     TMenuItem* items_;
     std::unique_ptr<platform_detail::MainMenuImpl> impl_;
     TForm* form_ = nullptr;

@@ -14,22 +14,17 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "platform/runtime/ansi.h"
+#include "platform/windowing/controls_p.h"
 #include "platform/windowing/print_choice.h"
+
+using platform_detail::FromQt;
+using platform_detail::ToQt;
 
 namespace {
 
 TPrintDialogHook& Hook() {
     static TPrintDialogHook hook;
     return hook;
-}
-
-QString ToQt(const std::string& text) {
-    return QString::fromStdString(AnsiToUtf8(text));
-}
-
-std::string FromQt(const QString& text) {
-    return Utf8ToAnsi(text.toStdString());
 }
 
 // The dialog's widgets over a choice: the printer by name, the file when
@@ -150,8 +145,7 @@ void SetPrintDialogHook(TPrintDialogHook hook) {
 bool TPrintDialog::Execute() {
     if (Hook()) return Hook()(*this);
     TPrintChoice choice = TPrintChoice::FromPrinter();
-    if (QGuiApplication::platformName() == "offscreen" ||
-        QGuiApplication::platformName() == "minimal") {
+    if (platform_detail::Headless()) {
         // No one to ask: confirmed as it stands, where that can print.
         return choice.CanPrint();
     }

@@ -2,7 +2,6 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "platform/runtime/ansi.h"
 #include "platform/windowing/controls_p.h"
 #include "platform/windowing/speed_button.h"
 #include "platform/windowing/text_controls.h"
@@ -12,14 +11,12 @@ namespace platform_detail {
 QWidget* MakeButtonWidget(ControlWindow* window, int kind) {
     QAbstractButton* button = nullptr;
     if (kind == SpeedButtonWindow) {
-        auto* tool = new InputWidget<QToolButton>();
-        tool->link = window;
+        auto* tool = Linked<QToolButton>(window);
         tool->setAutoRaise(false);
         tool->setCheckable(true);
         button = tool;
     } else {
-        auto* push = new InputWidget<QPushButton>();
-        push->link = window;
+        auto* push = Linked<QPushButton>(window);
         // Enter presses a button that has the focus, as Space does.
         push->setAutoDefault(true);
         button = push;
@@ -50,7 +47,7 @@ TButton::TButton(TComponent* AOwner, int kind) : TInputControl(AOwner, kind) {
 void TButton::SetCaption(const std::string& value) {
     caption_ = value;
     // The toolkit marks the key letter with "&" as well.
-    ButtonOf(this)->setText(QString::fromStdString(AnsiToUtf8(value)));
+    ButtonOf(this)->setText(platform_detail::ToQt(value));
 }
 
 void TButton::SetDefault(bool value) {

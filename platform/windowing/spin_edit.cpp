@@ -7,7 +7,6 @@
 #include <climits>
 #include <functional>
 
-#include "platform/runtime/ansi.h"
 #include "platform/windowing/controls_p.h"
 
 namespace platform_detail {
@@ -68,6 +67,7 @@ QWidget* MakeSpinEditWidget(ControlWindow* window) {
 
 }  // namespace platform_detail
 
+using platform_detail::FromQt;
 using platform_detail::SpinOf;
 
 TSpinEdit::TSpinEdit(TComponent* AOwner) : TInputControl(AOwner, platform_detail::SpinEditWindow) {
@@ -75,7 +75,7 @@ TSpinEdit::TSpinEdit(TComponent* AOwner) : TInputControl(AOwner, platform_detail
     // Typed digits count as the value at once, not only when the box is left.
     w->setKeyboardTracking(true);
     w->onKey = [this](QKeyEvent* e) {
-        return KeyFromWidget(e->key(), e->modifiers(), Utf8ToAnsi(e->text().toStdString()));
+        return KeyFromWidget(e->key(), e->modifiers(), FromQt(e->text()));
     };
     ApplyRange();
     SetValue(0);
@@ -116,7 +116,7 @@ void TSpinEdit::SetValue(int value) {
 }
 
 std::string TSpinEdit::Text() const {
-    return Utf8ToAnsi(SpinOf(this)->Edit()->text().toStdString());
+    return FromQt(SpinOf(this)->Edit()->text());
 }
 
 void TSpinEdit::SelectAll() {
@@ -124,5 +124,5 @@ void TSpinEdit::SelectAll() {
 }
 
 std::string TSpinEdit::SelText() const {
-    return Utf8ToAnsi(SpinOf(this)->Edit()->selectedText().toStdString());
+    return FromQt(SpinOf(this)->Edit()->selectedText());
 }

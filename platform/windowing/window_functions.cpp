@@ -1,21 +1,5 @@
-#include <QApplication>
-#include <QFocusEvent>
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QPaintEvent>
-#include <QPainter>
-#include <QRegion>
-#include <QResizeEvent>
-#include <QWheelEvent>
-#include <algorithm>
-
-#include "platform/graphics/qt_bridge_p.h"
-#include "platform/graphics/screen.h"
-#include "platform/runtime/component_p.h"
-#include "platform/windowing/application.h"
 #include "platform/windowing/controls.h"
 #include "platform/windowing/controls_p.h"
-#include "platform/windowing/screen_cursors.h"
 
 // The window functions that act on a handle: invalidating and scrolling
 // its area, the mouse capture and the cursor position.
