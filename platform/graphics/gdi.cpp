@@ -1,10 +1,7 @@
 #include "platform/graphics/gdi.h"
 
-#include <QGlyphRun>
-#include <QPainterPath>
 #include <QRegion>
 #include <algorithm>
-#include <array>
 #include <vector>
 
 #include "platform/graphics/gdi_p.h"

@@ -1,10 +1,8 @@
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 
 #include "platform/graphics/gdi_bitmap.h"
 #include "platform/graphics/qt_bridge_p.h"
-#include "platform/graphics/screen.h"
 
 // The blits: raster operations of a pattern, a source and a destination over
 // the parts of a DC its clip leaves drawable, stretched or not.

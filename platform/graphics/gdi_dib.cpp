@@ -1,10 +1,8 @@
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 
 #include "platform/graphics/gdi_bitmap.h"
 #include "platform/graphics/qt_bridge_p.h"
-#include "platform/graphics/screen.h"
 
 // Device-independent bitmaps: reading a bitmap's rows out and drawing rows in.
 

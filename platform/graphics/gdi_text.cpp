@@ -1,14 +1,10 @@
 #include <QGlyphRun>
-#include <QPainterPath>
-#include <QRegion>
 #include <algorithm>
-#include <array>
 #include <vector>
 
 #include "platform/graphics/gdi.h"
 #include "platform/graphics/gdi_p.h"
 #include "platform/graphics/qt_bridge_p.h"
-#include "platform/graphics/screen.h"
 
 using namespace gdi_detail;
 
