@@ -10,6 +10,7 @@
 #include "platform/graphics/printer.h"
 #include "platform/windowing/menus.h"
 #include "platform/windowing/print_dialog.h"
+#include "test_printer.h"
 #include "viewer/preview_form.h"
 #include "viewer/quellon.h"
 
@@ -33,14 +34,7 @@ class PrintCommands : public AppTest {
     void SetUp() override {
         AppTest::SetUp();
         // 96 dpi: the page's pixels are the header's and footer's units.
-        TTestPrinterSpec s;
-        s.DpiX = s.DpiY = 96;
-        s.PaperWidth = 620;
-        s.PaperHeight = 500;
-        s.OffsetX = s.OffsetY = 10;
-        s.PageWidth = 600;
-        s.PageHeight = 480;
-        UseTestPrinters({s});
+        UseTestPrinters({SmallTestPrinter()});
         PrintedJobs().clear();
     }
     void TearDown() override {

@@ -11,6 +11,7 @@
 #include "engine/objects/form_controls.h"
 #include "platform/graphics/printer.h"
 #include "platform/windowing/text_controls.h"
+#include "test_printer.h"
 #include "viewer/preview_form.h"
 #include "viewer_test_util.h"
 #include "x_input.h"
@@ -82,14 +83,7 @@ class DisplayWindowPreview : public DisplayWindowPages {
     void SetUp() override {
         DisplayWindowPages::SetUp();
         if (IsSkipped()) return;
-        TTestPrinterSpec s;
-        s.DpiX = s.DpiY = 96;
-        s.PaperWidth = 620;
-        s.PaperHeight = 500;
-        s.OffsetX = s.OffsetY = 10;
-        s.PageWidth = 600;
-        s.PageHeight = 480;
-        UseTestPrinters({s});
+        UseTestPrinters({SmallTestPrinter()});
     }
     void TearDown() override {
         form.reset();

@@ -12,6 +12,7 @@
 #include "platform/windowing/test_input.h"
 #include "platform/windowing/timer.h"
 #include "print_test_util.h"
+#include "test_printer.h"
 #include "viewer/go_page.h"
 #include "viewer/print_recorder.h"
 #include "viewer/print_status_form.h"
@@ -23,14 +24,7 @@ class PreviewFormTest : public ViewerTest {
   protected:
     void SetUp() override {
         ViewerTest::SetUp();
-        TTestPrinterSpec s;
-        s.DpiX = s.DpiY = 96;
-        s.PaperWidth = 620;
-        s.PaperHeight = 500;
-        s.OffsetX = s.OffsetY = 10;
-        s.PageWidth = 600;
-        s.PageHeight = 480;
-        UseTestPrinters({s});
+        UseTestPrinters({SmallTestPrinter()});
         PrintedJobs().clear();
     }
     void TearDown() override {

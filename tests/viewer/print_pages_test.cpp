@@ -6,6 +6,7 @@
 
 #include "platform/runtime/sysutils.h"
 #include "print_test_util.h"
+#include "test_printer.h"
 #include "viewer/print_recorder.h"
 #include "viewer_test_util.h"
 
@@ -36,24 +37,14 @@ int LeftmostInk(const TPrintedPage& page, int top, int bottom) {
 
 class PrintPagesTest : public ViewerTest {
   protected:
-    // 96 dpi: one screen unit is one printer pixel, so the expectations read
-    // straight off the page. Bands of 10 pixels on a sheet of 600 x 500.
-    static TTestPrinterSpec SmallPrinter(int pageHeight = 480) {
-        TTestPrinterSpec s;
-        s.DpiX = s.DpiY = 96;
-        s.PaperWidth = 620;
-        s.PaperHeight = pageHeight + 20;
-        s.OffsetX = s.OffsetY = 10;
-        s.PageWidth = 600;
-        s.PageHeight = pageHeight;
-        return s;
-    }
     // 2 cm at 96 dpi less the 10-pixel band.
     static constexpr int Margin = 75 - 10;
 
+    // The small test printer at 96 dpi: one screen unit is one printer pixel,
+    // so the expectations read straight off the page.
     void SetUp() override {
         ViewerTest::SetUp();
-        UseTestPrinters({SmallPrinter()});
+        UseTestPrinters({SmallTestPrinter()});
         PrintedJobs().clear();
     }
     void TearDown() override {
@@ -101,7 +92,7 @@ TEST_F(PrintPagesTest, MarginsFromThePapersEdge) {
 }
 
 TEST_F(PrintPagesTest, DifferentResolutionsKeepTheHeaderWidthInScreenPixels) {
-    TTestPrinterSpec s = SmallPrinter();
+    TTestPrinterSpec s = SmallTestPrinter();
     s.DpiX = 192;
     s.DpiY = 96;
     s.PaperWidth = 1240;
@@ -243,7 +234,7 @@ TEST_F(PrintPagesTest, ADocumentEndingExactlyAtThePageEndHasNoEmptyPageAfterIt) 
     int maxWidth = 0, cursor = 0;
     const int docH = copy->Layout(&measure, 0, 600 - 2 * Margin, maxWidth, cursor);
     // A sheet whose text area is exactly that high.
-    UseTestPrinters({SmallPrinter(docH + 2 * Margin)});
+    UseTestPrinters({SmallTestPrinter(docH + 2 * Margin)});
     viewer->Print(1, 9999);
     EXPECT_EQ(OnlyJob().Pages.size(), 1u);
     EXPECT_EQ(viewer->PrintPageNumber, 1);
@@ -267,7 +258,7 @@ TEST_F(PrintPagesTest, PrintingKeepsTheViewerBusy) {
 }
 
 TEST_F(PrintPagesTest, APrinterErrorReachesTheCallerAfterTheCleanUp) {
-    TTestPrinterSpec s = SmallPrinter();
+    TTestPrinterSpec s = SmallTestPrinter();
     s.FailStart = true;
     UseTestPrinters({s});
     LoadHtml(Paragraphs(5));

@@ -8,25 +8,16 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/metafile.h"
 #include "print_test_util.h"
+#include "test_printer.h"
 #include "viewer_test_util.h"
 
 namespace {
 
 class PageRecorderTest : public ViewerTest {
   protected:
-    static TTestPrinterSpec SmallPrinter() {
-        TTestPrinterSpec s;
-        s.DpiX = s.DpiY = 96;
-        s.PaperWidth = 620;
-        s.PaperHeight = 500;
-        s.OffsetX = s.OffsetY = 10;
-        s.PageWidth = 600;
-        s.PageHeight = 480;
-        return s;
-    }
     void SetUp() override {
         ViewerTest::SetUp();
-        UseTestPrinters({SmallPrinter()});
+        UseTestPrinters({SmallTestPrinter()});
         PrintedJobs().clear();
     }
     void TearDown() override {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "print_test_util.h"
+#include "test_printer.h"
 #include "viewer/print_recorder.h"
 #include "viewer_test_util.h"
 
@@ -15,15 +16,8 @@ class PrintStatusFormTest : public ViewerTest {
   protected:
     void SetUp() override {
         ViewerTest::SetUp();
-        TTestPrinterSpec s;
-        s.DpiX = s.DpiY = 96;
-        s.PaperWidth = 620;
-        s.PaperHeight = 500;
-        s.OffsetX = s.OffsetY = 10;
-        s.PageWidth = 600;
-        s.PageHeight = 480;
-        spec = s;
-        UseTestPrinters({s});
+        spec = SmallTestPrinter();
+        UseTestPrinters({spec});
         PrintedJobs().clear();
         LoadHtml(Paragraphs(60));
         dialog = std::make_unique<TPrnStatusForm>(nullptr);
