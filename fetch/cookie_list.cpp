@@ -167,7 +167,8 @@ void TCookieList::Store(const std::string& key, const std::string& text) {
     }
     while (byAge_.size() > MaxCookies) {
         // Copies: Remove erases the node they come from.
-        const auto [oldestAge, oldestKey] = *byAge_.begin();
+        const uint64_t oldestAge = byAge_.begin()->first;
+        const std::string oldestKey = byAge_.begin()->second;
         std::vector<Entry>& list = byKey_.at(oldestKey);
         const auto it = std::find_if(list.begin(), list.end(),
                                      [&](const Entry& e) { return e.age == oldestAge; });
