@@ -250,13 +250,16 @@ void TSectionList::HideUndrawnControls() {
     }
     for (int i = 0; i < FormControls->Count(); ++i) {
         auto* control = static_cast<TFormControlObj*>(FormControls->Items(i));
-        if (!control->Control || control->Drawn) continue;
+        if (!control->HasControl || control->Drawn) continue;
         control->Shown = false;
+        // One never made has nothing to hide.
+        TWinControl* made = control->Control.Made();
+        if (!made) continue;
         if (focusInside) {
-            control->Control->SetLeft(-4000);
-            control->Control->Show();
+            made->SetLeft(-4000);
+            made->Show();
         } else {
-            control->Control->Hide();
+            made->Hide();
         }
     }
 }

@@ -190,6 +190,9 @@ class TSectionList : public TCell {
     // Every form control of the document in creation order (owned by the
     // forms); a print copy has none.
     std::unique_ptr<TList> FormControls = std::make_unique<TList>();
+    // The font form controls without a platform control yet are measured
+    // and printed with (the one they will be made with).
+    TFont FormControlFont;
     // The panels of the document (owned by their blocks).
     TList Panels;
     // Names of images not yet available, each with the object that waits for

@@ -96,13 +96,21 @@ void FreeControl::operator()(TWinControl* control) const {
     if (control) control->Free();
 }
 
+TWinControl* TLazyControl::get() const {
+    if (!control_) owner_.MakeControl();
+    return control_.get();
+}
+
 TFormControlObj::TFormControlObj(TSectionList* document, int pos, const TAttributeList* attributes)
-    : Pos(pos), Document(document) {
+    : Pos(pos), Document(document), fontName_(document->PreFontName) {
     BuildState& state = Document->BuildState;
     // Controls outside any FORM share one implicit form until the next FORM.
     if (!state.CurrentForm) state.CurrentForm = &ThtmlForm::AddTo(*Document, nullptr);
     Form = state.CurrentForm;
-    if (Document->FormControls) Document->FormControls->Add(this);
+    if (Document->FormControls) {
+        FormIndex = Document->FormControls->Count();
+        Document->FormControls->Add(this);
+    }
     TAttribute* a = nullptr;
     if (attributes && attributes->Find(AttrValue, a)) Value = a->Text;
     if (attributes && attributes->Find(AttrName, a)) Name = a->Text;
@@ -110,7 +118,8 @@ TFormControlObj::TFormControlObj(TSectionList* document, int pos, const TAttribu
 
 TFormControlObj::~TFormControlObj() {
     *alive_ = false;
-    if (!Control) return;
+    TWinControl* control = Control.Made();
+    if (!control) return;
     // A control freed inside its own handler lives until the handler returns:
     // no event of it may reach this object any more.
     auto silence = [](TControl* c) {
@@ -121,9 +130,9 @@ TFormControlObj::~TFormControlObj() {
             w->OnKeyDown = nullptr;
         }
     };
-    silence(Control.get());
-    for (int i = 0; i < Control->ControlCount(); ++i) silence(Control->Controls(i));
-    Control->SetParent(nullptr);
+    silence(control);
+    for (int i = 0; i < control->ControlCount(); ++i) silence(control->Controls(i));
+    control->SetParent(nullptr);
 }
 
 void TFormControlObj::Draw(TCanvas&, int, int) {}
@@ -135,27 +144,89 @@ bool TFormControlObj::SubmissionItem(int, std::string&) {
 void TFormControlObj::SetSizeFromFont(TCanvas&) {}
 
 void TFormControlObj::PlaceAt(int x, int y) {
-    if (!Control) return;
-    Control->SetBounds(x, y, Control->Width(), Control->Height());
-    Control->Show();
+    TWinControl* control = Control.get();
+    if (!control) return;
+    control->SetBounds(x, y, control->Width(), control->Height());
+    control->Show();
 }
 
-void TFormControlObj::TakeControl(TWinControl* control, int width, int height) {
+void TFormControlObj::MakeControl() {
+    if (!HasControl || Control.Made()) return;
+    // The document's first control is made before any other, so that every
+    // later one has a made control before it to follow in the tab order.
+    if (const TList* controls = Document->FormControls.get()) {
+        for (int i = 0; i < controls->Count() && i < FormIndex; ++i) {
+            auto* c = static_cast<TFormControlObj*>(controls->Items(i));
+            if (!c->HasControl) continue;
+            c->MakeControl();
+            break;
+        }
+    }
+    CreateControl();
+    TWinControl* focusable = GetControl();
+    if (!focusable) return;
+    if (TFormControlObj* before = Neighbour(-1, true))
+        if (TWinControl* previous = before->GetControl()) focusable->FollowInTabOrder(*previous);
+}
+
+TFormControlObj* TFormControlObj::Neighbour(int step, bool madeOnly) const {
+    const TList* controls = Document->FormControls.get();
+    if (!controls || FormIndex < 0 || FormIndex >= controls->Count() ||
+        controls->Items(FormIndex) != this)
+        return nullptr;
+    const int n = controls->Count();
+    for (int k = 1; k < n; ++k) {
+        int i = FormIndex + step * k;
+        if (madeOnly && (i < 0 || i >= n)) return nullptr;
+        i = ((i % n) + n) % n;
+        auto* c = static_cast<TFormControlObj*>(controls->Items(i));
+        if (c->HasControl && (!madeOnly || c->Control.Made())) return c;
+    }
+    return nullptr;
+}
+
+void TFormControlObj::TakeControl(TWinControl* control) {
     Control.reset(control);
     if (Document->PaintPanel) control->SetParent(Document->PaintPanel);
     // Out of view until the first painting places it.
-    control->SetBounds(0, -400, width, height);
+    control->SetBounds(0, -400, ControlWidth, ControlHeight);
     TWinControl* focusable = GetControl();
     if (!focusable) focusable = control;
     focusable->OnEnter = [this](TObject* sender) { ControlEnter(sender); };
     focusable->OnExit = [this](TObject* sender) { ControlExit(sender); };
-    SyncSize();
 }
 
-void TFormControlObj::SyncSize() {
-    HasControl = Control != nullptr;
-    ControlWidth = HasControl ? Control->Width() : 0;
-    ControlHeight = HasControl ? Control->Height() : 0;
+void TFormControlObj::SetControlSize(int width, int height) {
+    ControlWidth = width;
+    ControlHeight = height;
+    if (TWinControl* control = Control.Made())
+        control->SetBounds(control->Left(), control->Top(), width, height);
+}
+
+int TFormControlObj::CurrentWidth() const {
+    const TWinControl* control = Control.Made();
+    return control ? control->Width() : ControlWidth;
+}
+
+int TFormControlObj::CurrentHeight() const {
+    const TWinControl* control = Control.Made();
+    return control ? control->Height() : ControlHeight;
+}
+
+void TFormControlObj::MeasureWith(TCanvas& canvas) const {
+    const TWinControl* control = Control.Made();
+    canvas.Font().Assign(control ? const_cast<TWinControl*>(control)->Font() : FormFont());
+}
+
+const TFont& TFormControlObj::FormFont() const {
+    // One font a document: its controls share the fixed-pitch name of their page.
+    TFont& font = Document->FormControlFont;
+    if (font.Name() != fontName_ || font.Size() != 10) {
+        font.Assign(TFont());
+        font.SetName(fontName_);
+        font.SetSize(10);
+    }
+    return font;
 }
 
 bool TFormControlObj::RaiseObjectClick(const std::string& onClickText) {
@@ -169,9 +240,9 @@ bool TFormControlObj::RaiseObjectClick(const std::string& onClickText) {
 void TFormControlObj::UseFormFont(TWinControl& control) {
     auto* input = dynamic_cast<TInputControl*>(&control);
     if (input) {
-        input->UseFont(Document->PreFontName, 10);
+        input->UseFont(fontName_, 10);
     } else {
-        control.Font().SetName(Document->PreFontName);
+        control.Font().SetName(fontName_);
         control.Font().SetSize(10);
     }
 }
@@ -181,13 +252,18 @@ void TFormControlObj::ControlEnter(TObject*) {
     const std::weak_ptr<bool> alive = alive_;
     if (Document->OnControlEnter) Document->OnControlEnter(this);
     if (alive.expired() || !Document->FormControls) return;
+    // Tab and Shift+Tab go on to the controls beside this one, made now if
+    // they never were shown.
+    for (int step : {1, -1})
+        if (TFormControlObj* next = Neighbour(step, false)) next->MakeControl();
     // While the focus is inside the document, controls out of sight stay
     // visible far to the left, so the focus can move through them.
     for (int i = 0; i < Document->FormControls->Count(); ++i) {
         auto* control = static_cast<TFormControlObj*>(Document->FormControls->Items(i));
-        if (!control->Shown && control->Control) {
-            control->Control->SetLeft(-4000);
-            control->Control->Show();
+        TWinControl* made = control->Control.Made();
+        if (!control->Shown && made) {
+            made->SetLeft(-4000);
+            made->Show();
         }
     }
 }

@@ -65,6 +65,23 @@ struct FreeControl {
 };
 using ControlPtr = std::unique_ptr<TWinControl, FreeControl>;
 
+// The platform control of a form control, made when it is first needed: a
+// page of many fields costs what their state costs until they are shown.
+// get() and -> make it (nil for the kinds that have none); Made() answers
+// only what is there.
+class TLazyControl {
+  public:
+    explicit TLazyControl(TFormControlObj& owner) : owner_(owner) {}
+    TWinControl* get() const;
+    TWinControl* operator->() const { return get(); }
+    TWinControl* Made() const { return control_.get(); }
+    void reset(TWinControl* control) { control_.reset(control); }
+
+  private:
+    TFormControlObj& owner_;
+    ControlPtr control_;
+};
+
 // The base of every INPUT, SELECT and TEXTAREA object.
 class TFormControlObj : public TObject {
   public:
@@ -74,8 +91,11 @@ class TFormControlObj : public TObject {
     TFormControlObj(TSectionList* document, int pos, const TAttributeList* attributes);
     ~TFormControlObj() override;
 
-    // The control that takes the focus and is shown.
-    virtual TWinControl* GetControl() { return Control.get(); }
+    // The control that takes the focus and is shown; nil until it is made.
+    virtual TWinControl* GetControl() { return Control.Made(); }
+    // Makes the platform control now, in the state of this object, placed in
+    // the tab order among the document's other controls.
+    void MakeControl();
     // A picture of the control at (x, y), for printing.
     virtual void Draw(TCanvas& canvas, int x, int y);
     // Back to the state the page gave.
@@ -102,8 +122,12 @@ class TFormControlObj : public TObject {
     std::string Name;
     // Check boxes and radio buttons sit on the baseline.
     bool OnBaseline = false;
-    // The platform control (nil for hidden and image inputs), on the paint panel.
-    ControlPtr Control;
+    // The platform control (none for hidden and image inputs), on the paint
+    // panel; made when it is first painted, needs the focus or is asked for.
+    // Until then this object holds the control's state.
+    TLazyControl Control{*this};
+    // Where the control stands in the document's list of form controls.
+    int FormIndex = -1;
     // Placed by the last painting.
     bool Shown = false;
     // The platform control's presence and size, as the text layout reads them.
@@ -117,11 +141,23 @@ class TFormControlObj : public TObject {
     std::weak_ptr<bool> Alive() const { return alive_; }
 
   protected:
+    // Makes the kind's platform control in this object's state and hands it
+    // to TakeControl; nothing for the kinds without one.
+    virtual void CreateControl() {}
     // Takes the new platform control: parented to the paint panel, parked
-    // out of sight, with the focus handlers.
-    void TakeControl(TWinControl* control, int width, int height);
-    // The layout's copy of the control's size.
-    void SyncSize();
+    // out of sight, with the focus handlers, of the size the layout gave.
+    void TakeControl(TWinControl* control);
+    // The size the layout reads, and the made control's with it.
+    void SetControlSize(int width, int height);
+    // The control's size: the made control's own, else the layout's.
+    int CurrentWidth() const;
+    int CurrentHeight() const;
+    // The font of the control on canvas: the made control's own, else the
+    // form font it will be made with.
+    void MeasureWith(TCanvas& canvas) const;
+    // The control's font before one is made: the document's fixed-pitch font
+    // at the time of the page, at 10 points.
+    const TFont& FormFont() const;
     // The document's OnObjectClick with the click text; false when the
     // handler freed this object (it loaded another page).
     bool RaiseObjectClick(const std::string& onClickText);
@@ -129,6 +165,12 @@ class TFormControlObj : public TObject {
     void UseFormFont(TWinControl& control);
 
   private:
+    // The nearest other control of the document with a platform control,
+    // step (1 or -1) at a time from this one, round past the ends; nil when
+    // there is none. Made ones only when madeOnly is set, and then not
+    // round past the ends.
+    TFormControlObj* Neighbour(int step, bool madeOnly) const;
+    std::string fontName_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
@@ -140,9 +182,16 @@ class TEditFormControlObj : public TFormControlObj {
     void Reset() override;
     bool SubmissionItem(int index, std::string& s) override;
     void SetSizeFromFont(TCanvas& canvas) override;
+    // The text the field holds: the page's value until a control is made.
+    std::string Text() const;
     std::string TypeText;
     // The width in characters.
     int EditSize = 20;
+    // MAXLENGTH; 0 for none.
+    int MaxLength = 0;
+
+  protected:
+    void CreateControl() override;
 };
 
 class TButtonFormControlObj : public TFormControlObj {
@@ -156,6 +205,9 @@ class TButtonFormControlObj : public TFormControlObj {
     // 0 submit, 1 reset, 2 a plain button.
     int ButtonKind = 2;
     std::string OnClickText;
+
+  protected:
+    void CreateControl() override;
 };
 
 class TCheckBoxFormControlObj : public TFormControlObj {
@@ -165,8 +217,14 @@ class TCheckBoxFormControlObj : public TFormControlObj {
     void Reset() override;
     bool SubmissionItem(int index, std::string& s) override;
     void CheckBoxClick(TObject* sender);
+    // Ticked now: as the page says until a control is made.
+    bool Checked() const;
+    // CHECKED: the state that Reset brings back.
     bool IsChecked = false;
     std::string OnClickText;
+
+  protected:
+    void CreateControl() override;
 };
 
 class TRadioButtonFormControlObj : public TFormControlObj {
@@ -179,13 +237,22 @@ class TRadioButtonFormControlObj : public TFormControlObj {
     bool SubmissionItem(int index, std::string& s) override;
     void PlaceAt(int x, int y) override;
     void RadioClick(TObject* sender);
+    // The state now: this object's until a control is made, then the button's.
     bool Checked() const;
     void SetChecked(bool value);
+    // CHECKED: the state that Reset brings back.
     bool IsChecked = false;
-    // The button inside the panel that Control is (owned by the panel).
+    // The button inside the panel that Control is (owned by the panel); nil
+    // until it is made.
     TWinControl* RadioButton = nullptr;
     TCell* Cell;
     std::string OnClickText;
+
+  protected:
+    void CreateControl() override;
+
+  private:
+    bool checked_ = false;
 };
 
 class THiddenFormControlObj : public TFormControlObj {
@@ -230,6 +297,9 @@ class TListBoxFormControlObj : public TFormControlObj {
     void Reset() override;
     bool SubmissionItem(int index, std::string& s) override;
     void SetSizeFromFont(TCanvas& canvas) override;
+    // Whether option index is chosen now: as the page says until a control
+    // is made.
+    bool Chosen(int index) const;
     // SIZE, or -1 until the first sizing counts the options.
     int VisibleRows = -1;
     int WidestOption = 3;
@@ -241,9 +311,13 @@ class TListBoxFormControlObj : public TFormControlObj {
     struct DropDownTag {};
     TListBoxFormControlObj(DropDownTag, TSectionList* document, int pos,
                            const TAttributeList* attributes);
+    void CreateControl() override;
     const TOptionObj* Option(int index) const;
     // The line of option index: its VALUE, else its text.
     std::string OptionLine(int index) const;
+    // The option a single choice holds as the page gives it: the last one
+    // marked SELECTED, else the first; -1 without options.
+    int PageChoice() const;
 };
 
 // A SELECT without MULTIPLE and SIZE: a drop-down list.
@@ -254,6 +328,11 @@ class TComboFormControlObj : public TListBoxFormControlObj {
     void Reset() override;
     bool SubmissionItem(int index, std::string& s) override;
     void SetSizeFromFont(TCanvas& canvas) override;
+    // The option chosen now, -1 for none.
+    int ItemIndex() const;
+
+  protected:
+    void CreateControl() override;
 };
 
 class TTextAreaFormControlObj : public TFormControlObj {
@@ -270,6 +349,11 @@ class TTextAreaFormControlObj : public TFormControlObj {
     std::string Wrap;
     // The initial text, one entry per source line.
     TStringList Lines;
+    // The lines as typed now: the page's until a control is made.
+    void GetLines(TStrings& lines) const;
+
+  protected:
+    void CreateControl() override;
 };
 
 // The controls placed in one text block, in text order; the forms own them.

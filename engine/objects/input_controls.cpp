@@ -76,45 +76,55 @@ void ShadeUpperLeftOfRing(TCanvas& canvas, int x, int y, int size, int width, TC
 TEditFormControlObj::TEditFormControlObj(TSectionList* document, int pos,
                                          const TAttributeList* attributes, std::string typeText)
     : TFormControlObj(document, pos, attributes), TypeText(std::move(typeText)) {
+    TAttribute* a = nullptr;
+    if (attributes && attributes->Find(AttrSize, a)) EditSize = EditSizeFrom(*a);
+    if (attributes && attributes->Find(AttrMaxLength, a)) MaxLength = std::max(0, a->Value);
+    HasControl = true;
+    ControlWidth = 120;
+    ControlHeight = 20;
+}
+
+void TEditFormControlObj::CreateControl() {
     auto* edit = new TEdit(nullptr);
     UseFormFont(*edit);
     edit->SetText(Value);
-    TAttribute* a = nullptr;
-    if (attributes && attributes->Find(AttrSize, a)) EditSize = EditSizeFrom(*a);
-    if (attributes && attributes->Find(AttrMaxLength, a)) edit->SetMaxLength(a->Value);
+    edit->SetMaxLength(MaxLength);
     if (TypeText == "password") edit->SetPasswordChar('*');
     edit->OnKeyDown = [this](TObject* sender, uint16_t& key, TShiftState shift) {
         Form->ControlKeyDown(sender, key, shift);
     };
-    TakeControl(edit, 120, 20);
+    TakeControl(edit);
+}
+
+std::string TEditFormControlObj::Text() const {
+    if (auto* edit = static_cast<TEdit*>(Control.Made())) return edit->Text();
+    return TEdit::TextAsKept(Value, MaxLength);
 }
 
 void TEditFormControlObj::SetSizeFromFont(TCanvas& canvas) {
-    canvas.Font().Assign(Control->Font());
-    Control->SetWidth(canvas.TextWidth("A") * EditSize + 5);
-    SyncSize();
+    MeasureWith(canvas);
+    SetControlSize(canvas.TextWidth("A") * EditSize + 5, CurrentHeight());
 }
 
 void TEditFormControlObj::Draw(TCanvas& canvas, int x, int y) {
-    auto* edit = static_cast<TEdit*>(Control.get());
-    const int w = Control->Width(), h = Control->Height();
+    const int w = CurrentWidth(), h = CurrentHeight();
     DrawControlFrame(canvas, x, y, x + w, y + h, false);
     // A password prints as asterisks, never as what was typed.
-    std::string text = edit->Text();
-    if (edit->PasswordChar()) text.assign(text.size(), '*');
-    canvas.Font().Assign(Control->Font());
+    std::string text = Text();
+    if (TypeText == "password") text.assign(text.size(), '*');
+    MeasureWith(canvas);
     const ClearBrush clear(canvas);
     const int fontHeight = canvas.TextHeight("A");
     canvas.TextRect(Rect(x + 4, y, x + w - 8, y + h), x + 4, y + (h - fontHeight) / 2, text);
 }
 
 void TEditFormControlObj::Reset() {
-    static_cast<TEdit*>(Control.get())->SetText(Value);
+    if (auto* edit = static_cast<TEdit*>(Control.Made())) edit->SetText(Value);
 }
 
 bool TEditFormControlObj::SubmissionItem(int index, std::string& s) {
     if (index != 0) return false;
-    s = Name + "=" + static_cast<TEdit*>(Control.get())->Text();
+    s = Name + "=" + Text();
     return true;
 }
 
@@ -127,24 +137,28 @@ TButtonFormControlObj::TButtonFormControlObj(TSectionList* document, int pos,
     if (Value.empty()) Value = ButtonKind == 0 ? "Submit" : ButtonKind == 1 ? "Reset" : "Button";
     TAttribute* a = nullptr;
     if (attributes && attributes->Find(AttrOnClick, a)) OnClickText = a->Text;
+    HasControl = true;
+    ControlWidth = 75;
+    ControlHeight = 25;
+}
+
+void TButtonFormControlObj::CreateControl() {
     auto* button = new TButton(nullptr);
     UseFormFont(*button);
     button->SetCaption(Value);
     button->OnClick = [this](TObject* sender) { ButtonClick(sender); };
-    TakeControl(button, 75, 25);
+    TakeControl(button);
 }
 
 void TButtonFormControlObj::SetSizeFromFont(TCanvas& canvas) {
-    canvas.Font().Assign(Control->Font());
-    Control->SetBounds(Control->Left(), Control->Top(), canvas.TextWidth(Value) + 20,
-                       canvas.TextHeight("A") + 8);
-    SyncSize();
+    MeasureWith(canvas);
+    SetControlSize(canvas.TextWidth(Value) + 20, canvas.TextHeight("A") + 8);
 }
 
 void TButtonFormControlObj::Draw(TCanvas& canvas, int x, int y) {
-    const int w = Control->Width(), h = Control->Height();
+    const int w = CurrentWidth(), h = CurrentHeight();
     DrawControlFrame(canvas, x, y, x + w, y + h, true);
-    canvas.Font().Assign(Control->Font());
+    MeasureWith(canvas);
     const ClearBrush clear(canvas);
     const unsigned oldAlign = SetTextAlign(canvas.Handle(), TA_CENTER | TA_TOP);
     canvas.TextRect(Rect(x, y, x + w, y + h), x + w / 2, y + (h - canvas.TextHeight("A")) / 2,
@@ -171,16 +185,28 @@ TCheckBoxFormControlObj::TCheckBoxFormControlObj(TSectionList* document, int pos
     IsChecked = attributes && attributes->Find(AttrChecked, a);
     if (attributes && attributes->Find(AttrOnClick, a)) OnClickText = a->Text;
     OnBaseline = true;
+    HasControl = true;
+    ControlWidth = 13;
+    ControlHeight = 13;
+}
+
+void TCheckBoxFormControlObj::CreateControl() {
     auto* box = new TCheckBox(nullptr);
     box->SetChecked(IsChecked);
     box->OnClick = [this](TObject* sender) { CheckBoxClick(sender); };
-    TakeControl(box, 13, 13);
+    TakeControl(box);
+}
+
+bool TCheckBoxFormControlObj::Checked() const {
+    // Only a made box can be ticked by the user.
+    if (auto* box = static_cast<TCheckBox*>(Control.Made())) return box->Checked();
+    return IsChecked;
 }
 
 void TCheckBoxFormControlObj::Draw(TCanvas& canvas, int x, int y) {
-    const int w = Control->Width(), h = Control->Height();
+    const int w = CurrentWidth(), h = CurrentHeight();
     DrawControlFrame(canvas, x, y, x + w, y + h, false);
-    if (!static_cast<TCheckBox*>(Control.get())->Checked()) return;
+    if (!Checked()) return;
     const int m = y + h / 2;
     canvas.Pen().SetColor(clBlack);
     canvas.Pen().SetWidth(1);
@@ -190,12 +216,12 @@ void TCheckBoxFormControlObj::Draw(TCanvas& canvas, int x, int y) {
 }
 
 void TCheckBoxFormControlObj::Reset() {
-    static_cast<TCheckBox*>(Control.get())->SetChecked(IsChecked);
+    if (auto* box = static_cast<TCheckBox*>(Control.Made())) box->SetChecked(IsChecked);
 }
 
 bool TCheckBoxFormControlObj::SubmissionItem(int index, std::string& s) {
     if (index != 0) return false;
-    if (static_cast<TCheckBox*>(Control.get())->Checked()) s = Name + "=" + Value;
+    if (Checked()) s = Name + "=" + Value;
     return true;
 }
 
@@ -212,7 +238,14 @@ TRadioButtonFormControlObj::TRadioButtonFormControlObj(TSectionList* document, i
     TAttribute* a = nullptr;
     IsChecked = attributes && attributes->Find(AttrChecked, a);
     if (attributes && attributes->Find(AttrOnClick, a)) OnClickText = a->Text;
+    checked_ = IsChecked;
     OnBaseline = true;
+    HasControl = true;
+    ControlWidth = 13;
+    ControlHeight = 14;
+}
+
+void TRadioButtonFormControlObj::CreateControl() {
     auto* panel = new TPanel(nullptr);
     panel->SetBevelOuter(bvNone);
     panel->SetBevelInner(bvNone);
@@ -221,10 +254,10 @@ TRadioButtonFormControlObj::TRadioButtonFormControlObj(TSectionList* document, i
     auto* radio = new TRadioButton(nullptr);
     radio->SetParent(panel);
     radio->SetBounds(0, 0, 13, 14);
-    radio->SetChecked(IsChecked);
+    radio->SetChecked(checked_);
     radio->OnClick = [this](TObject* sender) { RadioClick(sender); };
     RadioButton = radio;
-    TakeControl(panel, 13, 14);
+    TakeControl(panel);
 }
 
 TWinControl* TRadioButtonFormControlObj::GetControl() {
@@ -232,11 +265,15 @@ TWinControl* TRadioButtonFormControlObj::GetControl() {
 }
 
 bool TRadioButtonFormControlObj::Checked() const {
-    return static_cast<TRadioButton*>(RadioButton)->Checked();
+    if (RadioButton) return static_cast<TRadioButton*>(RadioButton)->Checked();
+    return checked_;
 }
 
 void TRadioButtonFormControlObj::SetChecked(bool value) {
-    static_cast<TRadioButton*>(RadioButton)->SetChecked(value);
+    if (RadioButton)
+        static_cast<TRadioButton*>(RadioButton)->SetChecked(value);
+    else
+        checked_ = value;
 }
 
 void TRadioButtonFormControlObj::PlaceAt(int x, int y) {

@@ -26,36 +26,35 @@ constexpr int MaxCols = 500;
 constexpr int FrameExtent = 4;
 constexpr int ScrollBarExtent = 20;
 
-TSelectListBox& ListOf(const ControlPtr& control) {
-    return static_cast<TSelectListBox&>(*control);
+TSelectListBox* ListOf(const TLazyControl& control) {
+    return static_cast<TSelectListBox*>(control.Made());
 }
-TComboBox& DropDownOf(const ControlPtr& control) {
-    return static_cast<TComboBox&>(*control);
+TComboBox* DropDownOf(const TLazyControl& control) {
+    return static_cast<TComboBox*>(control.Made());
 }
-TMemo& MemoOf(const ControlPtr& control) {
-    return static_cast<TMemo&>(*control);
+TMemo* MemoOf(const TLazyControl& control) {
+    return static_cast<TMemo*>(control.Made());
 }
 
-// The sunken frame, and the canvas ready for the control's text: its font,
-// a clear brush (the brush's style back when the scope ends).
-class FrameAndFont {
+// The sunken frame of a w x h control, and the canvas ready for the
+// control's text: a clear brush (the brush's style back when the scope ends).
+class FrameAndClearBrush {
   public:
-    FrameAndFont(TCanvas& canvas, TWinControl& control, int x, int y)
+    FrameAndClearBrush(TCanvas& canvas, int x, int y, int w, int h)
         : canvas_(canvas), style_(canvas.Brush().Style()) {
-        DrawControlFrame(canvas, x, y, x + control.Width(), y + control.Height(), false);
-        canvas.Font().Assign(control.Font());
+        DrawControlFrame(canvas, x, y, x + w, y + h, false);
         canvas.Brush().SetStyle(bsClear);
         SetBkMode(canvas.Handle(), TRANSPARENT);
     }
-    ~FrameAndFont() { canvas_.Brush().SetStyle(style_); }
+    ~FrameAndClearBrush() { canvas_.Brush().SetStyle(style_); }
 
   private:
     TCanvas& canvas_;
     TBrushStyle style_;
 };
 
-TRect TextClip(TWinControl& control, int x, int y) {
-    return Rect(x + 4, y + 4, x + control.Width() - 8, y + control.Height() - 8);
+TRect TextClip(int x, int y, int w, int h) {
+    return Rect(x + 4, y + 4, x + w - 8, y + h - 8);
 }
 
 }  // namespace
@@ -74,10 +73,17 @@ TListBoxFormControlObj::TListBoxFormControlObj(DropDownTag, TSectionList* docume
 TListBoxFormControlObj::TListBoxFormControlObj(TSectionList* document, int pos,
                                                const TAttributeList* attributes)
     : TListBoxFormControlObj(DropDownTag{}, document, pos, attributes) {
+    HasControl = true;
+    ControlWidth = 100;
+    ControlHeight = 40;
+}
+
+void TListBoxFormControlObj::CreateControl() {
     auto* list = new TSelectListBox(nullptr);
     UseFormFont(*list);
     list->SetMultiSelect(Multiple);
-    TakeControl(list, 100, 40);
+    TakeControl(list);
+    Reset();
 }
 
 TListBoxFormControlObj::~TListBoxFormControlObj() {
@@ -99,8 +105,17 @@ std::string TListBoxFormControlObj::OptionLine(int index) const {
     return Name + "=" + (option->Value.empty() ? Options.Strings(index) : option->Value);
 }
 
+int TListBoxFormControlObj::PageChoice() const {
+    int current = -1;
+    for (int i = 0; i < Options.Count(); ++i)
+        if (Option(i)->Selected) current = i;
+    return current >= 0 ? current : Options.Count() > 0 ? 0 : -1;
+}
+
 void TListBoxFormControlObj::Reset() {
-    TSelectListBox& list = ListOf(Control);
+    TSelectListBox* made = ListOf(Control);
+    if (!made) return;
+    TSelectListBox& list = *made;
     list.Clear();
     for (int i = 0; i < Options.Count(); ++i) list.Add(Options.Strings(i));
     int current = -1;
@@ -116,35 +131,45 @@ void TListBoxFormControlObj::Reset() {
     list.SetTopIndex(0);
 }
 
+bool TListBoxFormControlObj::Chosen(int index) const {
+    if (TSelectListBox* list = ListOf(Control))
+        return Multiple ? list->Selected(index) : list->ItemIndex() == index;
+    return Multiple ? index < Options.Count() && Option(index)->Selected : PageChoice() == index;
+}
+
 void TListBoxFormControlObj::SetSizeFromFont(TCanvas& canvas) {
     if (VisibleRows == -1) VisibleRows = std::clamp(Options.Count(), 1, 8);
-    canvas.Font().Assign(Control->Font());
+    MeasureWith(canvas);
     const int clientHeight = canvas.TextHeight("A") * VisibleRows;
     const int clientWidth = canvas.TextWidth("A") * WidestOption + 15;
     // More options than rows: the list shows its scroll bar.
-    const int bar = ListOf(Control).Count() > VisibleRows ? ScrollBarExtent : 0;
-    Control->SetBounds(Control->Left(), Control->Top(), clientWidth + FrameExtent + bar,
-                       clientHeight + FrameExtent);
-    SyncSize();
+    TSelectListBox* list = ListOf(Control);
+    const int rows = list ? list->Count() : Options.Count();
+    const int bar = rows > VisibleRows ? ScrollBarExtent : 0;
+    SetControlSize(clientWidth + FrameExtent + bar, clientHeight + FrameExtent);
 }
 
 void TListBoxFormControlObj::Draw(TCanvas& canvas, int x, int y) {
-    TSelectListBox& list = ListOf(Control);
-    const FrameAndFont frame(canvas, *Control, x, y);
+    TSelectListBox* list = ListOf(Control);
+    const int w = CurrentWidth(), h = CurrentHeight();
+    const FrameAndClearBrush frame(canvas, x, y, w, h);
+    MeasureWith(canvas);
     const int l = std::abs(canvas.Font().Height()) > 0 ? std::abs(canvas.Font().Height())
                                                        : canvas.TextHeight("A");
-    const int top = list.TopIndex();
-    const int last = std::min(list.Count() - 1, top + VisibleRows - 1);
-    const TRect clip = TextClip(*Control, x, y);
+    // A list never shown stands at its top.
+    const int top = list ? list->TopIndex() : 0;
+    const int count = list ? list->Count() : Options.Count();
+    const int last = std::min(count - 1, top + VisibleRows - 1);
+    const TRect clip = TextClip(x, y, w, h);
     for (int i = top; i <= last; ++i)
-        canvas.TextRect(clip, x + 4, y + 4 + (i - top) * l, list.Item(i));
+        canvas.TextRect(clip, x + 4, y + 4 + (i - top) * l,
+                        list ? list->Item(i) : Options.Strings(i));
 }
 
 bool TListBoxFormControlObj::SubmissionItem(int index, std::string& s) {
-    TSelectListBox& list = ListOf(Control);
-    if (index >= list.Count()) return false;
-    const bool chosen = Multiple ? list.Selected(index) : list.ItemIndex() == index;
-    if (chosen && index < Options.Count()) s = OptionLine(index);
+    TSelectListBox* list = ListOf(Control);
+    if (index >= (list ? list->Count() : Options.Count())) return false;
+    if (Chosen(index) && index < Options.Count()) s = OptionLine(index);
     return true;
 }
 
@@ -153,14 +178,23 @@ bool TListBoxFormControlObj::SubmissionItem(int index, std::string& s) {
 TComboFormControlObj::TComboFormControlObj(TSectionList* document, int pos,
                                            const TAttributeList* attributes)
     : TListBoxFormControlObj(DropDownTag{}, document, pos, attributes) {
+    HasControl = true;
+    ControlWidth = 100;
+    ControlHeight = 22;
+}
+
+void TComboFormControlObj::CreateControl() {
     auto* list = new TComboBox(nullptr);
     list->SetStyle(csDropDownList);
     UseFormFont(*list);
-    TakeControl(list, 100, 22);
+    TakeControl(list);
+    Reset();
 }
 
 void TComboFormControlObj::Reset() {
-    TComboBox& list = DropDownOf(Control);
+    TComboBox* made = DropDownOf(Control);
+    if (!made) return;
+    TComboBox& list = *made;
     list.Items().Clear();
     for (int i = 0; i < Options.Count(); ++i) list.Items().Add(Options.Strings(i));
     int current = -1;
@@ -169,25 +203,33 @@ void TComboFormControlObj::Reset() {
     list.SetItemIndex(current >= 0 ? current : 0);
 }
 
+int TComboFormControlObj::ItemIndex() const {
+    if (TComboBox* list = DropDownOf(Control)) return list->ItemIndex();
+    return PageChoice();
+}
+
 void TComboFormControlObj::SetSizeFromFont(TCanvas& canvas) {
     // Characters of the list's own font, so that the widest option shows
     // whole (a narrower screen font would cut it); the height is the list's own.
-    canvas.Font().Assign(Control->Font());
-    Control->SetWidth(canvas.TextWidth("A") * WidestOption + 30);
-    SyncSize();
+    MeasureWith(canvas);
+    SetControlSize(canvas.TextWidth("A") * WidestOption + 30, CurrentHeight());
 }
 
 void TComboFormControlObj::Draw(TCanvas& canvas, int x, int y) {
-    TComboBox& list = DropDownOf(Control);
-    const FrameAndFont frame(canvas, *Control, x, y);
-    if (list.ItemIndex() < 0) return;
-    canvas.TextRect(TextClip(*Control, x, y), x + 4, y + 4, list.Items()[list.ItemIndex()]);
+    TComboBox* list = DropDownOf(Control);
+    const int w = CurrentWidth(), h = CurrentHeight();
+    const FrameAndClearBrush frame(canvas, x, y, w, h);
+    MeasureWith(canvas);
+    const int index = ItemIndex();
+    if (index < 0) return;
+    canvas.TextRect(TextClip(x, y, w, h), x + 4, y + 4,
+                    list ? list->Items()[index] : Options.Strings(index));
 }
 
 bool TComboFormControlObj::SubmissionItem(int index, std::string& s) {
-    TComboBox& list = DropDownOf(Control);
-    if (index >= list.Items().Count()) return false;
-    if (list.ItemIndex() == index && index < Options.Count()) s = OptionLine(index);
+    TComboBox* list = DropDownOf(Control);
+    if (index >= (list ? list->Items().Count() : Options.Count())) return false;
+    if (ItemIndex() == index && index < Options.Count()) s = OptionLine(index);
     return true;
 }
 
@@ -206,6 +248,12 @@ TTextAreaFormControlObj::TTextAreaFormControlObj(TSectionList* document, int pos
             Wrap = LowerCase(a->Text);
     }
     if (Wrap != "soft" && Wrap != "hard") Wrap = "off";
+    HasControl = true;
+    ControlWidth = 200;
+    ControlHeight = 80;
+}
+
+void TTextAreaFormControlObj::CreateControl() {
     auto* memo = new TMemo(nullptr);
     UseFormFont(*memo);
     const bool wrap = Wrap != "off";
@@ -215,7 +263,8 @@ TTextAreaFormControlObj::TTextAreaFormControlObj(TSectionList* document, int pos
     memo->OnKeyDown = [this](TObject* sender, uint16_t& key, TShiftState shift) {
         Form->ControlKeyDown(sender, key, shift);
     };
-    TakeControl(memo, 200, 80);
+    TakeControl(memo);
+    Reset();
 }
 
 void TTextAreaFormControlObj::AddLine(const std::string& text) {
@@ -223,41 +272,50 @@ void TTextAreaFormControlObj::AddLine(const std::string& text) {
 }
 
 void TTextAreaFormControlObj::Reset() {
-    TMemo& memo = MemoOf(Control);
-    memo.SetLines(Lines);
-    memo.CaretToStart();
+    TMemo* memo = MemoOf(Control);
+    if (!memo) return;
+    memo->SetLines(Lines);
+    memo->CaretToStart();
+}
+
+void TTextAreaFormControlObj::GetLines(TStrings& lines) const {
+    if (TMemo* memo = MemoOf(Control))
+        memo->GetLines(lines);
+    else
+        TMemo::LinesAsKept(Lines, lines);
 }
 
 void TTextAreaFormControlObj::SetSizeFromFont(TCanvas& canvas) {
-    canvas.Font().Assign(Control->Font());
+    MeasureWith(canvas);
     const int clientHeight = canvas.TextHeight("A") * Rows + 5;
     const int clientWidth = canvas.TextWidth("A") * Cols + 5;
     // The vertical bar always shows; the horizontal one only without wrapping.
     const int barBelow = Wrap == "off" ? ScrollBarExtent : 0;
-    Control->SetBounds(Control->Left(), Control->Top(), clientWidth + FrameExtent + ScrollBarExtent,
-                       clientHeight + FrameExtent + barBelow);
-    SyncSize();
+    SetControlSize(clientWidth + FrameExtent + ScrollBarExtent,
+                   clientHeight + FrameExtent + barBelow);
 }
 
 void TTextAreaFormControlObj::Draw(TCanvas& canvas, int x, int y) {
-    const FrameAndFont frame(canvas, *Control, x, y);
+    const int w = CurrentWidth(), h = CurrentHeight();
+    const FrameAndClearBrush frame(canvas, x, y, w, h);
+    MeasureWith(canvas);
     TStringList lines;
-    MemoOf(Control).GetLines(lines);
+    GetLines(lines);
     const int l = canvas.TextHeight("A");
     const int last = std::min(lines.Count() - 1, Rows - 1);
-    const TRect clip = TextClip(*Control, x, y);
+    const TRect clip = TextClip(x, y, w, h);
     for (int i = 0; i <= last; ++i) canvas.TextRect(clip, x + 4, y + 4 + i * l, lines.Strings(i));
 }
 
 bool TTextAreaFormControlObj::SubmissionItem(int index, std::string& s) {
     if (index != 0) return false;
     // The lines as typed, each break a CR LF; WRAP=hard sends the breaks the
-    // wrapping made as well.
+    // wrapping made as well, which only a made control knows.
     TStringList lines;
     if (Wrap == "hard")
-        MemoOf(Control).GetWrappedLines(lines);
+        static_cast<TMemo*>(Control.get())->GetWrappedLines(lines);
     else
-        MemoOf(Control).GetLines(lines);
+        GetLines(lines);
     s = Name + "=";
     for (int i = 0; i < lines.Count(); ++i) {
         if (i > 0) s += "\r\n";

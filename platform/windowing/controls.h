@@ -231,6 +231,9 @@ class TWinControl : public TControl {
     void SetTabStop(bool value);
     int TabOrder() const { return tabOrder_; }
     void SetTabOrder(int value) { tabOrder_ = value; }
+    // Tab goes from previous (and the controls inside it) to this control
+    // next; nothing when the two are in different windows.
+    void FollowInTabOrder(TWinControl& previous);
 
     bool Focused() const;
     // Visible and enabled, with every parent.

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <algorithm>
 #include <functional>
@@ -120,9 +121,21 @@ void TEdit::SetText(const std::string& value) {
     WidgetOf<QLineEdit>(this)->setText(ToQt(value));
 }
 
+namespace {
+
+// The toolkit's own limit stands for "none".
+int EditLimit(int maxLength) {
+    return maxLength > 0 ? maxLength : 32767;
+}
+
+}  // namespace
+
 void TEdit::SetMaxLength(int value) {
-    // The toolkit's own limit stands for "none".
-    WidgetOf<QLineEdit>(this)->setMaxLength(value > 0 ? value : 32767);
+    WidgetOf<QLineEdit>(this)->setMaxLength(EditLimit(value));
+}
+
+std::string TEdit::TextAsKept(const std::string& text, int maxLength) {
+    return FromQt(ToQt(text).left(EditLimit(maxLength)));
 }
 
 void TEdit::SetPasswordChar(char value) {
@@ -138,16 +151,37 @@ TMemo::TMemo(TComponent* AOwner) : TInputControl(AOwner, platform_detail::MemoWi
     w->setTabChangesFocus(true);
 }
 
-void TMemo::GetLines(TStrings& lines) const {
+namespace {
+
+QString JoinedLines(const TStrings& lines) {
+    QStringList parts;
+    for (int i = 0; i < lines.Count(); ++i) parts << ToQt(lines.Strings(i));
+    return parts.join(QChar('\n'));
+}
+
+void SplitLines(const QString& text, TStrings& lines) {
     lines.Clear();
-    const QStringList parts = WidgetOf<QPlainTextEdit>(this)->toPlainText().split(QChar('\n'));
+    const QStringList parts = text.split(QChar('\n'));
     for (const QString& part : parts) lines.Add(FromQt(part));
 }
 
+}  // namespace
+
+void TMemo::GetLines(TStrings& lines) const {
+    SplitLines(WidgetOf<QPlainTextEdit>(this)->toPlainText(), lines);
+}
+
+
 void TMemo::SetLines(const TStrings& lines) {
-    QStringList parts;
-    for (int i = 0; i < lines.Count(); ++i) parts << ToQt(lines.Strings(i));
-    WidgetOf<QPlainTextEdit>(this)->setPlainText(parts.join(QChar('\n')));
+    WidgetOf<QPlainTextEdit>(this)->setPlainText(JoinedLines(lines));
+}
+
+void TMemo::LinesAsKept(const TStrings& lines, TStrings& kept) {
+    // The memo's document turns the text into its blocks and back, as the
+    // widget's would.
+    QTextDocument document;
+    document.setPlainText(JoinedLines(lines));
+    SplitLines(document.toPlainText(), kept);
 }
 
 void TMemo::GetWrappedLines(TStrings& lines) const {

@@ -39,6 +39,9 @@ class TEdit : public TInputControl {
     // 0: the text shows; otherwise every character shows as this one.
     char PasswordChar() const { return passwordChar_; }
     void SetPasswordChar(char value);
+    // The text an edit holds after SetText(text) with the given MaxLength,
+    // without one: what a field not yet made would answer.
+    static std::string TextAsKept(const std::string& text, int maxLength);
 
   private:
     char passwordChar_ = 0;
@@ -50,6 +53,8 @@ class TMemo : public TInputControl {
     // The lines as typed: one per line break.
     void GetLines(TStrings& lines) const;
     void SetLines(const TStrings& lines);
+    // The lines GetLines answers after SetLines(lines), without a memo.
+    static void LinesAsKept(const TStrings& lines, TStrings& kept);
     // The lines as shown: with word wrap, a typed line that wraps gives one
     // line per piece.
     void GetWrappedLines(TStrings& lines) const;

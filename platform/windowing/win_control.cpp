@@ -83,6 +83,13 @@ void TWinControl::SetTabStop(bool value) {
     window_->widget->setFocusPolicy(value ? Qt::TabFocus : Qt::NoFocus);
 }
 
+void TWinControl::FollowInTabOrder(TWinControl& previous) {
+    QWidget* first = previous.window_->widget;
+    QWidget* second = window_->widget;
+    if (first == second || first->window() != second->window()) return;
+    QWidget::setTabOrder(first, second);
+}
+
 bool TWinControl::Focused() const {
     return window_->widget->hasFocus();
 }
