@@ -171,7 +171,6 @@ void TMemo::GetLines(TStrings& lines) const {
     SplitLines(WidgetOf<QPlainTextEdit>(this)->toPlainText(), lines);
 }
 
-
 void TMemo::SetLines(const TStrings& lines) {
     WidgetOf<QPlainTextEdit>(this)->setPlainText(JoinedLines(lines));
 }

@@ -89,6 +89,25 @@ TEST_F(ChildrenThatLeave, AControlPlacedAgainComesLastInTheTabOrder) {
     EXPECT_EQ(TabOrderFrom(fields[0], 4), (std::vector<std::string>{"e0", "e2", "e1", "e0"}));
 }
 
+TEST_F(ChildrenThatLeave, AControlMadeLaterTakesItsTurnAfterTheOneItFollows) {
+    MakeFields(3);
+    ShowHost();
+    auto* late = new TEdit(host);
+    late->SetParent(host);
+    late->SetBounds(10, 40, 35, 20);
+    late->SetName("late");
+    fields.push_back(late);
+    late->FollowInTabOrder(*fields[0]);
+    EXPECT_EQ(TabOrderFrom(fields[0], 5),
+              (std::vector<std::string>{"e0", "late", "e1", "e2", "e0"}));
+    // After the last one it comes last; one of another window stays apart.
+    late->FollowInTabOrder(*fields[2]);
+    TEdit elsewhere(nullptr);
+    late->FollowInTabOrder(elsewhere);
+    EXPECT_EQ(TabOrderFrom(fields[0], 5),
+              (std::vector<std::string>{"e0", "e1", "e2", "late", "e0"}));
+}
+
 TEST_F(ChildrenThatLeave, AControlThatLeftAndIsShownIsAWindowOfItsOwn) {
     auto* panel = ColouredPanel(host, host, Rect(0, 0, 60, 40), clRed);
     panel->SetParent(nullptr);

@@ -167,6 +167,50 @@ TEST_F(FormWindow, TabGoesThroughALongFormAndThePageIsLeftWithAFieldFocused) {
     EXPECT_TRUE(exceptions.empty());
 }
 
+// Fields are made when first shown; Tab still walks every field of the page
+// in its order, from the last one shown on to those never shown (each
+// scrolled into view), even when fields further down were made first.
+TEST_F(FormWindow, TabGoesOnFromTheLastFieldShownToTheNeverShownOnesInPageOrder) {
+    std::string html = "<BODY><FORM>";
+    for (int i = 0; i < 200; ++i) html += "<INPUT SIZE=30 NAME=f" + std::to_string(i) + "><BR>\n";
+    LoadHtml(html + "</FORM>");
+    ShowHost();
+    Settle();
+    viewer->SetScrollPos(100000);
+    Settle();
+    viewer->SetScrollPos(0);
+    Settle();
+    const int count = viewer->Document->FormControls->Count();
+    ASSERT_EQ(count, 200);
+    int lastShown = -1;
+    for (int i = 0; i < count; ++i)
+        if (C(i)->Shown) lastShown = i;
+    ASSERT_GT(lastShown, 0);
+    ASSERT_LT(lastShown + 30, 150);
+    EXPECT_EQ(C(lastShown + 2)->Control.Made(), nullptr);
+    EXPECT_NE(C(count - 1)->Control.Made(), nullptr);
+    auto step = [](TWinControl* from, TShiftState shift) {
+        test_input::Key(from, VK_TAB, shift);
+        for (int k = 0; k < 3; ++k) Application->ProcessMessages();
+    };
+    C(0)->Control->SetFocus();
+    Settle();
+    const int last = lastShown + 30;
+    for (int i = 0; i < last; ++i) {
+        ASSERT_TRUE(C(i)->Control->Focused()) << i;
+        step(C(i)->Control.get(), TShiftState());
+    }
+    Settle();
+    ASSERT_TRUE(C(last)->Control->Focused());
+    EXPECT_TRUE(InView(C(last)->Control.get(), viewer->DrawPanel));
+    // And back with Shift+Tab.
+    step(C(last)->Control.get(), TShiftState{ssShift});
+    EXPECT_TRUE(C(last - 1)->Control->Focused());
+    // Fields the focus has not reached are still without a control.
+    EXPECT_EQ(C(150)->Control.Made(), nullptr);
+    EXPECT_TRUE(exceptions.empty());
+}
+
 TEST(FormWindowOnDisplay, TheObservationFormWorksInARealWindow) {
     if (display_test::OnADisplay(ChildFlag)) GTEST_SKIP() << "the program on the display";
     if (!display_test::OnPath("import"))
