@@ -1,9 +1,15 @@
 // A page of 500 form controls of every kind in one viewer: parsed, laid out
 // and painted as a load does; and scrolled by one screen and painted again,
 // which moves every control the paint reaches and hides those it left.
+// And a page of 100,000 text fields loaded the same way: its time, and the
+// peak resident size the load needed beyond what the process held before,
+// in bytes a field (the goal: under 0.3 s and under 150 MB).
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <chrono>
+#include <fstream>
 #include <string>
 
 #include "platform/windowing/application.h"
@@ -79,5 +85,48 @@ void ScrollOneScreen(benchmark::State& state) {
     }
 }
 BENCHMARK(ScrollOneScreen)->Unit(benchmark::kMillisecond);
+
+// The resident size now ("VmRSS") or its peak since the last reset ("VmHWM"), in bytes.
+long StatusBytes(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(status, line))
+        if (line.compare(0, key.size(), key) == 0) return std::stol(line.substr(key.size())) * 1024;
+    return 0;
+}
+
+void ResetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+void ManyFields(benchmark::State& state) {
+    TApplication::Initialize();
+    const int n = static_cast<int>(state.range(0));
+    std::string html = "<HTML><BODY><FORM>\n";
+    for (int i = 0; i < n; ++i) html += "<INPUT SIZE=5>\n";
+    html += "</FORM></BODY></HTML>\n";
+    Viewer v;
+    double seconds = 0;
+    long extra = 0;
+    for (auto _ : state) {
+        v.viewer->Clear();
+        malloc_trim(0);
+        const long before = StatusBytes("VmRSS");
+        ResetPeak();
+        const auto start = std::chrono::steady_clock::now();
+        v.viewer->LoadHTMLFromBuffer(html.data(), static_cast<int>(html.size()));
+        v.window.PaintTo(v.bitmap.DC(), 0, 0);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        seconds = took.count();
+        extra = StatusBytes("VmHWM") - before;
+        state.SetIterationTime(seconds);
+    }
+    v.viewer->Clear();
+    state.counters["seconds"] = seconds;
+    state.counters["peak_MB"] = static_cast<double>(extra) / 1e6;
+    state.counters["bytes_per_field"] = static_cast<double>(extra) / n;
+}
+BENCHMARK(ManyFields)->Arg(100000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

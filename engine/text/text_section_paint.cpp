@@ -12,6 +12,7 @@
 #include "engine/text/text_section.h"
 #include "platform/graphics/canvas.h"
 #include "platform/runtime/sysutils.h"
+#include "platform/windowing/controls.h"
 
 using namespace TextCodes;
 
@@ -38,6 +39,15 @@ bool TakesFilledBullets(TColor background) {
     const TColor rgb = background & 0xFFFFFF;
     if (rgb == 0xFFFFFF || rgb == 0xC0C0C0) return true;
     return background == clWindow && (GetSysColor(COLOR_WINDOW) & 0xFFFFFF) == 0xFFFFFF;
+}
+
+// A control at (x, y) of the paint panel that meets the panel: one wholly
+// beside it would not show, and is not made or placed for it. Without a
+// panel every control counts as shown.
+bool MeetsPaintPanel(const TSectionList& document, int x, int y, int width, int height) {
+    const TWinControl* panel = document.PaintPanel;
+    if (!panel) return true;
+    return x + width > 0 && x < panel->Width() && y + height > 0 && y < panel->Height();
 }
 
 }  // namespace
@@ -273,14 +283,17 @@ void TSection::DrawTextRuns(PaintPass& pass, LineRec& line) {
         if (TFormControlObj* control = ControlAt(p)) {
             // On screen the control moves to its place; printed, its picture is drawn.
             if (control->HasControl) {
-                control->Drawn = true;
-                control->Shown = true;
                 int top = pass.y - control->ControlHeight - yOffset;
                 if (control->OnBaseline) top -= line.Descent;
-                if (document.Printing)
-                    control->Draw(*pass.canvas, xx, top);
-                else
-                    control->PlaceAt(xx, top);
+                if (document.Printing || MeetsPaintPanel(document, xx, top, control->ControlWidth,
+                                                         control->ControlHeight)) {
+                    control->Drawn = true;
+                    control->Shown = true;
+                    if (document.Printing)
+                        control->Draw(*pass.canvas, xx, top);
+                    else
+                        control->PlaceAt(xx, top);
+                }
                 xx = AddPixels(xx, control->ControlWidth);
                 first = false;
             }
