@@ -61,13 +61,32 @@ struct TFontFace {
     // How much of each pixel a byte's glyph covers, as Qt's rasterizer
     // draws it in this face: a map of width x height values 0..255 whose
     // top-left pixel lies at (left, top) from the pen's point on the
-    // baseline. Empty for a glyph without ink.
+    // baseline, stored in rows of stride values (a multiple of four, the
+    // values past width 0). Empty for a glyph without ink. Each row's ink
+    // lies from first up to end: the rest of the row is never touched.
+    struct RowInk {
+        uint16_t first = 0;
+        uint16_t end = 0;
+    };
     struct Coverage {
         int left = 0;
         int top = 0;
         int width = 0;
         int height = 0;
+        int stride = 0;
         std::vector<uint8_t> alpha;
+        std::vector<RowInk> rows;
+        // The map blended once over one background colour in one text
+        // colour: where the glyph is laid over that background, as text
+        // mostly is, its pixels are copied instead of blended again. Two,
+        // for a text colour and a link colour on one page.
+        struct Tint {
+            uint32_t colour = 0;
+            uint32_t back = 0;
+            std::vector<uint32_t> pixels;
+        };
+        mutable std::array<Tint, 2> tints;
+        mutable uint8_t nextTint = 0;
     };
     // The coverage of the byte's glyph (Glyph(byte) must not be 0).
     const Coverage& CoverageOf(unsigned char byte);

@@ -58,32 +58,68 @@ inline uint32_t ByteMul(uint32_t x, uint32_t a) {
     return x | t;
 }
 
-// One row: dst = colour * c + dst * (255 - c), c the coverage of each pixel.
-void BlendRow(uint32_t* dst, const uint8_t* coverage, int n, uint32_t colour) {
+inline uint32_t BlendPixel(uint32_t dst, uint32_t c, uint32_t colour) {
+    return ByteMul(colour, c) + ByteMul(dst, 255 - c);
+}
+
+#if defined(__SSE2__)
+// Four pixels at dst blended by the four coverages in four.
+inline void BlendFour(uint32_t* dst, uint32_t four, __m128i source) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(255);
+    // (c0, c0, c1, c1, c2, c2, c3, c3) in 16-bit lanes.
+    __m128i c = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), zero);
+    c = _mm_unpacklo_epi16(c, c);
+    const __m128i s = ByteMul(source, c);
+    __m128i* at = reinterpret_cast<__m128i*>(dst);
+    const __m128i d = ByteMul(_mm_loadu_si128(at), _mm_sub_epi16(full, c));
+    _mm_storeu_si128(at, _mm_add_epi32(s, d));
+}
+#endif
+
+// One row: dst = colour * c + dst * (255 - c), c the coverage of each pixel,
+// where the glyph's pixels over the background back are known (tinted): a pixel that is still the
+// background takes its tinted value, which is what blending it gives; any other is blended.
+void TintRow(uint32_t* dst, const uint8_t* coverage, const uint32_t* tinted, int n, uint32_t colour,
+             uint32_t back) {
     int i = 0;
 #if defined(__SSE2__)
     const __m128i source = _mm_set1_epi32(static_cast<int>(colour));
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i full = _mm_set1_epi16(255);
+    const __m128i background = _mm_set1_epi32(static_cast<int>(back));
     for (; i + 4 <= n; i += 4) {
+        __m128i* at = reinterpret_cast<__m128i*>(dst + i);
+        const __m128i d = _mm_loadu_si128(at);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(d, background)) == 0xFFFF) {
+            _mm_storeu_si128(at, _mm_loadu_si128(reinterpret_cast<const __m128i*>(tinted + i)));
+            continue;
+        }
         uint32_t four;
         std::memcpy(&four, coverage + i, 4);
-        if (four == 0) continue;
-        // (c0, c0, c1, c1, c2, c2, c3, c3) in 16-bit lanes.
-        __m128i c = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), zero);
-        c = _mm_unpacklo_epi16(c, c);
-        const __m128i s = ByteMul(source, c);
-        __m128i* at = reinterpret_cast<__m128i*>(dst + i);
-        const __m128i d = ByteMul(_mm_loadu_si128(at), _mm_sub_epi16(full, c));
-        _mm_storeu_si128(at, _mm_add_epi32(s, d));
+        if (four != 0) BlendFour(dst + i, four, source);
     }
 #endif
     for (; i < n; ++i) {
-        const uint32_t c = coverage[i];
-        if (c == 0) continue;
-        const uint32_t s = ByteMul(colour, c);
-        dst[i] = s + ByteMul(dst[i], 255 - c);
+        if (dst[i] == back)
+            dst[i] = tinted[i];
+        else if (const uint32_t c = coverage[i]; c != 0)
+            dst[i] = BlendPixel(dst[i], c, colour);
     }
+}
+
+// The coverage's pixels blended over back in colour, made the first time a
+// glyph is laid in that colour over that background (of the two last ones).
+const std::vector<uint32_t>& TintOf(const TFontFace::Coverage& coverage, uint32_t colour,
+                                    uint32_t back) {
+    for (const TFontFace::Coverage::Tint& t : coverage.tints)
+        if (!t.pixels.empty() && t.colour == colour && t.back == back) return t.pixels;
+    TFontFace::Coverage::Tint& t = coverage.tints[coverage.nextTint];
+    coverage.nextTint = static_cast<uint8_t>((coverage.nextTint + 1) % coverage.tints.size());
+    t.colour = colour;
+    t.back = back;
+    t.pixels.resize(coverage.alpha.size());
+    for (size_t i = 0; i < coverage.alpha.size(); ++i)
+        t.pixels[i] = BlendPixel(back, coverage.alpha[i], colour);
+    return t.pixels;
 }
 
 }  // namespace
@@ -143,17 +179,35 @@ void BlendCoverage(TRasterTarget& target, int x, int y, const TFontFace::Coverag
     const QRect box(x + coverage.left + target.dx, y + coverage.top + target.dy, coverage.width,
                     coverage.height);
     const uint32_t source = 0xFF000000u | colour;
+    const size_t stride = static_cast<size_t>(coverage.stride);
     for (const QRect& part : target.parts) {
         const QRect r = part.intersected(box);
         if (r.isEmpty()) continue;
+        // The part's columns, in the map's own; as far as the part allows,
+        // up to the map's stride.
+        const int from = r.left() - box.left();
+        const int to = std::min(part.right() + 1 - box.left(), coverage.stride);
+        auto lineOf = [&](int row) {
+            return reinterpret_cast<uint32_t*>(target.bits + row * target.bytesPerLine) +
+                   box.left();
+        };
+        // What lies under the glyph is taken to be the colour of the first
+        // pixel: text mostly stands on a plain background. Where it does
+        // not, the pixels are blended one by one.
+        const uint32_t back = lineOf(r.top())[from];
+        const uint32_t* tinted = TintOf(coverage, source, back).data();
         for (int row = r.top(); row <= r.bottom(); ++row) {
-            auto* dst =
-                reinterpret_cast<uint32_t*>(target.bits + row * target.bytesPerLine) + r.left();
-            const uint8_t* c =
-                coverage.alpha.data() +
-                static_cast<size_t>(row - box.top()) * static_cast<size_t>(coverage.width) +
-                (r.left() - box.left());
-            BlendRow(dst, c, r.width(), source);
+            const size_t y0 = static_cast<size_t>(row - box.top());
+            const TFontFace::RowInk ink = coverage.rows[y0];
+            const int begin = std::max<int>(ink.first, from);
+            int end = std::min<int>(ink.end, to);
+            if (begin >= end) continue;
+            // Past the ink the map is 0, which leaves a pixel as it is: the
+            // row is taken on to a whole four where the part reaches.
+            end = std::min(begin + ((end - begin + 3) & ~3), to);
+            const size_t offset = y0 * stride + static_cast<size_t>(begin);
+            TintRow(lineOf(row) + begin, coverage.alpha.data() + offset, tinted + offset,
+                    end - begin, source, back);
         }
     }
 }
