@@ -104,6 +104,17 @@ void EntryLoadPaintOnly(benchmark::State& state, const std::string& html) {
     }
 }
 
+// A paint of the loaded entry alone, in a loop, for profiling.
+void EntryPaintOnly(benchmark::State& state, const std::string& html) {
+    TApplication::Initialize();
+    viewer_bench::Viewer ours;
+    ours.viewer->LoadHTMLFromBuffer(html.data(), static_cast<int>(html.size()));
+    for (auto _ : state) {
+        ours.window.PaintTo(ours.bitmap.DC(), 0, 0);
+        benchmark::DoNotOptimize(ours.bitmap.Pixel(10, 10));
+    }
+}
+
 int RegisterEntries() {
     static std::vector<std::pair<std::string, std::string>> entries;
     const std::filesystem::path lexicon = std::filesystem::path(LEX_SOURCE_DIR) / "Lexikon";
@@ -116,6 +127,9 @@ int RegisterEntries() {
     for (const auto& [name, html] : entries)
         benchmark::RegisterBenchmark(("EntryLoadPaintOnly/" + name).c_str(), EntryLoadPaintOnly,
                                      html)
+            ->Unit(benchmark::kMillisecond);
+    for (const auto& [name, html] : entries)
+        benchmark::RegisterBenchmark(("EntryPaintOnly/" + name).c_str(), EntryPaintOnly, html)
             ->Unit(benchmark::kMillisecond);
     return 0;
 }

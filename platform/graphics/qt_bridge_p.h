@@ -11,6 +11,7 @@
 #include <QRawFont>
 #include <QString>
 #include <QTransform>
+#include <QVarLengthArray>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -353,7 +354,12 @@ struct TRasterTarget {
     qsizetype bytesPerLine = 0;
     int dx = 0;
     int dy = 0;
-    std::vector<QRect> parts;
+    // Mostly one rectangle: kept without an allocation of its own.
+    QVarLengthArray<QRect, 4> parts;
+    // The colour text of this target is taken to stand on, once seen: the
+    // pixel under the first glyph's corner.
+    bool backKnown = false;
+    uint32_t back = 0;
 };
 // False when the DC's drawing must go through its painter (another kind of
 // surface, a transformed painter, a 1-bit or palette DC); clip, when given,

@@ -148,27 +148,41 @@ bool RasterTargetOf(TDeviceContext& dc, const TRect* clip, TRasterTarget& target
     target.dx = static_cast<int>(t.dx());
     target.dy = static_cast<int>(t.dy());
     target.parts.clear();
+    target.backKnown = false;
     // What the DC may draw on, in its own coordinates: its clip region (or
-    // all of it), narrowed by the rectangle asked for.
-    std::vector<TRect> logical;
-    if (dc.hasClip)
-        logical = dc.clip.Rects;
-    else
-        logical.push_back(TRect{0, 0, dc.width, dc.height});
-    QRegion allowed;
-    for (TRect r : logical) {
+    // all of it), narrowed by the rectangle asked for; then the part of the
+    // window being painted, and the image itself.
+    auto narrowed = [&](TRect r) {
         if (clip != nullptr) {
             r = TRect{std::max(r.Left, clip->Left), std::max(r.Top, clip->Top),
                       std::min(r.Right, clip->Right), std::min(r.Bottom, clip->Bottom)};
         }
-        if (r.Right > r.Left && r.Bottom > r.Top)
-            allowed +=
-                QRect(r.Left + target.dx, r.Top + target.dy, r.Right - r.Left, r.Bottom - r.Top);
-    }
-    // The part of the window being painted, and the image itself.
+        return r.Right > r.Left && r.Bottom > r.Top ? QRect(r.Left + target.dx, r.Top + target.dy,
+                                                            r.Right - r.Left, r.Bottom - r.Top)
+                                                    : QRect();
+    };
+    const QRect whole(0, 0, image->width(), image->height());
     const QRegion system = engine->systemClip();
+    // A clip of one rectangle in a window painted whole, or in one
+    // rectangle of it, as a page mostly is: plain rectangles, met
+    // for every text drawn.
+    if ((!dc.hasClip || dc.clip.Rects.size() <= 1) && system.rectCount() <= 1) {
+        if (dc.hasClip && dc.clip.Rects.empty()) return true;
+        QRect r = narrowed(dc.hasClip ? dc.clip.Rects.front() : TRect{0, 0, dc.width, dc.height});
+        if (!system.isEmpty()) r &= system.boundingRect();
+        r &= whole;
+        if (!r.isEmpty()) target.parts.push_back(r);
+        return true;
+    }
+    QRegion allowed;
+    if (dc.hasClip) {
+        for (const TRect& r : dc.clip.Rects)
+            if (const QRect q = narrowed(r); !q.isEmpty()) allowed += q;
+    } else if (const QRect q = narrowed(TRect{0, 0, dc.width, dc.height}); !q.isEmpty()) {
+        allowed += q;
+    }
     if (!system.isEmpty()) allowed &= system;
-    allowed &= QRect(0, 0, image->width(), image->height());
+    allowed &= whole;
     for (const QRect& r : allowed) target.parts.push_back(r);
     return true;
 }
@@ -180,6 +194,26 @@ void BlendCoverage(TRasterTarget& target, int x, int y, const TFontFace::Coverag
                     coverage.height);
     const uint32_t source = 0xFF000000u | colour;
     const size_t stride = static_cast<size_t>(coverage.stride);
+    // The common case: the map, taken to its stride, lies inside one part.
+    // Every row is then taken whole, four pixels at a time with no edge to
+    // mind; where the map is 0 the pixel stays as it was.
+    const QRect wide(box.left(), box.top(), coverage.stride, coverage.height);
+    for (const QRect& part : target.parts) {
+        if (!part.contains(wide)) continue;
+        uchar* line = target.bits + box.top() * target.bytesPerLine +
+                      box.left() * qsizetype(sizeof(uint32_t));
+        if (!target.backKnown) {
+            target.back = *reinterpret_cast<const uint32_t*>(line);
+            target.backKnown = true;
+        }
+        const uint32_t* tinted = TintOf(coverage, source, target.back).data();
+        const uint8_t* alpha = coverage.alpha.data();
+        for (int row = 0; row < coverage.height;
+             ++row, line += target.bytesPerLine, tinted += stride, alpha += stride)
+            TintRow(reinterpret_cast<uint32_t*>(line), alpha, tinted, coverage.stride, source,
+                    target.back);
+        return;
+    }
     for (const QRect& part : target.parts) {
         const QRect r = part.intersected(box);
         if (r.isEmpty()) continue;
