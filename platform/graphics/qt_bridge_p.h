@@ -92,6 +92,16 @@ struct TFontFace {
     // The coverage of the byte's glyph (Glyph(byte) must not be 0).
     const Coverage& CoverageOf(unsigned char byte);
 
+    // Where the underline and the strike-out lie from the baseline (down
+    // positive) and how thick they are, asked of the font once.
+    struct TextLines {
+        bool known = false;
+        qreal width = 0;
+        qreal underline = 0;
+        qreal strikeOut = 0;
+    };
+    TextLines lines;
+
   private:
     int Advance(unsigned char byte);
     int WholeWidth(const char* text, int count);

@@ -221,6 +221,43 @@ TEST_F(Painting, TextInAWindowLooksAsOnABitmap) {
         EXPECT_EQ(test_input::ShownPixel(panel, x, y), bitmap.Pixel(x, y)) << x << "," << y;
 }
 
+// The lines of underlined and struck-out text in a window stand on exactly
+// the rows and columns a bitmap's painter gives them, at every size (each
+// puts the lines at another fraction of a pixel) and on clipped text too.
+TEST_F(Painting, TextLinesInAWindowLookAsOnABitmap) {
+    panel->SetBounds(0, 0, 400, 560);
+    const std::string text = "Aal Wg";
+    auto draw = [&](TCanvas& c) {
+        c.Brush().SetColor(clWhite);
+        c.FillRect(Rect(0, 0, 400, 560));
+        c.Brush().SetStyle(bsClear);
+        int y = 0;
+        for (int size = 6; size <= 30; size += 2) {
+            int x = 2;
+            for (const char* name : {"Times New Roman", "Arial", "Courier New"}) {
+                c.Font().SetName(name);
+                c.Font().SetSize(size);
+                c.Font().SetStyle(size % 4 == 0 ? TFontStyles{fsUnderline, fsStrikeOut}
+                                                : TFontStyles{fsUnderline});
+                c.Font().SetColor(size % 3 == 0 ? RGB(0, 0, 238) : RGB(120, 20, 20));
+                c.TextOut(x, y, text);
+                x += c.TextWidth(text) + 6;
+            }
+            // Clipped through the middle of the lines.
+            const int w = c.TextWidth(text);
+            const TRect cut = Rect(x + 3, y, x + w - 3, y + c.TextHeight("Wg"));
+            ExtTextOut(c.Handle(), x, y, ETO_CLIPPED, &cut, text.data(),
+                       static_cast<int>(text.size()), nullptr);
+            y += c.TextHeight("Wg") + 1;
+        }
+    };
+    panel->OnPaint = [&](TObject*) { draw(panel->Canvas()); };
+    const std::vector<TColor> shown = test_input::ShownPixels(panel);
+    TBitmap bitmap(400, 560);
+    draw(bitmap.Canvas());
+    EXPECT_EQ(PixelsThatDiffer(shown, bitmap), 0);
+}
+
 // Text in a window carved up by children of its own (a page of form
 // fields): around them every pixel of it is what a bitmap shows.
 TEST_F(Painting, TextAroundManyChildrenLooksAsOnABitmap) {
