@@ -80,8 +80,8 @@ inline void BlendFour(uint32_t* dst, uint32_t four, __m128i source) {
 // One row: dst = colour * c + dst * (255 - c), c the coverage of each pixel,
 // where the glyph's pixels over the background back are known (tinted): a pixel that is still the
 // background takes its tinted value, which is what blending it gives; any other is blended.
-void TintRow(uint32_t* dst, const uint8_t* coverage, const uint32_t* tinted, int n, uint32_t colour,
-             uint32_t back) {
+inline void TintRow(uint32_t* dst, const uint8_t* coverage, const uint32_t* tinted, int n,
+                    uint32_t colour, uint32_t back) {
     int i = 0;
 #if defined(__SSE2__)
     const __m128i source = _mm_set1_epi32(static_cast<int>(colour));
@@ -105,6 +105,81 @@ void TintRow(uint32_t* dst, const uint8_t* coverage, const uint32_t* tinted, int
             dst[i] = BlendPixel(dst[i], c, colour);
     }
 }
+
+// A whole map laid at line (its top-left pixel), rows of stride pixels, a
+// multiple of four, height rows one bytesPerLine apart: as TintRow does it
+// for each row.
+struct GlyphRows {
+    uchar* line;
+    qsizetype bytesPerLine;
+    const uint8_t* coverage;
+    const uint32_t* tinted;
+    int stride;
+    int height;
+    uint32_t colour;
+    uint32_t back;
+};
+
+void LayRows(const GlyphRows& g) {
+    uchar* line = g.line;
+    const uint8_t* coverage = g.coverage;
+    const uint32_t* tinted = g.tinted;
+    for (int row = 0; row < g.height; ++row) {
+        TintRow(reinterpret_cast<uint32_t*>(line), coverage, tinted, g.stride, g.colour, g.back);
+        line += g.bytesPerLine;
+        coverage += g.stride;
+        tinted += g.stride;
+    }
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+// The same eight pixels at a time, where the processor has them: most
+// glyphs of a page's text are eight pixels wide or less, one step a row.
+[[gnu::target("avx2")]] void LayRowsEight(const GlyphRows& g) {
+    const __m128i source = _mm_set1_epi32(static_cast<int>(g.colour));
+    const __m256i background = _mm256_set1_epi32(static_cast<int>(g.back));
+    const __m128i background4 = _mm_set1_epi32(static_cast<int>(g.back));
+    uchar* line = g.line;
+    const uint8_t* coverage = g.coverage;
+    const uint32_t* tinted = g.tinted;
+    for (int row = 0; row < g.height; ++row) {
+        auto* dst = reinterpret_cast<uint32_t*>(line);
+        int i = 0;
+        for (; i + 8 <= g.stride; i += 8) {
+            __m256i* at = reinterpret_cast<__m256i*>(dst + i);
+            const __m256i d = _mm256_loadu_si256(at);
+            if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(d, background)) == -1) {
+                _mm256_storeu_si256(
+                    at, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tinted + i)));
+                continue;
+            }
+            uint32_t four[2];
+            std::memcpy(four, coverage + i, 8);
+            if (four[0] != 0) BlendFour(dst + i, four[0], source);
+            if (four[1] != 0) BlendFour(dst + i + 4, four[1], source);
+        }
+        if (i < g.stride) {
+            __m128i* at = reinterpret_cast<__m128i*>(dst + i);
+            const __m128i d = _mm_loadu_si128(at);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(d, background4)) == 0xFFFF) {
+                _mm_storeu_si128(at, _mm_loadu_si128(reinterpret_cast<const __m128i*>(tinted + i)));
+            } else {
+                uint32_t four;
+                std::memcpy(&four, coverage + i, 4);
+                if (four != 0) BlendFour(dst + i, four, source);
+            }
+        }
+        line += g.bytesPerLine;
+        coverage += g.stride;
+        tinted += g.stride;
+    }
+}
+
+const auto layRows = __builtin_cpu_supports("avx2") ? LayRowsEight : LayRows;
+#else
+const auto layRows = LayRows;
+#endif
 
 // The coverage's pixels blended over back in colour, made the first time a
 // glyph is laid in that colour over that background (of the two last ones).
@@ -197,21 +272,21 @@ void BlendCoverage(TRasterTarget& target, int x, int y, const TFontFace::Coverag
     // The common case: the map, taken to its stride, lies inside one part.
     // Every row is then taken whole, four pixels at a time with no edge to
     // mind; where the map is 0 the pixel stays as it was.
-    const QRect wide(box.left(), box.top(), coverage.stride, coverage.height);
+    const int right = box.left() + coverage.stride;
+    const int bottom = box.top() + coverage.height;
     for (const QRect& part : target.parts) {
-        if (!part.contains(wide)) continue;
+        if (box.left() < part.left() || box.top() < part.top() || right > part.right() + 1 ||
+            bottom > part.bottom() + 1)
+            continue;
         uchar* line = target.bits + box.top() * target.bytesPerLine +
                       box.left() * qsizetype(sizeof(uint32_t));
         if (!target.backKnown) {
             target.back = *reinterpret_cast<const uint32_t*>(line);
             target.backKnown = true;
         }
-        const uint32_t* tinted = TintOf(coverage, source, target.back).data();
-        const uint8_t* alpha = coverage.alpha.data();
-        for (int row = 0; row < coverage.height;
-             ++row, line += target.bytesPerLine, tinted += stride, alpha += stride)
-            TintRow(reinterpret_cast<uint32_t*>(line), alpha, tinted, coverage.stride, source,
-                    target.back);
+        layRows(GlyphRows{line, target.bytesPerLine, coverage.alpha.data(),
+                          TintOf(coverage, source, target.back).data(), coverage.stride,
+                          coverage.height, source, target.back});
         return;
     }
     for (const QRect& part : target.parts) {
