@@ -352,8 +352,17 @@ void FillDirect(TRasterTarget& target, const TRect& rect, QRgb colour) {
             for (; line != end; line += step)
                 std::memset(line, 0xFF, static_cast<size_t>(w) * sizeof(uint32_t));
         } else {
-            for (; line != end; line += step)
-                std::fill_n(reinterpret_cast<uint32_t*>(line), w, value);
+            for (; line != end; line += step) {
+                auto* dst = reinterpret_cast<uint32_t*>(line);
+                int i = 0;
+#if defined(__SSE2__)
+                // Four pixels a store: a cell's colour is as wide as a page.
+                const __m128i four = _mm_set1_epi32(static_cast<int>(value));
+                for (; i + 4 <= w; i += 4)
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), four);
+#endif
+                for (; i < w; ++i) dst[i] = value;
+            }
         }
     }
 }

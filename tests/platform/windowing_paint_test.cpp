@@ -258,6 +258,42 @@ TEST_F(Painting, TextLinesInAWindowLookAsOnABitmap) {
     EXPECT_EQ(PixelsThatDiffer(shown, bitmap), 0);
 }
 
+// Lines, frames, rectangles and ellipses drawn in a window (straight into its
+// buffer) are the same, pixel for pixel, as on a bitmap: thin and wide pens,
+// lines in every direction, rings and filled shapes, partly outside the window.
+TEST_F(Painting, FiguresInAWindowLookAsOnABitmap) {
+    panel->SetBounds(0, 0, 200, 120);
+    auto draw = [&](TCanvas& c) {
+        c.Brush().SetColor(RGB(250, 250, 230));
+        c.FillRect(Rect(0, 0, 200, 120));
+        for (int width : {1, 2, 3}) {
+            const int o = 60 * (width - 1);
+            c.Pen().SetWidth(width);
+            c.Pen().SetColor(RGB(200, 30, 30));
+            c.MoveTo(o + 5, 5);
+            c.LineTo(o + 50, 5);
+            c.LineTo(o + 50, 40);
+            c.LineTo(o + 5, 40);
+            c.LineTo(o + 5, 5);
+            c.LineTo(o + 50, 40);
+            c.Brush().SetColor(RGB(10, 20, 240));
+            c.Brush().SetStyle(bsSolid);
+            c.Ellipse(o + 10, 50, o + 15, 55);
+            c.Rectangle(o + 20, 50, o + 40, 70);
+            c.Brush().SetStyle(bsClear);
+            c.Ellipse(o + 5, 75, o + 45, 100);
+            c.Rectangle(o + 48, 75, o + 58, 125);
+        }
+        c.Brush().SetColor(clNavy);
+        c.FrameRect(Rect(-5, 105, 205, 115));
+    };
+    panel->OnPaint = [&](TObject*) { draw(panel->Canvas()); };
+    const std::vector<TColor> shown = test_input::ShownPixels(panel);
+    TBitmap bitmap(200, 120);
+    draw(bitmap.Canvas());
+    EXPECT_EQ(PixelsThatDiffer(shown, bitmap), 0);
+}
+
 // Text in a window carved up by children of its own (a page of form
 // fields): around them every pixel of it is what a bitmap shows.
 TEST_F(Painting, TextAroundManyChildrenLooksAsOnABitmap) {
