@@ -12,36 +12,83 @@ using namespace gdi_detail;
 
 namespace {
 
-void FillRegion(QPainter* p, const TRegion& region, const QColor& color) {
-    for (const TRect& r : region.Rects) FillBox(p, r.Left, r.Top, r.Right, r.Bottom, color);
+// Boxes of pixels in one colour each, within bounds (in DC coordinates):
+// straight into a window's buffer where the DC draws on one (the same pixels
+// without the painter's machinery, costly for the many small boxes of a
+// page's borders and bullets), else through the painter.
+class BoxFiller {
+  public:
+    BoxFiller(TDeviceContext& dc, QPainter* p, const TRect& bounds) : p_(p) {
+        direct_ = RasterTargetOf(dc, &bounds, target());
+    }
+    void Fill(int left, int top, int right, int bottom, const QColor& color) {
+        if (right <= left || bottom <= top) return;
+        if (direct_)
+            FillDirect(target(), TRect{left, top, right, bottom}, color.rgb());
+        else
+            FillBox(p_, left, top, right, bottom, color);
+    }
+
+  private:
+    // One for the thread: a filler lives for one drawing call.
+    static TRasterTarget& target() {
+        thread_local TRasterTarget t;
+        return t;
+    }
+    QPainter* p_;
+    bool direct_ = false;
+};
+
+TRect BoundsOf(const TRegion& region) {
+    TRect b = region.Rects.empty() ? TRect{0, 0, 0, 0} : region.Rects.front();
+    for (const TRect& r : region.Rects)
+        b = TRect{std::min(b.Left, r.Left), std::min(b.Top, r.Top), std::max(b.Right, r.Right),
+                  std::max(b.Bottom, r.Bottom)};
+    return b;
+}
+
+void FillRegion(TDeviceContext& dc, QPainter* p, const TRegion& region, const QColor& color) {
+    if (region.Rects.empty()) return;
+    BoxFiller filler(dc, p, BoundsOf(region));
+    for (const TRect& r : region.Rects) filler.Fill(r.Left, r.Top, r.Right, r.Bottom, color);
 }
 
 // A frame w pixels wide along the inside of [l, r) x [t, b).
-void FillRing(QPainter* p, int l, int t, int r, int b, int w, const QColor& color) {
+void FillRing(TDeviceContext& dc, QPainter* p, int l, int t, int r, int b, int w,
+              const QColor& color) {
+    BoxFiller filler(dc, p, TRect{l, t, r, b});
     if (2 * w >= r - l || 2 * w >= b - t) {
-        FillBox(p, l, t, r, b, color);
+        filler.Fill(l, t, r, b, color);
         return;
     }
-    FillBox(p, l, t, r, t + w, color);
-    FillBox(p, l, b - w, r, b, color);
-    FillBox(p, l, t + w, l + w, b - w, color);
-    FillBox(p, r - w, t + w, r, b - w, color);
+    filler.Fill(l, t, r, t + w, color);
+    filler.Fill(l, b - w, r, b, color);
+    filler.Fill(l, t + w, l + w, b - w, color);
+    filler.Fill(r - w, t + w, r, b - w, color);
+}
+
+// The pixels [left, right) x [top, bottom) in one colour.
+void FillPixels(TDeviceContext& dc, QPainter* p, int left, int top, int right, int bottom,
+                const QColor& color) {
+    if (right <= left || bottom <= top) return;
+    BoxFiller(dc, p, TRect{left, top, right, bottom}).Fill(left, top, right, bottom, color);
 }
 
 // A one-pixel line from (x0, y0) towards (x1, y1), the end point left out.
-void PixelLine(QPainter* p, int x0, int y0, int x1, int y1, const QColor& color) {
+void PixelLine(TDeviceContext& dc, QPainter* p, int x0, int y0, int x1, int y1,
+               const QColor& color) {
     if (y0 == y1) {
         if (x0 < x1)
-            FillBox(p, x0, y0, x1, y0 + 1, color);
+            FillPixels(dc, p, x0, y0, x1, y0 + 1, color);
         else if (x0 > x1)
-            FillBox(p, x1 + 1, y0, x0 + 1, y0 + 1, color);
+            FillPixels(dc, p, x1 + 1, y0, x0 + 1, y0 + 1, color);
         return;
     }
     if (x0 == x1) {
         if (y0 < y1)
-            FillBox(p, x0, y0, x0 + 1, y1, color);
+            FillPixels(dc, p, x0, y0, x0 + 1, y1, color);
         else
-            FillBox(p, x0, y1 + 1, x0 + 1, y0 + 1, color);
+            FillPixels(dc, p, x0, y1 + 1, x0 + 1, y0 + 1, color);
         return;
     }
     std::vector<QPoint> points;
@@ -69,14 +116,15 @@ void PixelLine(QPainter* p, int x0, int y0, int x1, int y1, const QColor& color)
 
 // A line with a pen w > 1 pixels wide, centred on the path and reaching half
 // its width beyond both ends (so the corners of a frame drawn of such lines close).
-void WideLine(QPainter* p, int x0, int y0, int x1, int y1, int w, const QColor& color) {
+void WideLine(TDeviceContext& dc, QPainter* p, int x0, int y0, int x1, int y1, int w,
+              const QColor& color) {
     int before = w / 2, after = w - w / 2;
     if (y0 == y1) {
-        FillBox(p, std::min(x0, x1) - before, y0 - before, std::max(x0, x1) + after, y0 + after,
-                color);
+        FillPixels(dc, p, std::min(x0, x1) - before, y0 - before, std::max(x0, x1) + after,
+                   y0 + after, color);
     } else if (x0 == x1) {
-        FillBox(p, x0 - before, std::min(y0, y1) - before, x0 + after, std::max(y0, y1) + after,
-                color);
+        FillPixels(dc, p, x0 - before, std::min(y0, y1) - before, x0 + after,
+                   std::max(y0, y1) + after, color);
     } else {
         p->save();
         p->setPen(QPen(color, w, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
@@ -102,9 +150,9 @@ void PenLine(TDeviceContext& dc, QPainter* p, int x0, int y0, int x1, int y1) {
         }
     }
     if (dc.penWidth <= 1)
-        PixelLine(p, x0, y0, x1, y1, color);
+        PixelLine(dc, p, x0, y0, x1, y1, color);
     else
-        WideLine(p, x0, y0, x1, y1, dc.penWidth, color);
+        WideLine(dc, p, x0, y0, x1, y1, dc.penWidth, color);
 }
 
 // Where a figure's outline of pen width w lies for the box [l, r) x [t, b):
@@ -176,9 +224,10 @@ bool Rectangle(HDC dc, int left, int top, int right, int bottom) {
     int w = std::max(1, dc->penWidth);
     TRect outer = OutlineBox(*dc, box);
     if (dc->brushStyle != BS_NULL)
-        FillBox(p, outer.Left + w, outer.Top + w, outer.Right - w, outer.Bottom - w,
-                DrawColor(*dc, dc->brushColor));
-    FillRing(p, outer.Left, outer.Top, outer.Right, outer.Bottom, w, DrawColor(*dc, dc->penColor));
+        FillPixels(*dc, p, outer.Left + w, outer.Top + w, outer.Right - w, outer.Bottom - w,
+                   DrawColor(*dc, dc->brushColor));
+    FillRing(*dc, p, outer.Left, outer.Top, outer.Right, outer.Bottom, w,
+             DrawColor(*dc, dc->penColor));
     return true;
 }
 
@@ -193,7 +242,7 @@ bool Ellipse(HDC dc, int left, int top, int right, int bottom) {
         if (dc->brushStyle != BS_NULL) {
             std::unique_ptr<TRegion> fill(
                 CreateEllipticRgn(box.Left, box.Top, box.Right - 1, box.Bottom - 1));
-            FillRegion(p, *fill, DrawColor(*dc, dc->brushColor));
+            FillRegion(*dc, p, *fill, DrawColor(*dc, dc->brushColor));
         }
         return true;
     }
@@ -205,8 +254,8 @@ bool Ellipse(HDC dc, int left, int top, int right, int bottom) {
         CreateEllipticRgn(outer.Left + w, outer.Top + w, outer.Right - w, outer.Bottom - w));
     std::unique_ptr<TRegion> ring(CreateRectRgn(0, 0, 0, 0));
     CombineRgn(ring.get(), whole.get(), inner.get(), RGN_DIFF);
-    if (dc->brushStyle != BS_NULL) FillRegion(p, *inner, DrawColor(*dc, dc->brushColor));
-    FillRegion(p, *ring, DrawColor(*dc, dc->penColor));
+    if (dc->brushStyle != BS_NULL) FillRegion(*dc, p, *inner, DrawColor(*dc, dc->brushColor));
+    FillRegion(*dc, p, *ring, DrawColor(*dc, dc->penColor));
     return true;
 }
 
@@ -221,7 +270,7 @@ bool Polygon(HDC dc, const TPoint* points, int count) {
     if (p == nullptr) return true;
     if (dc->brushStyle != BS_NULL && count >= 3) {
         std::unique_ptr<TRegion> fill(CreatePolygonRgn(points, count, ALTERNATE));
-        if (fill) FillRegion(p, *fill, DrawColor(*dc, dc->brushColor));
+        if (fill) FillRegion(*dc, p, *fill, DrawColor(*dc, dc->brushColor));
     }
     for (int i = 0; i < count; ++i) {
         const TPoint& a = points[i];
@@ -281,7 +330,8 @@ int FrameRect(HDC dc, const TRect& rect, HBRUSH brush) {
         return 1;
     }
     if (QPainter* p = dc->Painter())
-        FillRing(p, rect.Left, rect.Top, rect.Right, rect.Bottom, 1, DrawColor(*dc, brush->Color));
+        FillRing(*dc, p, rect.Left, rect.Top, rect.Right, rect.Bottom, 1,
+                 DrawColor(*dc, brush->Color));
     return 1;
 }
 

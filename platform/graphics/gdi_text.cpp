@@ -41,34 +41,72 @@ std::string GetTextFace(HDC dc) {
 
 namespace {
 
-// The underline and strike-out lines of a text drawn at (left, baseline),
-// placed as Qt's text layout places them: the underline a rounded-up offset
-// below the baseline but inside the descent, the strike-out a third of the
-// ascent above it, both as thick as the font's line.
-void DrawTextLines(QPainter* p, const TFontFace& face, int left, int baseline, int width) {
-    const QFontMetricsF& m = *face.metricsF;
+// The underline and strike-out lines of a text, placed as Qt's text layout
+// places them: the underline a rounded-up offset below the baseline but
+// inside the descent, the strike-out a third of the ascent above it, both as
+// thick as the font's line.
+const TFontFace::TextLines& LinesOf(TFontFace& face) {
+    TFontFace::TextLines& lines = face.lines;
+    if (!lines.known) {
+        const QFontMetricsF& m = *face.metricsF;
+        const qreal offset = m.underlinePos();
+        lines.underline = std::ceil(offset) + 0.5;
+        if (offset <= m.descent()) lines.underline = std::min(lines.underline, m.descent() - 0.5);
+        lines.strikeOut = -m.ascent() / 3.0;
+        lines.width = m.lineWidth();
+        lines.known = true;
+    }
+    return lines;
+}
+
+// The lines of a text drawn at (left, baseline) by the painter.
+void DrawTextLines(QPainter* p, TFontFace& face, int left, int baseline, int width) {
+    const TFontFace::TextLines& lines = LinesOf(face);
     const QPen oldPen = p->pen();
     const QBrush oldBrush = p->brush();
     p->setBrush(Qt::NoBrush);
     QPen pen = oldPen;
     pen.setStyle(Qt::SolidLine);
-    pen.setWidthF(m.lineWidth());
+    pen.setWidthF(lines.width);
     pen.setCapStyle(Qt::FlatCap);
     p->setPen(pen);
     const qreal x1 = left;
     const qreal x2 = left + width;
-    if (face.tm.tmUnderlined) {
-        const qreal offset = m.underlinePos();
-        qreal adjusted = std::ceil(offset) + 0.5;
-        if (offset <= m.descent()) adjusted = std::min(adjusted, m.descent() - 0.5);
-        p->drawLine(QLineF(x1, baseline + adjusted, x2, baseline + adjusted));
-    }
-    if (face.tm.tmStruckOut) {
-        const qreal y = baseline - m.ascent() / 3.0;
-        p->drawLine(QLineF(x1, y, x2, y));
-    }
+    if (face.tm.tmUnderlined)
+        p->drawLine(QLineF(x1, baseline + lines.underline, x2, baseline + lines.underline));
+    if (face.tm.tmStruckOut)
+        p->drawLine(QLineF(x1, baseline + lines.strikeOut, x2, baseline + lines.strikeOut));
     p->setPen(oldPen);
     p->setBrush(oldBrush);
+}
+
+// The row of pixels the painter's line at height y covers, where it is a
+// plain row: a line no more than a pixel thick, drawn without anti-aliasing,
+// lies in the row y falls in (y too near a row's edge is left to the painter).
+bool LineRow(qreal y, int& row) {
+    const qreal below = std::floor(y);
+    const qreal fraction = y - below;
+    if (fraction < 1.0 / 1024 || fraction > 1 - 1.0 / 1024) return false;
+    row = static_cast<int>(below);
+    return true;
+}
+
+// Where a text's lines can be put down as rows of pixels, the rows of its
+// underline and strike-out (-1 where the face has none).
+bool LinesAsRows(QPainter* p, TFontFace& face, int baseline, int width, int& underline,
+                 int& strikeOut) {
+    underline = strikeOut = -1;
+    if (!face.tm.tmUnderlined && !face.tm.tmStruckOut) return true;
+    const TFontFace::TextLines& lines = LinesOf(face);
+    if (width <= 0 || lines.width > 1 || p->testRenderHint(QPainter::Antialiasing)) return false;
+    if (face.tm.tmUnderlined && !LineRow(baseline + lines.underline, underline)) return false;
+    if (face.tm.tmStruckOut && !LineRow(baseline + lines.strikeOut, strikeOut)) return false;
+    return true;
+}
+
+TRect Union(const TRect& a, const TRect& b) {
+    return TRect{std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+                 std::max(a.Bottom, b.Bottom)};
 }
 
 // Straight into the image behind a window's painter, each glyph blended by
@@ -76,43 +114,62 @@ void DrawTextLines(QPainter* p, const TFontFace& face, int left, int baseline, i
 // painter must draw.
 bool BlendGlyphs(TDeviceContext& dc, QPainter* p, const TRect* clip, TFontFace& face, int left,
                  int baseline, const char* text, int count, const int* dx) {
-    for (int i = 0; i < count; ++i)
+    thread_local std::vector<int> advances;
+    advances.resize(static_cast<size_t>(count));
+    int width = 0;
+    for (int i = 0; i < count; ++i) {
         if (face.Glyph(static_cast<unsigned char>(text[i])) == 0) return false;
+        advances[i] = dx != nullptr ? dx[i] : face.Width(text + i, 1);
+        width += advances[i];
+    }
     // Only the part of the clip that the glyphs' ink falls in is taken: the
     // clip of a window with many children has as many rectangles, and a
     // line of text meets few of them.
     TRect ink{0, 0, 0, 0};
     bool inked = false;
     for (int i = 0, x = left; i < count; ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        const TFontFace::Coverage& c = face.CoverageOf(byte);
+        const TFontFace::Coverage& c = face.CoverageOf(static_cast<unsigned char>(text[i]));
         if (c.width > 0) {
             const TRect glyph{x + c.left, baseline + c.top, x + c.left + c.width,
                               baseline + c.top + c.height};
-            ink = inked
-                      ? TRect{std::min(ink.Left, glyph.Left), std::min(ink.Top, glyph.Top),
-                              std::max(ink.Right, glyph.Right), std::max(ink.Bottom, glyph.Bottom)}
-                      : glyph;
+            ink = inked ? Union(ink, glyph) : glyph;
             inked = true;
         }
-        x += dx != nullptr ? dx[i] : face.Width(text + i, 1);
+        x += advances[i];
     }
+    // The lines, as rows of pixels where the painter would draw them so.
+    int underline = -1, strikeOut = -1;
+    const bool lineRows = LinesAsRows(p, face, baseline, width, underline, strikeOut);
+    auto addRow = [&](bool drawn, int row) {
+        if (!lineRows || !drawn) return;
+        const TRect line{left, row, left + width, row + 1};
+        ink = inked ? Union(ink, line) : line;
+        inked = true;
+    };
+    addRow(face.tm.tmUnderlined, underline);
+    addRow(face.tm.tmStruckOut, strikeOut);
     if (clip != nullptr)
         ink = TRect{std::max(ink.Left, clip->Left), std::max(ink.Top, clip->Top),
                     std::min(ink.Right, clip->Right), std::min(ink.Bottom, clip->Bottom)};
-    TRasterTarget target;
+    thread_local TRasterTarget target;
     if (!RasterTargetOf(dc, &ink, target)) return false;
     const QRgb colour = DrawColor(dc, dc.textColor).rgb();
-    int x = left;
-    int width = 0;
-    for (int i = 0; i < count; ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        BlendCoverage(target, x, baseline, face.CoverageOf(byte), colour);
-        const int advance = dx != nullptr ? dx[i] : face.Width(text + i, 1);
-        x += advance;
-        width += advance;
+    for (int i = 0, x = left; i < count; ++i) {
+        BlendCoverage(target, x, baseline, face.CoverageOf(static_cast<unsigned char>(text[i])),
+                      colour);
+        x += advances[i];
     }
-    if (face.tm.tmUnderlined || face.tm.tmStruckOut) DrawTextLines(p, face, left, baseline, width);
+    if (lineRows) {
+        if (face.tm.tmUnderlined)
+            FillDirect(target, TRect{left, underline, left + width, underline + 1}, colour);
+        if (face.tm.tmStruckOut)
+            FillDirect(target, TRect{left, strikeOut, left + width, strikeOut + 1}, colour);
+    } else {
+        if (face.tm.tmUnderlined || face.tm.tmStruckOut) {
+            p->setPen(DrawColor(dc, dc.textColor));
+            DrawTextLines(p, face, left, baseline, width);
+        }
+    }
     return true;
 }
 
@@ -238,11 +295,15 @@ bool ExtTextOut(HDC dc, int x, int y, unsigned options, const TRect* rect, const
     if (dc->bkMode == OPAQUE && !(rect != nullptr && (options & ETO_OPAQUE) != 0))
         FillBox(p, left, top, left + width, top + tm.tmHeight, back);
     if (count > 0) {
-        p->setPen(DrawColor(*dc, dc->textColor));
         int baseline = top + tm.tmAscent;
-        if (dc->depth != 1 &&
-            (BlendGlyphs(*dc, p, clipped ? rect : nullptr, face, left, baseline, text, count, dx) ||
-             DrawGlyphs(p, face, left, baseline, text, count, dx))) {
+        // Blending needs no pen; the painter's ways do.
+        bool drawn = dc->depth != 1 && BlendGlyphs(*dc, p, clipped ? rect : nullptr, face, left,
+                                                   baseline, text, count, dx);
+        if (!drawn) {
+            p->setPen(DrawColor(*dc, dc->textColor));
+            drawn = dc->depth != 1 && DrawGlyphs(p, face, left, baseline, text, count, dx);
+        }
+        if (drawn) {
             if (clipped) {
                 dc->InvalidateClip();
                 dc->Painter();

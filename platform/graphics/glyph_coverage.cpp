@@ -51,11 +51,25 @@ const TFontFace::Coverage& TFontFace::CoverageOf(unsigned char byte) {
     c.top = top - originY;
     c.width = right - left + 1;
     c.height = bottom - top + 1;
-    c.alpha.resize(static_cast<size_t>(c.width) * static_cast<size_t>(c.height));
+    // Rows a multiple of four wide, so that blending goes four pixels at a
+    // time to the end of a row's ink.
+    c.stride = (c.width + 3) & ~3;
+    c.alpha.assign(static_cast<size_t>(c.stride) * static_cast<size_t>(c.height), 0);
+    c.rows.resize(static_cast<size_t>(c.height));
     for (int y = 0; y < c.height; ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(scratch.constScanLine(top + y)) + left;
-        for (int x = 0; x < c.width; ++x)
-            c.alpha[static_cast<size_t>(y * c.width + x)] = static_cast<uint8_t>(qRed(row[x]));
+        uint8_t* a = c.alpha.data() + static_cast<size_t>(y) * static_cast<size_t>(c.stride);
+        int first = c.width, end = 0;
+        for (int x = 0; x < c.width; ++x) {
+            a[x] = static_cast<uint8_t>(qRed(row[x]));
+            if (a[x] != 0) {
+                first = std::min(first, x);
+                end = x + 1;
+            }
+        }
+        if (end == 0) first = 0;
+        c.rows[static_cast<size_t>(y)] =
+            TFontFace::RowInk{static_cast<uint16_t>(first), static_cast<uint16_t>(end)};
     }
     return c;
 }

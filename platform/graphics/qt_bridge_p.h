@@ -11,6 +11,7 @@
 #include <QRawFont>
 #include <QString>
 #include <QTransform>
+#include <QVarLengthArray>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -61,16 +62,45 @@ struct TFontFace {
     // How much of each pixel a byte's glyph covers, as Qt's rasterizer
     // draws it in this face: a map of width x height values 0..255 whose
     // top-left pixel lies at (left, top) from the pen's point on the
-    // baseline. Empty for a glyph without ink.
+    // baseline, stored in rows of stride values (a multiple of four, the
+    // values past width 0). Empty for a glyph without ink. Each row's ink
+    // lies from first up to end: the rest of the row is never touched.
+    struct RowInk {
+        uint16_t first = 0;
+        uint16_t end = 0;
+    };
     struct Coverage {
         int left = 0;
         int top = 0;
         int width = 0;
         int height = 0;
+        int stride = 0;
         std::vector<uint8_t> alpha;
+        std::vector<RowInk> rows;
+        // The map blended once over one background colour in one text
+        // colour: where the glyph is laid over that background, as text
+        // mostly is, its pixels are copied instead of blended again. Two,
+        // for a text colour and a link colour on one page.
+        struct Tint {
+            uint32_t colour = 0;
+            uint32_t back = 0;
+            std::vector<uint32_t> pixels;
+        };
+        mutable std::array<Tint, 2> tints;
+        mutable uint8_t nextTint = 0;
     };
     // The coverage of the byte's glyph (Glyph(byte) must not be 0).
     const Coverage& CoverageOf(unsigned char byte);
+
+    // Where the underline and the strike-out lie from the baseline (down
+    // positive) and how thick they are, asked of the font once.
+    struct TextLines {
+        bool known = false;
+        qreal width = 0;
+        qreal underline = 0;
+        qreal strikeOut = 0;
+    };
+    TextLines lines;
 
   private:
     int Advance(unsigned char byte);
@@ -334,7 +364,12 @@ struct TRasterTarget {
     qsizetype bytesPerLine = 0;
     int dx = 0;
     int dy = 0;
-    std::vector<QRect> parts;
+    // Mostly one rectangle: kept without an allocation of its own.
+    QVarLengthArray<QRect, 4> parts;
+    // The colour text of this target is taken to stand on, once seen: the
+    // pixel under the first glyph's corner.
+    bool backKnown = false;
+    uint32_t back = 0;
 };
 // False when the DC's drawing must go through its painter (another kind of
 // surface, a transformed painter, a 1-bit or palette DC); clip, when given,

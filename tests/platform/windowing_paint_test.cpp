@@ -221,6 +221,79 @@ TEST_F(Painting, TextInAWindowLooksAsOnABitmap) {
         EXPECT_EQ(test_input::ShownPixel(panel, x, y), bitmap.Pixel(x, y)) << x << "," << y;
 }
 
+// The lines of underlined and struck-out text in a window stand on exactly
+// the rows and columns a bitmap's painter gives them, at every size (each
+// puts the lines at another fraction of a pixel) and on clipped text too.
+TEST_F(Painting, TextLinesInAWindowLookAsOnABitmap) {
+    panel->SetBounds(0, 0, 400, 560);
+    const std::string text = "Aal Wg";
+    auto draw = [&](TCanvas& c) {
+        c.Brush().SetColor(clWhite);
+        c.FillRect(Rect(0, 0, 400, 560));
+        c.Brush().SetStyle(bsClear);
+        int y = 0;
+        for (int size = 6; size <= 30; size += 2) {
+            int x = 2;
+            for (const char* name : {"Times New Roman", "Arial", "Courier New"}) {
+                c.Font().SetName(name);
+                c.Font().SetSize(size);
+                c.Font().SetStyle(size % 4 == 0 ? TFontStyles{fsUnderline, fsStrikeOut}
+                                                : TFontStyles{fsUnderline});
+                c.Font().SetColor(size % 3 == 0 ? RGB(0, 0, 238) : RGB(120, 20, 20));
+                c.TextOut(x, y, text);
+                x += c.TextWidth(text) + 6;
+            }
+            // Clipped through the middle of the lines.
+            const int w = c.TextWidth(text);
+            const TRect cut = Rect(x + 3, y, x + w - 3, y + c.TextHeight("Wg"));
+            ExtTextOut(c.Handle(), x, y, ETO_CLIPPED, &cut, text.data(),
+                       static_cast<int>(text.size()), nullptr);
+            y += c.TextHeight("Wg") + 1;
+        }
+    };
+    panel->OnPaint = [&](TObject*) { draw(panel->Canvas()); };
+    const std::vector<TColor> shown = test_input::ShownPixels(panel);
+    TBitmap bitmap(400, 560);
+    draw(bitmap.Canvas());
+    EXPECT_EQ(PixelsThatDiffer(shown, bitmap), 0);
+}
+
+// Lines, frames, rectangles and ellipses drawn in a window (straight into its
+// buffer) are the same, pixel for pixel, as on a bitmap: thin and wide pens,
+// lines in every direction, rings and filled shapes, partly outside the window.
+TEST_F(Painting, FiguresInAWindowLookAsOnABitmap) {
+    panel->SetBounds(0, 0, 200, 120);
+    auto draw = [&](TCanvas& c) {
+        c.Brush().SetColor(RGB(250, 250, 230));
+        c.FillRect(Rect(0, 0, 200, 120));
+        for (int width : {1, 2, 3}) {
+            const int o = 60 * (width - 1);
+            c.Pen().SetWidth(width);
+            c.Pen().SetColor(RGB(200, 30, 30));
+            c.MoveTo(o + 5, 5);
+            c.LineTo(o + 50, 5);
+            c.LineTo(o + 50, 40);
+            c.LineTo(o + 5, 40);
+            c.LineTo(o + 5, 5);
+            c.LineTo(o + 50, 40);
+            c.Brush().SetColor(RGB(10, 20, 240));
+            c.Brush().SetStyle(bsSolid);
+            c.Ellipse(o + 10, 50, o + 15, 55);
+            c.Rectangle(o + 20, 50, o + 40, 70);
+            c.Brush().SetStyle(bsClear);
+            c.Ellipse(o + 5, 75, o + 45, 100);
+            c.Rectangle(o + 48, 75, o + 58, 125);
+        }
+        c.Brush().SetColor(clNavy);
+        c.FrameRect(Rect(-5, 105, 205, 115));
+    };
+    panel->OnPaint = [&](TObject*) { draw(panel->Canvas()); };
+    const std::vector<TColor> shown = test_input::ShownPixels(panel);
+    TBitmap bitmap(200, 120);
+    draw(bitmap.Canvas());
+    EXPECT_EQ(PixelsThatDiffer(shown, bitmap), 0);
+}
+
 // Text in a window carved up by children of its own (a page of form
 // fields): around them every pixel of it is what a bitmap shows.
 TEST_F(Painting, TextAroundManyChildrenLooksAsOnABitmap) {
