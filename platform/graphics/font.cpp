@@ -1,10 +1,10 @@
 #include "platform/graphics/font.h"
 
-#include <QFontDatabase>
 #include <QFontInfo>
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/graphics/qt_bridge_p.h"
 #include "platform/graphics/screen.h"
@@ -19,65 +19,6 @@ QString ToQString(const char* text, int count, int charset) {
     if (ascii) return QString::fromLatin1(text, count);
     return QString::fromStdString(
         AnsiToUtf8(std::string(text, static_cast<size_t>(count)), charset));
-}
-
-// ---- Family resolution ------------------------------------------------------
-
-namespace {
-
-struct FamilyChoice {
-    const char* name;
-    const char* first;
-    const char* fallback;
-};
-
-// Metric-compatible families first, so that pages break lines where their
-// authors saw them break.
-constexpr FamilyChoice KnownFamilies[] = {
-    {"times new roman", "Liberation Serif", "DejaVu Serif"},
-    {"times", "Liberation Serif", "DejaVu Serif"},
-    {"arial", "Liberation Sans", "DejaVu Sans"},
-    {"helvetica", "Liberation Sans", "DejaVu Sans"},
-    {"ms sans serif", "Liberation Sans", "DejaVu Sans"},
-    {"courier new", "Liberation Mono", "DejaVu Sans Mono"},
-    {"courier", "Liberation Mono", "DejaVu Sans Mono"},
-    {"tahoma", "DejaVu Sans", "Liberation Sans"},
-    {"verdana", "DejaVu Sans", "Liberation Sans"},
-};
-
-bool FamilyInstalled(const QString& family) {
-    static const QStringList families = QFontDatabase::families();
-    return families.contains(family, Qt::CaseInsensitive);
-}
-
-std::string MatchFontFamily(const std::string& name) {
-    std::string lower = LowerCase(Trim(name));
-    for (const FamilyChoice& c : KnownFamilies) {
-        if (lower != c.name) continue;
-        if (FamilyInstalled(QString::fromLatin1(c.first))) return c.first;
-        if (FamilyInstalled(QString::fromLatin1(c.fallback))) return c.fallback;
-        break;
-    }
-    QString family = QString::fromStdString(name);
-    if (FamilyInstalled(family)) return name;
-    // Let fontconfig pick its substitute for an unknown name.
-    QFont probe(family);
-    return QFontInfo(probe).family().toStdString();
-}
-
-}  // namespace
-
-std::string ResolveFontFamily(const std::string& name) {
-    EnsureGuiApplication();
-    // A name is matched against the installed fonts once for the program's
-    // life: a page may name thousands of faces, each in several sizes and
-    // styles, and every match asks fontconfig.
-    static std::unordered_map<std::string, std::string> resolved;
-    auto it = resolved.find(name);
-    if (it != resolved.end()) return it->second;
-    std::string family = MatchFontFamily(name);
-    resolved.emplace(name, family);
-    return family;
 }
 
 // ---- Faces ------------------------------------------------------------------
@@ -153,7 +94,7 @@ std::shared_ptr<TFontFace> MakeFace(const LOGFONT& d) {
     EnsureGuiApplication();
     auto face = std::make_shared<TFontFace>();
     face->description = d;
-    face->family = ResolveFontFamily(d.lfFaceName.empty() ? "MS Sans Serif" : d.lfFaceName);
+    face->family = d.lfFaceName;
     int pixelSize = d.lfHeight < 0   ? -d.lfHeight
                     : d.lfHeight > 0 ? PixelSizeForCell(d, face->family, d.lfHeight)
                                      : DefaultPixelHeight;
@@ -242,11 +183,15 @@ uint32_t TFontFace::Glyph(unsigned char byte) {
 }
 
 std::shared_ptr<TFontFace> FaceFor(const LOGFONT& description) {
+    // Faces are told apart by the family their name resolves to: the names
+    // of a page that no installed family has all share the default's faces.
     FaceKey key{description};
+    key.d.lfFaceName = ResolveFontFamily(description.lfFaceName.empty() ? "MS Sans Serif"
+                                                                        : description.lfFaceName);
     auto& cache = FaceCache();
     auto it = cache.find(key);
     if (it != cache.end()) return it->second;
-    auto face = MakeFace(description);
+    auto face = MakeFace(key.d);
     cache.emplace(std::move(key), face);
     return face;
 }
