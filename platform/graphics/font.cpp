@@ -126,13 +126,12 @@ std::shared_ptr<TFontFace> MakeFace(const LOGFONT& d) {
 
 }  // namespace
 
-int TFontFace::Advance(unsigned char byte) {
-    if (!measured_[byte]) {
-        const char c = static_cast<char>(byte);
-        advances_[byte] = metrics->horizontalAdvance(ToQString(&c, 1, description.lfCharSet));
-        measured_[byte] = true;
-    }
-    return advances_[byte];
+int TFontFace::Measure(unsigned char byte) {
+    const char c = static_cast<char>(byte);
+    const int advance = metrics->horizontalAdvance(ToQString(&c, 1, description.lfCharSet));
+    // A control byte stays unmeasured: texts with one are measured whole.
+    if (byte >= 0x20) advances_[byte] = advance;
+    return advance;
 }
 
 int TFontFace::WholeWidth(const char* text, int count) {
@@ -150,10 +149,65 @@ int TFontFace::Width(const char* text, int count) {
     int width = 0;
     for (int i = 0; i < count; ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte < 0x20) return WholeWidth(text, count);
-        width += Advance(byte);
+        int advance = advances_[byte];
+        if (advance == Unmeasured) {
+            if (byte < 0x20) return WholeWidth(text, count);
+            advance = Measure(byte);
+        }
+        width += advance;
     }
     return width;
+}
+
+int TFontFace::Fit(const char* text, int count, int maxWidth, int& fitWidth) {
+    int width = 0;
+    for (int i = 0; i < count; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        int advance = advances_[byte];
+        if (advance < 0) {
+            if (advance == Unmeasured && byte >= 0x20) advance = Measure(byte);
+            // A control byte makes the text one to be measured whole, and a
+            // negative advance makes widths that do not grow with the count.
+            if (advance < 0) return FitByWidths(text, count, maxWidth, fitWidth);
+        }
+        if (width + advance > maxWidth) {
+            fitWidth = width;
+            return i;
+        }
+        width += advance;
+    }
+    fitWidth = width;
+    return count;
+}
+
+// By Width of ever longer beginnings: the probe doubles from 1 until one does
+// not fit, then halves the gap, so a long text is measured over about the
+// length that fits.
+int TFontFace::FitByWidths(const char* text, int count, int maxWidth, int& fitWidth) {
+    int fit = 0;
+    fitWidth = 0;
+    int fail = count + 1;
+    for (int probe = 1; probe <= count; probe = std::min(probe * 2, count)) {
+        const int w = Width(text, probe);
+        if (w > maxWidth) {
+            fail = probe;
+            break;
+        }
+        fit = probe;
+        fitWidth = w;
+        if (probe == count) break;
+    }
+    while (fail - fit > 1) {
+        const int mid = fit + (fail - fit) / 2;
+        const int w = Width(text, mid);
+        if (w <= maxWidth) {
+            fit = mid;
+            fitWidth = w;
+        } else {
+            fail = mid;
+        }
+    }
+    return fit;
 }
 
 const QRawFont& TFontFace::RawFont() {
