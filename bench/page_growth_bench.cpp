@@ -9,6 +9,8 @@
 // Run all:   build/bench/page_growth_bench
 // One kind:  build/bench/page_growth_bench --benchmark_filter=PageGrowth/floats
 // Smaller pages: PAGE_GROWTH_DIVISOR=10 divides every n by ten.
+// The cost of 20,000 distinct face names over an empty page:
+//            build/bench/page_growth_bench --benchmark_filter=DistinctFaces
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -22,6 +24,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/windowing/application.h"
 #include "viewer_bench_pages.h"
@@ -76,14 +79,16 @@ std::string LongAlt(int n) {
 std::string UnclosedNestedTables(int n) {
     return Page(Repeat("<TABLE><TR><TD>\n", n) + "x");
 }
-// Names of their own for each n: a face once matched stays matched for the
-// program's life, so the page of 4n must not meet the faces of the page of n.
-std::string DistinctFaces(int n) {
+// Names of their own for each page: a face once matched may stay matched,
+// so no page meets the faces of another.
+std::string FacesNamed(const std::string& tag, int n) {
     std::string body;
     for (int k = 0; k < n; ++k)
-        body += "<FONT FACE=\"Growth Face " + std::to_string(n) + "-" + std::to_string(k) +
-                "\">x</FONT>\n";
+        body += "<FONT FACE=\"Growth Face " + tag + "-" + std::to_string(k) + "\">x</FONT>\n";
     return Page(body);
+}
+std::string DistinctFaces(int n) {
+    return FacesNamed(std::to_string(n), n);
 }
 
 // The lines of the memory group: short lines of text.
@@ -109,9 +114,13 @@ double LoadSeconds(Viewer& v, const std::string& html) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void Clear(Viewer& v) {
+const std::string& EmptyPage() {
     static const std::string empty = Page("");
-    LoadSeconds(v, empty);
+    return empty;
+}
+
+void Clear(Viewer& v) {
+    LoadSeconds(v, EmptyPage());
 }
 
 // Loads the page of n items and the page of 4n; the time counted is both.
@@ -136,6 +145,36 @@ void Growth(benchmark::State& state, std::function<std::string(int)> make) {
     state.counters["n_ms"] = 1000 * smallSum / runs;
     state.counters["4n_ms"] = 1000 * largeSum / runs;
     state.counters["ratio"] = smallSum > 0 ? largeSum / smallSum : 0;
+}
+
+// What 20,000 face names cost a page: a page of that many distinct names
+// (new ones each load) against an empty page, each loaded over an empty
+// page in one viewer; the medians' difference is the figure.
+void DistinctFacesOverEmpty(benchmark::State& state) {
+    TApplication::Initialize();
+    const int n = static_cast<int>(state.range(0));
+    Viewer v;
+    Clear(v);
+    std::vector<double> empty;
+    std::vector<double> faces;
+    int load = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < 5; ++k) {
+            const std::string page = FacesNamed("load" + std::to_string(load++), n);
+            Clear(v);
+            empty.push_back(LoadSeconds(v, EmptyPage()));
+            faces.push_back(LoadSeconds(v, page));
+        }
+        state.SetIterationTime(0);
+    }
+    Clear(v);
+    const auto median = [](std::vector<double> times) {
+        std::sort(times.begin(), times.end());
+        return times[times.size() / 2];
+    };
+    state.counters["empty_ms"] = 1000 * median(empty);
+    state.counters["faces_ms"] = 1000 * median(faces);
+    state.counters["faces_minus_empty_ms"] = 1000 * (median(faces) - median(empty));
 }
 
 // The resident size now and its peak since the last reset, in bytes.
@@ -213,6 +252,11 @@ int RegisterPages() {
             ->UseManualTime()
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("DistinctFaces/over_empty_page", DistinctFacesOverEmpty)
+        ->Arg(std::max(1, 20000 / divisor))
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("PeakMemory/plain_text", PeakMemory, TextLines, true)
         ->Arg(std::max(1, 1000000 / divisor))
         ->UseManualTime()

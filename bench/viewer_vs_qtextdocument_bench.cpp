@@ -4,7 +4,11 @@
 // into a QImage of the same size). Each SideBySide benchmark runs both and
 // reports the milliseconds of each and their ratio, qt/ours: above 1 ours is
 // faster. qt_full adds Qt's layout of the whole document, which ours always
-// does. OursOnly and QtOnly run one engine alone, for profiling.
+// does. SideBySide runs five repetitions, each printed, then their mean,
+// median, spread and least ("min": the ratio held in every repetition).
+// OursOnly and QtOnly run one engine alone, for profiling.
+//
+// The 1 MB page alone: --benchmark_filter=SideBySide/generated
 
 #include <benchmark/benchmark.h>
 
@@ -145,10 +149,17 @@ int RegisterDocuments() {
         if (!std::filesystem::exists(file)) continue;
         documents.emplace_back(std::filesystem::path(file).filename().string(), ReadFile(file));
     }
+    // Each repetition prints its own ratios, and the "min" row the least of
+    // each figure over the repetitions: the ratio the engine holds every time.
+    const auto least = [](const std::vector<double>& v) {
+        return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
+    };
     for (const auto& [name, html] : documents)
         benchmark::RegisterBenchmark(("SideBySide/" + name).c_str(), SideBySide, html)
             ->Unit(benchmark::kMillisecond)
-            ->MinTime(2.0);
+            ->MinTime(2.0)
+            ->Repetitions(5)
+            ->ComputeStatistics("min", least);
     for (const auto& [name, html] : documents)
         benchmark::RegisterBenchmark(("OursOnly/" + name).c_str(), OursOnly, html)
             ->Unit(benchmark::kMillisecond);

@@ -103,7 +103,11 @@ bool TDocumentBuilder::PushFont() {
 
 void TDocumentBuilder::PopFont() {
     if (FontStackDepth() <= 1) return;
-    spareFonts_.push_back(std::move(fonts_.back()));
+    // The stack never holds more fonts than its depth allows, so neither do
+    // the spares; a heading's font, made new, would otherwise add one spare
+    // for every heading of every page.
+    if (static_cast<int>(spareFonts_.size()) < MaxFontDepth)
+        spareFonts_.push_back(std::move(fonts_.back()));
     fonts_.pop_back();
 }
 

@@ -316,6 +316,9 @@ class TSection : public TSectionBase {
     int CharsToNextBoundary(int pos) const;
     // Width of a piece of one run, less its overhang.
     int PieceWidth(HDC dc, const TFontObj& run, int pos, int count) const;
+    // How many of the count characters of a piece of one run fit in avail:
+    // the most whose PieceWidth is at most avail, that width in width.
+    int PieceFit(HDC dc, const TFontObj& run, int pos, int count, int avail, int& width) const;
 
     // The line band holding y (relative to the block's top), with its top and
     // the characters of the lines before it; -1 below the last line.

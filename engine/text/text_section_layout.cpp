@@ -3,6 +3,8 @@
 // records, alignment, CLEAR, floats and the block's width range.
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "engine/blocks/indent_manager_floats.h"
@@ -121,6 +123,21 @@ int TSection::PieceWidth(HDC dc, const TFontObj& run, int pos, int count) const 
     return TextExtentWidth(dc, Buff + pos, count) - run.Overhang();
 }
 
+int TSection::PieceFit(HDC dc, const TFontObj& run, int pos, int count, int avail,
+                       int& width) const {
+    width = 0;
+    if (count <= 0) return 0;
+    // The overhang comes off every piece's width, so it adds to the room.
+    const int room = static_cast<int>(std::clamp<int64_t>(int64_t{avail} + run.Overhang(),
+                                                          std::numeric_limits<int>::min(),
+                                                          std::numeric_limits<int>::max()));
+    int fit = 0;
+    TSize size;
+    GetTextExtentExPoint(dc, Buff + pos, count, room, fit, size);
+    if (fit > 0) width = size.cx - run.Overhang();
+    return fit;
+}
+
 // ---- Measuring --------------------------------------------------------------
 
 int TSection::TextWidth(TCanvas* canvas, int start, int count, bool stripTrailing) {
@@ -151,47 +168,6 @@ int TSection::TextWidth(TCanvas* canvas, int start, int count, bool stripTrailin
     }
     return sum;
 }
-
-namespace {
-
-// The largest c in 0..length whose width fits avail, by binary search over
-// text extents: a line costs a logarithmic number of measurements per run.
-// The search first doubles its probe from 1 until one does not fit, so that
-// a long run (a whole paragraph in one font) is measured over about a line's
-// length rather than over the rest of the run: layout stays linear in the
-// text.
-//
-// fitWidth receives the width measured for the answer (0 for none), so that
-// the caller need not measure it again.
-template <class Width>
-int FitCount(int length, int avail, Width width, int& fitWidth) {
-    int fit = 0;
-    fitWidth = 0;
-    int fail = length + 1;
-    for (int probe = 1; probe <= length; probe = std::min(probe * 2, length)) {
-        const int w = width(probe);
-        if (w > avail) {
-            fail = probe;
-            break;
-        }
-        fit = probe;
-        fitWidth = w;
-        if (probe == length) break;
-    }
-    while (fail - fit > 1) {
-        const int mid = fit + (fail - fit) / 2;
-        const int w = width(mid);
-        if (w <= avail) {
-            fit = mid;
-            fitWidth = w;
-        } else {
-            fail = mid;
-        }
-    }
-    return fit;
-}
-
-}  // namespace
 
 int TSection::FitCharsToWidth(TCanvas* canvas, int width, int start, int max, int y,
                               IndentManager& indents, int& maxImgHt,
@@ -240,8 +216,7 @@ int TSection::FitCharsToWidth(TCanvas* canvas, int width, int start, int max, in
             fonts.Select(*run);
             const int l = std::min(CharsToNextBoundary(p), max - result);
             const int avail = width - xx;
-            count = FitCount(
-                l, avail, [&](int c) { return PieceWidth(dc, *run, p, c); }, textWidth);
+            count = PieceFit(dc, *run, p, l, avail, textWidth);
             textFitsWhole = count == l;
         }
         // Everything fits: the whole rest.
@@ -282,8 +257,7 @@ int TSection::CharIndexAtX(TCanvas* canvas, int x, int start, int max) {
             fonts.Select(*run);
             const int l = std::min(CharsToNextBoundary(p), max - result);
             int w;
-            const int c = FitCount(
-                l, x - xx, [&](int n) { return PieceWidth(dc, *run, p, n); }, w);
+            const int c = PieceFit(dc, *run, p, l, x - xx, w);
             result += c;
             if (c < l) return result;
             xx += w;

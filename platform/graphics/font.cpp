@@ -1,10 +1,10 @@
 #include "platform/graphics/font.h"
 
-#include <QFontDatabase>
 #include <QFontInfo>
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/graphics/qt_bridge_p.h"
 #include "platform/graphics/screen.h"
@@ -19,65 +19,6 @@ QString ToQString(const char* text, int count, int charset) {
     if (ascii) return QString::fromLatin1(text, count);
     return QString::fromStdString(
         AnsiToUtf8(std::string(text, static_cast<size_t>(count)), charset));
-}
-
-// ---- Family resolution ------------------------------------------------------
-
-namespace {
-
-struct FamilyChoice {
-    const char* name;
-    const char* first;
-    const char* fallback;
-};
-
-// Metric-compatible families first, so that pages break lines where their
-// authors saw them break.
-constexpr FamilyChoice KnownFamilies[] = {
-    {"times new roman", "Liberation Serif", "DejaVu Serif"},
-    {"times", "Liberation Serif", "DejaVu Serif"},
-    {"arial", "Liberation Sans", "DejaVu Sans"},
-    {"helvetica", "Liberation Sans", "DejaVu Sans"},
-    {"ms sans serif", "Liberation Sans", "DejaVu Sans"},
-    {"courier new", "Liberation Mono", "DejaVu Sans Mono"},
-    {"courier", "Liberation Mono", "DejaVu Sans Mono"},
-    {"tahoma", "DejaVu Sans", "Liberation Sans"},
-    {"verdana", "DejaVu Sans", "Liberation Sans"},
-};
-
-bool FamilyInstalled(const QString& family) {
-    static const QStringList families = QFontDatabase::families();
-    return families.contains(family, Qt::CaseInsensitive);
-}
-
-std::string MatchFontFamily(const std::string& name) {
-    std::string lower = LowerCase(Trim(name));
-    for (const FamilyChoice& c : KnownFamilies) {
-        if (lower != c.name) continue;
-        if (FamilyInstalled(QString::fromLatin1(c.first))) return c.first;
-        if (FamilyInstalled(QString::fromLatin1(c.fallback))) return c.fallback;
-        break;
-    }
-    QString family = QString::fromStdString(name);
-    if (FamilyInstalled(family)) return name;
-    // Let fontconfig pick its substitute for an unknown name.
-    QFont probe(family);
-    return QFontInfo(probe).family().toStdString();
-}
-
-}  // namespace
-
-std::string ResolveFontFamily(const std::string& name) {
-    EnsureGuiApplication();
-    // A name is matched against the installed fonts once for the program's
-    // life: a page may name thousands of faces, each in several sizes and
-    // styles, and every match asks fontconfig.
-    static std::unordered_map<std::string, std::string> resolved;
-    auto it = resolved.find(name);
-    if (it != resolved.end()) return it->second;
-    std::string family = MatchFontFamily(name);
-    resolved.emplace(name, family);
-    return family;
 }
 
 // ---- Faces ------------------------------------------------------------------
@@ -153,7 +94,7 @@ std::shared_ptr<TFontFace> MakeFace(const LOGFONT& d) {
     EnsureGuiApplication();
     auto face = std::make_shared<TFontFace>();
     face->description = d;
-    face->family = ResolveFontFamily(d.lfFaceName.empty() ? "MS Sans Serif" : d.lfFaceName);
+    face->family = d.lfFaceName;
     int pixelSize = d.lfHeight < 0   ? -d.lfHeight
                     : d.lfHeight > 0 ? PixelSizeForCell(d, face->family, d.lfHeight)
                                      : DefaultPixelHeight;
@@ -185,13 +126,12 @@ std::shared_ptr<TFontFace> MakeFace(const LOGFONT& d) {
 
 }  // namespace
 
-int TFontFace::Advance(unsigned char byte) {
-    if (!measured_[byte]) {
-        const char c = static_cast<char>(byte);
-        advances_[byte] = metrics->horizontalAdvance(ToQString(&c, 1, description.lfCharSet));
-        measured_[byte] = true;
-    }
-    return advances_[byte];
+int TFontFace::Measure(unsigned char byte) {
+    const char c = static_cast<char>(byte);
+    const int advance = metrics->horizontalAdvance(ToQString(&c, 1, description.lfCharSet));
+    // A control byte stays unmeasured: texts with one are measured whole.
+    if (byte >= 0x20) advances_[byte] = advance;
+    return advance;
 }
 
 int TFontFace::WholeWidth(const char* text, int count) {
@@ -209,10 +149,65 @@ int TFontFace::Width(const char* text, int count) {
     int width = 0;
     for (int i = 0; i < count; ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte < 0x20) return WholeWidth(text, count);
-        width += Advance(byte);
+        int advance = advances_[byte];
+        if (advance == Unmeasured) {
+            if (byte < 0x20) return WholeWidth(text, count);
+            advance = Measure(byte);
+        }
+        width += advance;
     }
     return width;
+}
+
+int TFontFace::Fit(const char* text, int count, int maxWidth, int& fitWidth) {
+    int width = 0;
+    for (int i = 0; i < count; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        int advance = advances_[byte];
+        if (advance < 0) {
+            if (advance == Unmeasured && byte >= 0x20) advance = Measure(byte);
+            // A control byte makes the text one to be measured whole, and a
+            // negative advance makes widths that do not grow with the count.
+            if (advance < 0) return FitByWidths(text, count, maxWidth, fitWidth);
+        }
+        if (width + advance > maxWidth) {
+            fitWidth = width;
+            return i;
+        }
+        width += advance;
+    }
+    fitWidth = width;
+    return count;
+}
+
+// By Width of ever longer beginnings: the probe doubles from 1 until one does
+// not fit, then halves the gap, so a long text is measured over about the
+// length that fits.
+int TFontFace::FitByWidths(const char* text, int count, int maxWidth, int& fitWidth) {
+    int fit = 0;
+    fitWidth = 0;
+    int fail = count + 1;
+    for (int probe = 1; probe <= count; probe = std::min(probe * 2, count)) {
+        const int w = Width(text, probe);
+        if (w > maxWidth) {
+            fail = probe;
+            break;
+        }
+        fit = probe;
+        fitWidth = w;
+        if (probe == count) break;
+    }
+    while (fail - fit > 1) {
+        const int mid = fit + (fail - fit) / 2;
+        const int w = Width(text, mid);
+        if (w <= maxWidth) {
+            fit = mid;
+            fitWidth = w;
+        } else {
+            fail = mid;
+        }
+    }
+    return fit;
 }
 
 const QRawFont& TFontFace::RawFont() {
@@ -242,11 +237,15 @@ uint32_t TFontFace::Glyph(unsigned char byte) {
 }
 
 std::shared_ptr<TFontFace> FaceFor(const LOGFONT& description) {
+    // Faces are told apart by the family their name resolves to: the names
+    // of a page that no installed family has all share the default's faces.
     FaceKey key{description};
+    key.d.lfFaceName = ResolveFontFamily(description.lfFaceName.empty() ? "MS Sans Serif"
+                                                                        : description.lfFaceName);
     auto& cache = FaceCache();
     auto it = cache.find(key);
     if (it != cache.end()) return it->second;
-    auto face = MakeFace(description);
+    auto face = MakeFace(key.d);
     cache.emplace(std::move(key), face);
     return face;
 }

@@ -11,7 +11,9 @@
 // pitch; the handle is made on demand. Names resolve to installed families
 // with the same metrics: "Times New Roman" to Liberation Serif, "Arial" and
 // "MS Sans Serif" to Liberation Sans, "Courier New" to Liberation Mono,
-// "Tahoma" to DejaVu Sans; any other name as fontconfig finds it.
+// "Tahoma" to DejaVu Sans; an installed family to itself, a generic name
+// ("serif", "monospace", ...) as the font system picks, any other name to
+// the default family. A list of names takes its first installed family.
 //
 // Height is the primary size, in pixels (negative: character height, positive:
 // cell height, as in GDI); Size in points is derived at 96 pixels per inch,

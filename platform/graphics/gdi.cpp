@@ -213,7 +213,10 @@ HFONT SelectObject(HDC dc, HFONT font) {
     if (dc == nullptr || font == nullptr) return nullptr;
     HFONT previous = dc->font;
     dc->font = font;
-    dc->face = font->Face;
+    // Layout selects a run's font for every piece of text, and the handles
+    // of runs alike share one face: the shared pointer is copied only when
+    // the face changes.
+    if (dc->face != font->Face) dc->face = font->Face;
     return previous != nullptr ? previous : static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
 }
 

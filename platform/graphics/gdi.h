@@ -168,6 +168,12 @@ bool TextOut(HDC dc, int x, int y, const char* text, int count);
 // Width of the count bytes in the selected font (no kerning, so widths add up
 // piece by piece) and the cell height tmHeight. Cached per font and string.
 bool GetTextExtentPoint32(HDC dc, const char* text, int count, TSize& size);
+// How many of the count bytes fit in maxExtent, in fit: the most whose
+// extent, as GetTextExtentPoint32 measures them, is at most maxExtent; size
+// is their extent. The bytes after the first that does not fit are not
+// measured, so a line taken from a long text costs the line.
+bool GetTextExtentExPoint(HDC dc, const char* text, int count, int maxExtent, int& fit,
+                          TSize& size);
 
 struct TEXTMETRIC {
     int tmHeight = 0;  // ascent + descent: the cell height

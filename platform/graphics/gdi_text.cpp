@@ -29,6 +29,15 @@ bool GetTextExtentPoint32(HDC dc, const char* text, int count, TSize& size) {
     return true;
 }
 
+bool GetTextExtentExPoint(HDC dc, const char* text, int count, int maxExtent, int& fit,
+                          TSize& size) {
+    if (dc == nullptr || count < 0) return false;
+    TFontFace& face = *FaceOf(dc);
+    fit = face.Fit(text, count, maxExtent, size.cx);
+    size.cy = face.tm.tmHeight;
+    return true;
+}
+
 bool GetTextMetrics(HDC dc, TEXTMETRIC& metrics) {
     if (dc == nullptr) return false;
     metrics = FaceOf(dc)->tm;

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -53,6 +54,11 @@ struct TFontFace {
     // advance of each byte is measured once, when first met. A control
     // character has no advance of its own; texts with one are measured whole.
     int Width(const char* text, int count);
+    // How many of count bytes fit in maxWidth: the largest n whose Width of
+    // the first n is at most maxWidth, that width in fitWidth. The bytes are
+    // summed in one pass that stops at the first byte not fitting, so a line
+    // taken from a long text costs the line's bytes.
+    int Fit(const char* text, int count, int maxWidth, int& fitWidth);
     // The glyph of a byte in the face's own font, 0 where the font has none
     // (another family would stand in, which only Qt's own layout finds).
     uint32_t Glyph(unsigned char byte);
@@ -103,11 +109,23 @@ struct TFontFace {
     TextLines lines;
 
   private:
-    int Advance(unsigned char byte);
+    // No advance measured yet; a control byte keeps it, having none.
+    static constexpr int Unmeasured = std::numeric_limits<int>::min();
+    static constexpr std::array<int, 256> NoAdvances() {
+        std::array<int, 256> a{};
+        for (int& v : a) v = Unmeasured;
+        return a;
+    }
+    int Advance(unsigned char byte) {
+        const int a = advances_[byte];
+        return a != Unmeasured ? a : Measure(byte);
+    }
+    int Measure(unsigned char byte);
     int WholeWidth(const char* text, int count);
+    // Fit where the widths are not plain sums of non-negative advances.
+    int FitByWidths(const char* text, int count, int maxWidth, int& fitWidth);
 
-    std::array<int, 256> advances_{};
-    std::array<bool, 256> measured_{};
+    std::array<int, 256> advances_ = NoAdvances();
     std::array<uint32_t, 256> glyphs_{};
     std::array<bool, 256> glyphKnown_{};
     bool rawMade_ = false;

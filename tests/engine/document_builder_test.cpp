@@ -2,6 +2,7 @@
 #include "engine/builder/document_builder.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <memory>
 #include <string>
@@ -341,6 +342,20 @@ TEST_F(BuilderTest, DeepNestingIsBounded) {
                 endShown = endShown || std::string(t->Text(), t->Length()) == "end";
         EXPECT_TRUE(endShown) << c.name;
     }
+}
+
+// The builder lives on from page to page: what it keeps of one page's fonts
+// must not grow with the pages it has built. A page of headings loaded again
+// and again holds the heap where its first loads left it.
+TEST_F(BuilderTest, PagesOfHeadingsLeaveTheHeapAsTheyFoundIt) {
+    const std::string html = Repeat("<h2>Entry</h2><p>Text\n", 5000);
+    const auto inUse = [] { return static_cast<long>(mallinfo2().uordblks); };
+    for (int i = 0; i < 3; ++i) Build(html);
+    doc.reset();
+    const long before = inUse();
+    for (int i = 0; i < 10; ++i) Build(html);
+    doc.reset();
+    EXPECT_LT(inUse() - before, 256 * 1024);
 }
 
 }  // namespace

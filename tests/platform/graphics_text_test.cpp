@@ -91,6 +91,54 @@ TEST_F(GraphicsText, WidthsAddUpAndGrowWithTheFont) {
     EXPECT_EQ(canvas.TextWidth("iiii"), canvas.TextWidth("MMMM"));
 }
 
+// What fits in a width is what measuring the beginnings one by one finds:
+// plain text, text of bytes met for the first time (a fresh face each
+// round), and text with control bytes, which is measured whole.
+TEST_F(GraphicsText, TheBytesThatFitAreTheLongestBeginningWithinTheWidth) {
+    const std::string texts[] = {
+        "The quick brown fox jumps over the lazy dog.",
+        "Gr\xFC\xDF"
+        "e aus K\xF6ln, \xE0 bient\xF4t \xA7 \xBD",
+        "tab\tand\x01soh inside",
+        "\x02"
+        "control first",
+        "",
+    };
+    for (int round = 0; round < 2; ++round) {
+        ClearFontCache();
+        TCanvas canvas;
+        canvas.Font().SetName(round == 0 ? "Times New Roman" : "Courier New");
+        canvas.Font().SetSize(10 + round);
+        HDC dc = canvas.Handle();
+        for (const std::string& text : texts) {
+            const int count = static_cast<int>(text.size());
+            TSize whole;
+            GetTextExtentPoint32(dc, text.data(), count, whole);
+            for (int maxExtent : {-5, 0, 1, 7, 20, 63, 150, whole.cx - 1, whole.cx, 100000}) {
+                // The expected answer, from each beginning's own extent.
+                int expectFit = 0;
+                int expectWidth = 0;
+                for (int n = 1; n <= count; ++n) {
+                    TSize s;
+                    GetTextExtentPoint32(dc, text.data(), n, s);
+                    if (s.cx > maxExtent) break;
+                    expectFit = n;
+                    expectWidth = s.cx;
+                }
+                int fit = -1;
+                TSize size;
+                ASSERT_TRUE(GetTextExtentExPoint(dc, text.data(), count, maxExtent, fit, size));
+                EXPECT_EQ(fit, expectFit) << text << " in " << maxExtent;
+                EXPECT_EQ(size.cx, expectWidth) << text << " in " << maxExtent;
+                EXPECT_EQ(size.cy, whole.cy);
+            }
+        }
+    }
+    int fit = 0;
+    TSize size;
+    EXPECT_FALSE(GetTextExtentExPoint(nullptr, "x", 1, 10, fit, size));
+}
+
 TEST_F(GraphicsText, BytesAreReadInTheCodePageOfTheFontCharset) {
     // 0xE9 is e-acute in 1252 and a Cyrillic letter in 1251: the same byte draws
     // two different glyphs.
