@@ -3,8 +3,9 @@
 // the list of installed families, read once, and not through the font
 // system's fallback search, which costs a sort of every installed font per
 // name. That search is asked only for the few names whose answer it alone
-// knows: the generic names and installed families written otherwise than
-// the list writes them; its answers are kept by name.
+// knows: the generic names, installed families written otherwise than the
+// list writes them, and a fixed set of other systems' usual faces; its
+// answers are kept by name.
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -85,6 +86,121 @@ std::string Key(std::string_view name) {
     return key;
 }
 
+// Names that are no installed family but for which the font system has a
+// rule of its own: the usual faces of other systems, each with a family of
+// like metrics or of its kind (Georgia a serif face, Consolas a fixed-pitch
+// one, Palatino its look-alike). These, too, are asked of the font system,
+// as few as they are; every other unknown name takes the default family.
+// The faces the table above names are not among them: a list of faces
+// keeps passing over those.
+const std::unordered_set<std::string>& AliasedKeys() {
+    static const std::unordered_set<std::string> keys = [] {
+        static const char* const names[] = {
+            "Albany",
+            "Albany AMT",
+            "Andale Mono",
+            "Arial Narrow",
+            "Arimo",
+            "Avant Garde",
+            "Bauhaus Std",
+            "Bitstream Vera Sans Mono",
+            "Bitstream Vera Serif",
+            "Bookman",
+            "Bookman Old Style",
+            "Bookman URW",
+            "C059",
+            "Caladea",
+            "Cambria",
+            "Century SchoolBook URW",
+            "Century Schoolbook",
+            "Century Schoolbook L",
+            "Chancery URW",
+            "Comic Sans MS",
+            "Consolas",
+            "Constantia",
+            "Cooper Std",
+            "Copperplate Gothic Std",
+            "Courier Std",
+            "Cousine",
+            "Cumberland",
+            "Cumberland AMT",
+            "D050000L",
+            "DejaVu Sans Mono",
+            "DejaVu Serif",
+            "Dingbats",
+            "Elephant",
+            "Fixedsys",
+            "Garamond",
+            "Gelasio",
+            "Georgia",
+            "Helvetica Narrow",
+            "ITC Avant Garde Gothic",
+            "ITC Bookman",
+            "ITC Zapf Chancery",
+            "ITC Zapf Chancery Std",
+            "ITC Zapf Dingbats",
+            "ITC Zapf Dingbats Std",
+            "Impact",
+            "Inconsolata",
+            "Liberation Mono",
+            "Liberation Sans",
+            "Liberation Sans Narrow",
+            "Liberation Serif",
+            "Luxi Mono",
+            "Luxi Serif",
+            "MS Serif",
+            "New Century Schoolbook",
+            "Nimbus Mono",
+            "Nimbus Mono L",
+            "Nimbus Mono PS",
+            "Nimbus Roman",
+            "Nimbus Roman No9 L",
+            "Nimbus Sans",
+            "Nimbus Sans L",
+            "Nimbus Sans Narrow",
+            "Noto Sans Mono",
+            "P052",
+            "Palatino",
+            "Palatino Linotype",
+            "Palladio URW",
+            "Standard Symbols L",
+            "Standard Symbols PS",
+            "Symbol",
+            "Symbol Neu for Powerline",
+            "SymbolNeu",
+            "TeX Gyre Adventor",
+            "TeX Gyre Bonum",
+            "TeX Gyre Chorus",
+            "TeX Gyre Cursor",
+            "TeX Gyre Heros",
+            "TeX Gyre Heros Cn",
+            "TeX Gyre Pagella",
+            "TeX Gyre Schola",
+            "TeX Gyre Termes",
+            "Terminal",
+            "Tex Gyre Pagella",
+            "Tex Gyre Schola",
+            "Thorndale",
+            "Thorndale AMT",
+            "Tinos",
+            "URW Bookman",
+            "URW Bookman L",
+            "URW Chancery L",
+            "URW Gothic",
+            "URW Gothic L",
+            "URW Palladio L",
+            "Z003",
+            "Zapf Chancery",
+            "Zapf Dingbats",
+            "Zapfino",
+        };
+        std::unordered_set<std::string> k;
+        for (const char* name : names) k.insert(Key(name));
+        return k;
+    }();
+    return keys;
+}
+
 // The installed families, asked of the font system once for the process
 // (the first name to resolve asks).
 class InstalledFamilies {
@@ -144,7 +260,8 @@ std::string MatchOneName(const std::string& name) {
     }
     if (installed.Listed(name)) return name;
     const std::string key = Key(name);
-    if (GenericKeys().count(key) != 0 || installed.HasKey(key)) return AskFontSystem(name, key);
+    if (GenericKeys().count(key) != 0 || installed.HasKey(key) || AliasedKeys().count(key) != 0)
+        return AskFontSystem(name, key);
     return DefaultFamily();
 }
 
@@ -162,7 +279,9 @@ std::string MatchList(const std::string& names) {
         if (name.empty()) continue;
         if (first.empty()) first = name;
         const std::string key = Key(name);
-        if (GenericKeys().count(key) == 0 && installed.HasKey(key)) return AskFontSystem(name, key);
+        if (GenericKeys().count(key) == 0 &&
+            (installed.HasKey(key) || AliasedKeys().count(key) != 0))
+            return AskFontSystem(name, key);
     }
     return first.empty() ? DefaultFamily() : MatchOneName(first);
 }
