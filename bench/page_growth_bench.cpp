@@ -63,6 +63,15 @@ std::string SelfNamingLinks(int n) {
     }
     return Page(body);
 }
+// An index of entries: one link a line.
+std::string LinkIndex(int n) {
+    std::string body;
+    for (int k = 0; k < n; ++k) {
+        const std::string entry = std::to_string(k);
+        body += "<A HREF=e" + entry + ".htm>Entry " + entry + "</A><BR>\n";
+    }
+    return Page(body);
+}
 std::string InputFields(int n) {
     return Page("<FORM>" + Repeat("<INPUT SIZE=5>\n", n) + "</FORM>");
 }
@@ -198,6 +207,7 @@ int RegisterPages() {
         {"inline_pictures", InlinePictures, 25000},
         {"pictures_without_src", PicturesWithoutSrc, 25000},
         {"self_naming_links", SelfNamingLinks, 25000},
+        {"link_index", LinkIndex, 25000},
         {"input_fields", InputFields, 25000},
         {"nested_tables_with_floats", NestedTablesWithFloats, 800},
         {"long_alt", LongAlt, 25000},

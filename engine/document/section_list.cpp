@@ -42,9 +42,22 @@ void CollectReachable(TSectionBase* block, std::unordered_set<const void*>& out)
     }
 }
 
+// Keeps the order of what stays; each item leaving is handed to left first.
+template <class Left>
+void RemoveFromList(TList& list, const std::unordered_set<const void*>& gone, Left left) {
+    int kept = 0;
+    for (int i = 0; i < list.Count(); ++i) {
+        void* item = list.Items(i);
+        if (gone.count(item))
+            left(item);
+        else
+            list.SetItem(kept++, item);
+    }
+    while (list.Count() > kept) list.Delete(list.Count() - 1);
+}
+
 void RemoveFromList(TList& list, const std::unordered_set<const void*>& gone) {
-    for (int i = list.Count() - 1; i >= 0; --i)
-        if (gone.count(list.Items(i))) list.Delete(i);
+    RemoveFromList(list, gone, [](void*) {});
 }
 
 void RemoveFromStrings(TStrings& strings, const std::unordered_set<const void*>& gone) {
@@ -283,7 +296,10 @@ void TSectionList::DropFailedBlock(std::unique_ptr<TSectionBase> block,
     if (!block) return;
     std::unordered_set<const void*> gone;
     CollectReachable(block.get(), gone);
-    if (LinkList) RemoveFromList(*LinkList, gone);
+    // The block's runs then need not look for themselves in the list.
+    if (LinkList)
+        RemoveFromList(*LinkList, gone,
+                       [](void* run) { static_cast<TFontObj*>(run)->Listed = false; });
     RemoveFromList(Panels, gone);
     if (gone.count(ActiveLink)) ActiveLink = nullptr;
     if (gone.count(ActiveImage)) ActiveImage = nullptr;

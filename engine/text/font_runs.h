@@ -76,6 +76,9 @@ class TFontObj : public TObject {
     TSection* Section;
     bool Visited = false;
     bool Hover = false;
+    // The run is in its document's link list, so that neither listing it
+    // again nor freeing it needs a search of that list.
+    bool Listed = false;
     // 0 normal, 1 subscript, 2 superscript.
     uint8_t SScript = 0;
     int Pos;
