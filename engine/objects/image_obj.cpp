@@ -203,9 +203,7 @@ std::unique_ptr<TFloatingObj> TImageObj::CreateClone(TSectionList* document) con
 TImageObj::~TImageObj() {
     if (Document) {
         LeaveAnimation();
-        TStringList& missing = Document->MissingImages;
-        for (int i = missing.Count() - 1; i >= 0; --i)
-            if (missing.Objects(i) == this) missing.Delete(i);
+        Document->MissingImages.RemoveWaiter(static_cast<TObject*>(this));
     }
     ReleasePicture();
 }
@@ -299,7 +297,7 @@ void TImageObj::FetchAndSize(TSectionList* document, TCanvas& canvas, const TFon
                 Source = result;
             }
             key = ImageCacheKey(Source);
-            if (document->MissingImages.IndexOf(key) >= 0) {
+            if (document->MissingImages.Waits(key)) {
                 pending = true;
             } else {
                 auto transparency = static_cast<TTransparency>(Transparent);
