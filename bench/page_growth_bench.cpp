@@ -83,6 +83,13 @@ std::string DelayedPictures(int n) {
 std::string OneDelayedPicture(int n) {
     return Page(Repeat("<IMG SRC=late.gif>\n", n));
 }
+// One animated picture many times: each joins the document's animations.
+std::string AnimatedPictures(int n) {
+    const std::string gif = (std::filesystem::path(__FILE__).parent_path().parent_path() /
+                             "tests/data/images/gif/sample_2_animation.gif")
+                                .string();
+    return Page(Repeat("<IMG SRC=\"" + gif + "\" WIDTH=4 HEIGHT=4>\n", n));
+}
 std::string InputFields(int n) {
     return Page("<FORM>" + Repeat("<INPUT SIZE=5>\n", n) + "</FORM>");
 }
@@ -132,6 +139,10 @@ double LoadSeconds(Viewer& v, const std::string& html) {
 void Clear(Viewer& v) {
     static const std::string empty = Page("");
     LoadSeconds(v, empty);
+}
+
+void ShowPictures(Viewer& v) {
+    v.viewer->SetViewImages(true);
 }
 
 // The host that answers every picture with the word that it comes later.
@@ -232,6 +243,7 @@ int RegisterPages() {
         {"link_index", LinkIndex, 25000},
         {"delayed_pictures", DelayedPictures, 25000, DelayEveryPicture},
         {"one_delayed_picture", OneDelayedPicture, 25000, DelayEveryPicture},
+        {"animated_pictures", AnimatedPictures, 25000, ShowPictures},
         {"input_fields", InputFields, 25000},
         {"nested_tables_with_floats", NestedTablesWithFloats, 800},
         {"long_alt", LongAlt, 25000},

@@ -123,6 +123,7 @@ void TSectionList::Clear() {
     BackgroundLoaded = false;
     // No form controls, animations or timer of the old page.
     if (FormControls) FormControls->Clear();
+    for (TAnimatedImage* gif : GIFs) gif->Listed = false;
     GIFs.clear();
     AnimationTimer.reset();
     // No selection, maps, waiting images, links or panels.
@@ -305,10 +306,13 @@ void TSectionList::DropFailedBlock(std::unique_ptr<TSectionBase> block,
     if (gone.count(ActiveImage)) ActiveImage = nullptr;
     if (AnchorList) RemoveFromStrings(*AnchorList, gone);
     RemoveFromStrings(MissingImages, gone);
-    GIFs.erase(
-        std::remove_if(GIFs.begin(), GIFs.end(),
-                       [&](const TAnimatedImage* gif) { return gone.count(gif->Holder) > 0; }),
-        GIFs.end());
+    GIFs.erase(std::remove_if(GIFs.begin(), GIFs.end(),
+                              [&](TAnimatedImage* gif) {
+                                  if (!gone.count(gif->Holder)) return false;
+                                  gif->Listed = false;
+                                  return true;
+                              }),
+               GIFs.end());
     // Form controls live on in their forms; what they point at in the block goes.
     for (int f = 0; f < Forms.Count(); ++f) {
         auto* form = static_cast<ThtmlForm*>(Forms.Items(f));

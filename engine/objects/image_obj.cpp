@@ -245,14 +245,16 @@ void TImageObj::JoinAnimation() {
     TGIFImage* gif = Gif();
     if (!gif || !Document) return;
     animation_.Gif = gif;
-    auto& gifs = Document->GIFs;
-    if (std::find(gifs.begin(), gifs.end(), &animation_) == gifs.end()) gifs.push_back(&animation_);
+    if (animation_.Listed) return;
+    Document->GIFs.push_back(&animation_);
+    animation_.Listed = true;
 }
 
 void TImageObj::LeaveAnimation() {
-    if (!Document) return;
+    if (!Document || !animation_.Listed) return;
     auto& gifs = Document->GIFs;
     gifs.erase(std::remove(gifs.begin(), gifs.end(), &animation_), gifs.end());
+    animation_.Listed = false;
 }
 
 void TImageObj::TakePicture(std::shared_ptr<TObject> picture, std::shared_ptr<TBitmap> mask,
