@@ -36,6 +36,12 @@ class TFontObj : public TObject {
     // colour the source run showed) and link; not visited, not hovered.
     TFontObj(TSection* section, const TFontObj& source);
 
+    // A document's runs come and go by the ten thousand: they are kept in
+    // slabs, which go back whole once their last run is freed, so that
+    // freeing a document does not hand each run back to the heap on its own.
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size);
+
     void SetVisited(bool value);
     void SetHover(bool value);
     // The link's URL; empty for ordinary text.
