@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "images/display_setup.h"
 #include "platform/windowing/application.h"
 #include "viewer_bench_pages.h"
 
@@ -65,6 +66,32 @@ std::string SelfNamingLinks(int n) {
         body += "<A NAME=" + name + " HREF=#" + name + ">x</A>\n";
     }
     return Page(body);
+}
+// An index of entries: one link a line.
+std::string LinkIndex(int n) {
+    std::string body;
+    for (int k = 0; k < n; ++k) {
+        const std::string entry = std::to_string(k);
+        body += "<A HREF=e" + entry + ".htm>Entry " + entry + "</A><BR>\n";
+    }
+    return Page(body);
+}
+// Pictures the host delivers later, each of its own name; and the same
+// picture many times, all waiting for it.
+std::string DelayedPictures(int n) {
+    std::string body;
+    for (int k = 0; k < n; ++k) body += "<IMG SRC=p" + std::to_string(k) + ".gif>\n";
+    return Page(body);
+}
+std::string OneDelayedPicture(int n) {
+    return Page(Repeat("<IMG SRC=late.gif>\n", n));
+}
+// One animated picture many times: each joins the document's animations.
+std::string AnimatedPictures(int n) {
+    const std::string gif = (std::filesystem::path(__FILE__).parent_path().parent_path() /
+                             "tests/data/images/gif/sample_2_animation.gif")
+                                .string();
+    return Page(Repeat("<IMG SRC=\"" + gif + "\" WIDTH=4 HEIGHT=4>\n", n));
 }
 std::string InputFields(int n) {
     return Page("<FORM>" + Repeat("<INPUT SIZE=5>\n", n) + "</FORM>");
@@ -123,13 +150,26 @@ void Clear(Viewer& v) {
     LoadSeconds(v, EmptyPage());
 }
 
+void ShowPictures(Viewer& v) {
+    v.viewer->SetViewImages(true);
+}
+
+// The host that answers every picture with the word that it comes later.
+void DelayEveryPicture(Viewer& v) {
+    v.viewer->SetViewImages(true);
+    v.viewer->SetOnImageRequest([](TObject*, const std::string&, TMemoryStream*& stream) {
+        stream = DisplayGlobals().DelayedImageStream.get();
+    });
+}
+
 // Loads the page of n items and the page of 4n; the time counted is both.
-void Growth(benchmark::State& state, std::function<std::string(int)> make) {
+void Growth(benchmark::State& state, std::function<std::string(int)> make, void (*setUp)(Viewer&)) {
     TApplication::Initialize();
     const int n = static_cast<int>(state.range(0));
     const std::string small = make(n);
     const std::string large = make(4 * n);
     Viewer v;
+    if (setUp) setUp(v);
     double smallSum = 0;
     double largeSum = 0;
     // The first load makes the default fonts.
@@ -228,6 +268,8 @@ int RegisterPages() {
         const char* name;
         std::string (*make)(int);
         int n;
+        // What the viewer needs besides the page; nil for nothing.
+        void (*setUp)(Viewer&) = nullptr;
     };
     // The flat kinds go up to 4n = 100,000 items; the nested ones stop where
     // a table cell still holds a readable line.
@@ -237,6 +279,10 @@ int RegisterPages() {
         {"inline_pictures", InlinePictures, 25000},
         {"pictures_without_src", PicturesWithoutSrc, 25000},
         {"self_naming_links", SelfNamingLinks, 25000},
+        {"link_index", LinkIndex, 25000},
+        {"delayed_pictures", DelayedPictures, 25000, DelayEveryPicture},
+        {"one_delayed_picture", OneDelayedPicture, 25000, DelayEveryPicture},
+        {"animated_pictures", AnimatedPictures, 25000, ShowPictures},
         {"input_fields", InputFields, 25000},
         {"nested_tables_with_floats", NestedTablesWithFloats, 800},
         {"long_alt", LongAlt, 25000},
@@ -247,7 +293,7 @@ int RegisterPages() {
     const int divisor = std::max(1, divisorText ? std::atoi(divisorText) : 1);
     for (const Kind& kind : kinds)
         benchmark::RegisterBenchmark((std::string("PageGrowth/") + kind.name).c_str(), Growth,
-                                     kind.make)
+                                     kind.make, kind.setUp)
             ->Arg(std::max(1, kind.n / divisor))
             ->UseManualTime()
             ->Iterations(1)

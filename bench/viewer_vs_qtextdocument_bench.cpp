@@ -105,14 +105,19 @@ void SideBySide(benchmark::State& state, const std::string& html) {
 }
 
 // Ours alone, to profile our path without Qt's in the same samples; the
-// load (parse and layout) and the painting are timed apart.
+// clearing of the document before, the load (parse and layout) and the
+// painting are timed apart, and clear_share is the clearing's part of all three.
 void OursOnly(benchmark::State& state, const std::string& html) {
     TApplication::Initialize();
     OurViewer ours;
+    double clear = 0;
     double load = 0;
     double paint = 0;
     for (auto _ : state) {
+        const auto cleared = std::chrono::steady_clock::now();
+        ours.viewer->Clear();
         const auto start = std::chrono::steady_clock::now();
+        clear += Milliseconds(start - cleared);
         ours.viewer->LoadHTMLFromBuffer(html.data(), static_cast<int>(html.size()));
         const auto loaded = std::chrono::steady_clock::now();
         ours.window.PaintTo(ours.bitmap.DC(), 0, 0);
@@ -121,8 +126,10 @@ void OursOnly(benchmark::State& state, const std::string& html) {
         paint += Milliseconds(std::chrono::steady_clock::now() - loaded);
     }
     const double n = static_cast<double>(state.iterations());
+    state.counters["clear_ms"] = clear / n;
     state.counters["load_ms"] = load / n;
     state.counters["paint_ms"] = paint / n;
+    state.counters["clear_share"] = clear > 0 ? clear / (clear + load + paint) : 0;
     state.counters["bytes"] = static_cast<double>(html.size());
 }
 

@@ -150,7 +150,7 @@ void TSectionList::InsertImage(const std::string& name, TMemoryStream* stream, b
     TStringBitmapList& cache = ImageCache();
     int index;
     const bool cached = cache.Find(key, index);
-    if (MissingImages.IndexOf(key) < 0) return;
+    if (!MissingImages.Waits(key)) return;
     // The decoded image is cached without a holder: each waiter takes
     // its own use when it fetches it below.
     if (!cached) {
@@ -169,9 +169,8 @@ void TSectionList::InsertImage(const std::string& name, TMemoryStream* stream, b
         if (!decoded.Counted) return;
     }
     // Every waiter takes the picture; the background is fetched again when next asked for.
-    for (int m = MissingImages.IndexOf(key); m >= 0; m = MissingImages.IndexOf(key)) {
-        auto* waiter = static_cast<TObject*>(MissingImages.Objects(m));
-        MissingImages.Delete(m);
+    for (void* waiting : MissingImages.TakeWaiters(key)) {
+        auto* waiter = static_cast<TObject*>(waiting);
         if (waiter == static_cast<TObject*>(this)) {
             if (!Printing) BackgroundLoaded = false;
         } else if (auto* image = dynamic_cast<TImageObj*>(waiter)) {

@@ -42,9 +42,22 @@ void CollectReachable(TSectionBase* block, std::unordered_set<const void*>& out)
     }
 }
 
+// Keeps the order of what stays; each item leaving is handed to left first.
+template <class Left>
+void RemoveFromList(TList& list, const std::unordered_set<const void*>& gone, Left left) {
+    int kept = 0;
+    for (int i = 0; i < list.Count(); ++i) {
+        void* item = list.Items(i);
+        if (gone.count(item))
+            left(item);
+        else
+            list.SetItem(kept++, item);
+    }
+    while (list.Count() > kept) list.Delete(list.Count() - 1);
+}
+
 void RemoveFromList(TList& list, const std::unordered_set<const void*>& gone) {
-    for (int i = list.Count() - 1; i >= 0; --i)
-        if (gone.count(list.Items(i))) list.Delete(i);
+    RemoveFromList(list, gone, [](void*) {});
 }
 
 void RemoveFromStrings(TStrings& strings, const std::unordered_set<const void*>& gone) {
@@ -110,6 +123,7 @@ void TSectionList::Clear() {
     BackgroundLoaded = false;
     // No form controls, animations or timer of the old page.
     if (FormControls) FormControls->Clear();
+    for (TAnimatedImage* gif : GIFs) gif->Listed = false;
     GIFs.clear();
     AnimationTimer.reset();
     // No selection, maps, waiting images, links or panels.
@@ -286,16 +300,22 @@ void TSectionList::DropFailedBlock(std::unique_ptr<TSectionBase> block,
     if (!block) return;
     std::unordered_set<const void*> gone;
     CollectReachable(block.get(), gone);
-    if (LinkList) RemoveFromList(*LinkList, gone);
+    // The block's runs then need not look for themselves in the list.
+    if (LinkList)
+        RemoveFromList(*LinkList, gone,
+                       [](void* run) { static_cast<TFontObj*>(run)->Listed = false; });
     RemoveFromList(Panels, gone);
     if (gone.count(ActiveLink)) ActiveLink = nullptr;
     if (gone.count(ActiveImage)) ActiveImage = nullptr;
     if (AnchorList) RemoveFromStrings(*AnchorList, gone);
     RemoveFromStrings(MissingImages, gone);
-    GIFs.erase(
-        std::remove_if(GIFs.begin(), GIFs.end(),
-                       [&](const TAnimatedImage* gif) { return gone.count(gif->Holder) > 0; }),
-        GIFs.end());
+    GIFs.erase(std::remove_if(GIFs.begin(), GIFs.end(),
+                              [&](TAnimatedImage* gif) {
+                                  if (!gone.count(gif->Holder)) return false;
+                                  gif->Listed = false;
+                                  return true;
+                              }),
+               GIFs.end());
     // Form controls live on in their forms; what they point at in the block goes.
     for (int f = 0; f < Forms.Count(); ++f) {
         auto* form = static_cast<ThtmlForm*>(Forms.Items(f));

@@ -7,6 +7,7 @@
 
 #include "engine/blocks/cell.h"
 #include "engine/builder/build_state.h"
+#include "engine/document/waiting_images.h"
 #include "engine/tables/table_layout_pass.h"
 #include "engine/text/font_runs.h"
 #include "engine/text/text_pool.h"
@@ -197,7 +198,7 @@ class TSectionList : public TCell {
     TList Panels;
     // Names of images not yet available, each with the object that waits for
     // it (an image object, or the document for its background).
-    TStringList MissingImages;
+    TWaitingImages MissingImages;
     std::function<void(TFormControlObj* control)> OnControlEnter;
     // The font runs that start a link (owned by their blocks); a print copy
     // has none.

@@ -23,4 +23,6 @@ class TAnimatedImage {
     // The image object that owns the GIF: a block dropped from the document
     // takes its GIFs out of the document's list by it.
     const void* Holder = nullptr;
+    // In the document's list, so that joining it again needs no search.
+    bool Listed = false;
 };

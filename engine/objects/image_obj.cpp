@@ -203,9 +203,7 @@ std::unique_ptr<TFloatingObj> TImageObj::CreateClone(TSectionList* document) con
 TImageObj::~TImageObj() {
     if (Document) {
         LeaveAnimation();
-        TStringList& missing = Document->MissingImages;
-        for (int i = missing.Count() - 1; i >= 0; --i)
-            if (missing.Objects(i) == this) missing.Delete(i);
+        Document->MissingImages.RemoveWaiter(static_cast<TObject*>(this));
     }
     ReleasePicture();
 }
@@ -247,14 +245,16 @@ void TImageObj::JoinAnimation() {
     TGIFImage* gif = Gif();
     if (!gif || !Document) return;
     animation_.Gif = gif;
-    auto& gifs = Document->GIFs;
-    if (std::find(gifs.begin(), gifs.end(), &animation_) == gifs.end()) gifs.push_back(&animation_);
+    if (animation_.Listed) return;
+    Document->GIFs.push_back(&animation_);
+    animation_.Listed = true;
 }
 
 void TImageObj::LeaveAnimation() {
-    if (!Document) return;
+    if (!Document || !animation_.Listed) return;
     auto& gifs = Document->GIFs;
     gifs.erase(std::remove(gifs.begin(), gifs.end(), &animation_), gifs.end());
+    animation_.Listed = false;
 }
 
 void TImageObj::TakePicture(std::shared_ptr<TObject> picture, std::shared_ptr<TBitmap> mask,
@@ -299,7 +299,7 @@ void TImageObj::FetchAndSize(TSectionList* document, TCanvas& canvas, const TFon
                 Source = result;
             }
             key = ImageCacheKey(Source);
-            if (document->MissingImages.IndexOf(key) >= 0) {
+            if (document->MissingImages.Waits(key)) {
                 pending = true;
             } else {
                 auto transparency = static_cast<TTransparency>(Transparent);

@@ -5,6 +5,79 @@
 #include "platform/runtime/exceptions.h"
 #include "platform/runtime/sysutils.h"
 
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool PooledRuns = false;  // each run on its own, for the sanitizer to watch
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool PooledRuns = false;
+#else
+constexpr bool PooledRuns = true;
+#endif
+#else
+constexpr bool PooledRuns = true;
+#endif
+
+// The runs' room: slabs of slots, the freed slots chained for reuse. The
+// engine runs on one thread; every run is made and freed there.
+class RunSlabs {
+  public:
+    void* Allocate() {
+        ++live_;
+        if (free_) {
+            void* slot = free_;
+            free_ = *static_cast<void**>(slot);
+            return slot;
+        }
+        if (used_ == SlabSlots) {
+            slabs_.push_back(std::make_unique<Slot[]>(SlabSlots));
+            used_ = 0;
+        }
+        return &slabs_.back()[used_++];
+    }
+    void Release(void* slot) {
+        *static_cast<void**>(slot) = free_;
+        free_ = slot;
+        // The last run gone, the slabs go too.
+        if (--live_ == 0) {
+            slabs_.clear();
+            free_ = nullptr;
+            used_ = SlabSlots;
+        }
+    }
+
+  private:
+    static constexpr size_t SlabSlots = 1024;
+    struct alignas(TFontObj) Slot {
+        std::byte bytes[sizeof(TFontObj)];
+    };
+    std::vector<std::unique_ptr<Slot[]>> slabs_;
+    void* free_ = nullptr;
+    size_t used_ = SlabSlots;
+    size_t live_ = 0;
+};
+
+RunSlabs& Slabs() {
+    static RunSlabs slabs;
+    return slabs;
+}
+
+}  // namespace
+
+void* TFontObj::operator new(size_t size) {
+    if (!PooledRuns || size != sizeof(TFontObj)) return ::operator new(size);
+    return Slabs().Allocate();
+}
+
+void TFontObj::operator delete(void* p, size_t size) {
+    if (!p) return;
+    if (!PooledRuns || size != sizeof(TFontObj))
+        ::operator delete(p);
+    else
+        Slabs().Release(p);
+}
+
 TFontObj::TFontObj(TSection* section, int pos, std::unique_ptr<TMyFont> font)
     : Section(section), Pos(pos) {
     TheFont.Set(Document(), *font);

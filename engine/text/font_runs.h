@@ -36,6 +36,12 @@ class TFontObj : public TObject {
     // colour the source run showed) and link; not visited, not hovered.
     TFontObj(TSection* section, const TFontObj& source);
 
+    // A document's runs come and go by the ten thousand: they are kept in
+    // slabs, which go back whole once their last run is freed, so that
+    // freeing a document does not hand each run back to the heap on its own.
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size);
+
     void SetVisited(bool value);
     void SetHover(bool value);
     // The link's URL; empty for ordinary text.
@@ -76,6 +82,9 @@ class TFontObj : public TObject {
     TSection* Section;
     bool Visited = false;
     bool Hover = false;
+    // The run is in its document's link list, so that neither listing it
+    // again nor freeing it needs a search of that list.
+    bool Listed = false;
     // 0 normal, 1 subscript, 2 superscript.
     uint8_t SScript = 0;
     int Pos;

@@ -89,7 +89,7 @@ TSection::TSection(TSectionList* document, int level, const TMyFont& font,
     TFontObj* run = Fonts.Run(0);
     if (urlTarget && !urlTarget->Url.empty()) {
         run->SetUrlTarget(urlTarget);
-        if (document->LinkList) document->LinkList->Add(run);
+        ListLink(run);
     }
     ListLevel = static_cast<int8_t>(std::clamp(level, 0, 127));
     Justify = static_cast<uint8_t>(justify);
@@ -116,14 +116,29 @@ TSection::~TSection() {
     if (!buffPooled_) delete[] Buff;
     // Link runs leave the document's link list with their block, so a block
     // dropped before the document is cleared leaves nothing dangling.
+    // A run that gave up its link may still be listed: the flag tells, not
+    // the link. A block freed before the document is cleared is mostly among
+    // the last ones built, so the search runs from the end of the list.
     TSectionList* document = Owner;
     if (document && document->LinkList && document->LinkList->Count() > 0) {
+        TList& links = *document->LinkList;
         for (int i = 0; i < Fonts.Count(); ++i) {
             TFontObj* run = Fonts.Run(i);
-            if (!run->GetUrl().empty()) document->LinkList->Remove(run);
             if (document->ActiveLink == run) document->ActiveLink = nullptr;
+            if (!run->Listed) continue;
+            for (int k = links.Count() - 1; k >= 0; --k)
+                if (links.Items(k) == run) {
+                    links.Delete(k);
+                    break;
+                }
         }
     }
+}
+
+void TSection::ListLink(TFontObj* run) {
+    if (run->Listed || !Owner || !Owner->LinkList) return;
+    Owner->LinkList->Add(run);
+    run->Listed = true;
 }
 
 TSection::Objects::Objects(TSectionList* owner, const Objects& source)
@@ -359,17 +374,12 @@ void TSection::StartFontRun(const TMyFont& font) {
 }
 
 void TSection::SetLink(THtmlSymbol sy, const TMyFont& font, const TUrlTarget* urlTarget) {
-    const int runsBefore = Fonts.Count();
     const TUrlTarget* link = sy == AttrHref ? urlTarget : nullptr;
     TFontObj* run = StartRun(*this, font, link);
     // A reused run gives up the link it had.
     run->SetUrlTarget(link);
-    if (link) {
-        TList* links = Owner->LinkList.get();
-        // A reused run may already be listed (a link that received no text).
-        const bool reused = Fonts.Count() == runsBefore;
-        if (links && (!reused || links->IndexOf(run) < 0)) links->Add(run);
-    }
+    // A reused run may already be listed (a link that received no text).
+    if (link) ListLink(run);
 }
 
 void TSection::AddObjectChar(char normal, char noBreak, int sourcePos) {

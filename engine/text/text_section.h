@@ -206,6 +206,8 @@ class TSection : public TSectionBase {
   private:
     // The source position of character 0: the first entry of the source index.
     int firstSourcePos_ = 0;
+    // Adds run to the document's link list unless it is there already.
+    void ListLink(TFontObj* run);
 
   public:
     int LeftEdgeAtTop = 0;

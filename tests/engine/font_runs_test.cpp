@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "engine/document/section_list.h"
 #include "engine/text/text_section.h"
@@ -376,6 +378,46 @@ TEST_F(FontRunsTest, IdenticalFontsAreSharedOnce) {
     EXPECT_EQ(b->FirstFont()->Color(), kText | PaletteRelativeFlag);
     link->SetHover(false);
     EXPECT_EQ(link->TheFont->Color(), kLink | PaletteRelativeFlag);
+}
+
+}  // namespace
+
+namespace {
+
+// Runs are kept in slabs of their own: runs made while others are freed in
+// between each get room of their own and keep what they hold, and a document
+// cleared and built again starts from fresh slabs.
+TEST_F(FontRunsTest, RunsMadeAndFreedInTurnEachKeepTheirOwnRoom) {
+    std::vector<std::unique_ptr<TFontObj>> runs;
+    for (int i = 0; i < 3000; ++i) runs.push_back(std::make_unique<TFontObj>(nullptr, i, font));
+    // Every other run goes; as many new ones come, each with its own link.
+    for (size_t i = 0; i < runs.size(); i += 2) runs[i].reset();
+    TUrlTarget link;
+    for (size_t i = 0; i < runs.size(); i += 2) {
+        runs[i] = std::make_unique<TFontObj>(nullptr, static_cast<int>(i), font);
+        link.Assign("e" + std::to_string(i) + ".htm", "");
+        runs[i]->SetUrlTarget(&link);
+    }
+    std::set<const TFontObj*> distinct;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        ASSERT_TRUE(distinct.insert(runs[i].get()).second) << i;
+        ASSERT_EQ(runs[i]->Pos, static_cast<int>(i));
+        ASSERT_EQ(runs[i]->GetUrl(), i % 2 == 0 ? "e" + std::to_string(i) + ".htm" : "");
+    }
+    runs.clear();
+    // Blocks of many runs, freed with their document, and built again.
+    for (int round = 0; round < 2; ++round) {
+        auto block = std::make_unique<TSection>(&doc, 0, font, nullptr, 1);
+        TSection* text = block.get();
+        for (int i = 0; i < 2000; ++i) {
+            text->AddChar('x', i);
+            text->StartFontRun(font);
+        }
+        doc.AddSection(std::move(block));
+        ASSERT_EQ(text->Fonts.Count(), 2001);
+        for (int i = 1; i < text->Fonts.Count(); ++i) ASSERT_EQ(text->Fonts.Run(i)->Pos, i);
+        doc.Clear();
+    }
 }
 
 }  // namespace

@@ -274,6 +274,12 @@ TEST_F(ImageInText, ActiveGifsAnimateOnlyUnderTheMouse) {
     EXPECT_FALSE(animated.Gif()->Animate);
     EXPECT_EQ(animated.Gif()->CurrentFrame, 1);
     EXPECT_EQ(doc.GIFs.size(), 1u);
+    // Having left, it enters again on the next visit of the mouse.
+    animated.SetHover(true);
+    ASSERT_EQ(doc.GIFs.size(), 2u);
+    EXPECT_EQ(doc.GIFs[1]->Holder, &animated);
+    animated.SetHover(false);
+    EXPECT_EQ(doc.GIFs.size(), 1u);
 
     // Without ACTIVE the mouse changes nothing.
     images[2]->SetHover(true);

@@ -1,6 +1,9 @@
 // Following links inside the viewer: history with its limit, anchor jumps,
 // loads by extension, the visited list and the packed reading position.
+#include <set>
+
 #include "engine/text/font_runs.h"
+#include "engine/text/text_section.h"
 #include "viewer_mouse_util.h"
 
 namespace {
@@ -136,6 +139,86 @@ TEST_F(Navigation, AFollowedLinkIsVisitedAndItsRunsTakeTheMark) {
     const int count = viewer->VisitedList.Count();
     Follow("c.htm#x");
     EXPECT_EQ(viewer->VisitedList.Count(), count);
+}
+
+// The runs of every block of the cell and of the cells nested in it.
+void CollectRuns(const TCell& cell, std::set<const TFontObj*>& runs) {
+    for (int i = 0; i < cell.Count(); ++i) {
+        TSectionBase* block = cell.Section(i);
+        if (auto* text = dynamic_cast<TSection*>(block))
+            for (int r = 0; r < text->Fonts.Count(); ++r) runs.insert(text->Fonts.Run(r));
+        if (auto* container = dynamic_cast<CellContainer*>(block))
+            for (int c = 0; c < container->CellCount(); ++c)
+                if (const TCell* nested = container->CellAt(c)) CollectRuns(*nested, runs);
+    }
+}
+
+// The list behind the visited marks holds every run that starts a link, once
+// each and in the page's order, and only runs the page still has.
+TEST_F(Navigation, TheLinkListHoldsEachLinkStartOnceInPageOrder) {
+    struct Case {
+        const char* name;
+        std::string html;
+        std::vector<std::string> urls;
+    };
+    const Case cases[] = {
+        {"an index of one link a line",
+         "<BODY><A HREF=e0.htm>Entry 0</A><BR>\n<A HREF=e1.htm>Entry 1</A><BR>\n"
+         "<A HREF=e2.htm>Entry 2</A><BR>\n",
+         {"e0.htm", "e1.htm", "e2.htm"}},
+        {"links one a paragraph",
+         "<BODY><P><A HREF=a.htm>a</A><P><A HREF=b.htm>b</A>",
+         {"a.htm", "b.htm"}},
+        // The link goes on in the next line's block: its first run starts it there.
+        {"a link across a line break",
+         "<BODY><A HREF=a.htm>one<BR>two</A> <A HREF=b.htm>b</A>",
+         {"a.htm", "a.htm", "b.htm"}},
+        {"a link across font changes", "<BODY>x <A HREF=a.htm>y<B>bold</B>z</A> w", {"a.htm"}},
+        // The run of a link that received no text takes the next link.
+        {"an empty link before a link", "<BODY>x <A HREF=a.htm></A><A HREF=b.htm>b</A>", {"b.htm"}},
+        {"a link opened twice at a block's start",
+         "<BODY><A HREF=a.htm><A HREF=b.htm>b</A><BR><A HREF=c.htm>c</A>",
+         {"b.htm", "c.htm"}},
+        {"links in table cells",
+         "<BODY><TABLE><TR><TD><A HREF=a.htm>a</A><BR><A HREF=b.htm>b</A>"
+         "<TD><A HREF=c.htm>c</A></TABLE><A HREF=d.htm>d</A>",
+         {"a.htm", "b.htm", "c.htm", "d.htm"}},
+        // Stray text before BODY goes with its block; so does an empty link in it.
+        {"an empty link before BODY", "x <A HREF=a.htm></A><BODY><A HREF=b.htm>b</A>", {"b.htm"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadHtml(c.html);
+        std::set<const TFontObj*> runs;
+        CollectRuns(*viewer->Document, runs);
+        TList* links = viewer->GetLinkList();
+        std::vector<std::string> urls;
+        std::set<const void*> seen;
+        for (int i = 0; i < links->Count(); ++i) {
+            auto* run = static_cast<const TFontObj*>(links->Items(i));
+            ASSERT_TRUE(runs.count(run)) << "entry " << i << " is no run of the page";
+            EXPECT_TRUE(seen.insert(run).second) << "entry " << i << " is listed twice";
+            urls.push_back(run->GetUrl());
+        }
+        EXPECT_EQ(urls, c.urls);
+    }
+}
+
+// Following one entry of a long index marks that entry, and only it, visited.
+TEST_F(Navigation, AFollowedEntryOfALongIndexIsMarkedVisited) {
+    std::string html = "<BODY>";
+    for (int k = 0; k < 2000; ++k)
+        html += "<A HREF=e" + std::to_string(k) + ".htm>Entry " + std::to_string(k) + "</A><BR>\n";
+    viewer->LoadHTMLFile(WriteFile("index.htm", html));
+    WriteFile("e1500.htm", "<P>entry");
+    Follow("e1500.htm");
+    viewer->LoadHTMLFile((dir / "index.htm").string());
+    TList* links = viewer->GetLinkList();
+    ASSERT_EQ(links->Count(), 2000);
+    std::vector<int> visited;
+    for (int i = 0; i < links->Count(); ++i)
+        if (static_cast<TFontObj*>(links->Items(i))->Visited) visited.push_back(i);
+    EXPECT_EQ(visited, (std::vector<int>{1500}));
 }
 
 TEST_F(Navigation, ALinkWrittenAnotherWayIsStillVisitedWhenThePageLoadsAgain) {
