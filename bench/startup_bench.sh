@@ -3,21 +3,28 @@
 # start on the same entry's HTML file when Dillo is installed.
 #
 # Method, the same for both programs: bench/window-watch (built with the
-# project) notes the X server's top-level windows, starts the program, and
-# polls every millisecond for a new mapped window, reading its pixels back
-# each time. The figure is "start to first paint": from just before the
-# process starts to the moment the window's pixels last changed before they
-# stayed still for 400 ms, i.e. when the whole first picture of the entry is
-# on the screen (a program that shows an empty frame first and the page later
-# is timed to the page). The time the window was mapped is printed too. Each
-# program gets one untimed run first, so that both start with warm file
-# caches (and Dillo with its helper daemon running). For ours the program's
-# own report of its first paint (LEXIKON_PAINT_LOG) is printed beside it.
+# project when Xlib and libxdamage-dev are there) notes the X server's
+# top-level windows, starts the program, waits for the first new window to be
+# mapped and follows every change of its pixels through the server's DAMAGE
+# reports (it reads nothing back meanwhile, so it takes no time from either
+# program). The figure is "start to first paint": from just before the
+# process starts to the last change of the window's pixels before they stayed
+# still for 400 ms (and show more than one colour), i.e. when the whole first
+# picture of the entry is on the screen; a program that shows an empty frame
+# first and the page later is timed to the page. The time the window was
+# mapped is printed too. Each program gets one untimed run first, so that
+# both start with warm file caches (and Dillo with its helper daemon
+# running). For ours the program's own report of its first paint
+# (LEXIKON_PAINT_LOG) is printed beside it.
+# Both run in one D-Bus session of their own when dbus-run-session is there,
+# as on a desktop (without one, the toolkit's accessibility bridge has the
+# D-Bus library try to start a bus, which no desktop session needs); set
+# STARTUP_BENCH_NO_DBUS=1 to time without a session bus.
 #
 #   bench/startup_bench.sh [RUNS]      (default 10; builds the program first)
 #
-# Needs xvfb-run, and for the peer Dillo:  apt-get install dillo
-# (xdotool and xwininfo are not needed; the watcher reads the window itself.)
+# Needs xvfb-run and libxdamage-dev (apt-get install libxdamage-dev, then
+# cmake again), and for the peer Dillo:  apt-get install dillo
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 runs="${1:-10}"
@@ -28,7 +35,11 @@ lexicon="$root/Lexikon"
 if [ ! -f "$root/build/build.ninja" ]; then
   cmake -S "$root" -B "$root/build" -G Ninja >/dev/null
 fi
-cmake --build "$root/build" --target lexikon window-watch >/dev/null
+cmake --build "$root/build" --target lexikon >/dev/null
+if ! cmake --build "$root/build" --target window-watch >/dev/null 2>&1; then
+  echo "bench/window-watch cannot be built: apt-get install libxdamage-dev, then run cmake again" >&2
+  exit 1
+fi
 
 # The first entry with a document of its own after the overview.
 line="$(sed -n 2p "$lexicon/index.idx")"
@@ -39,7 +50,15 @@ if [ -z "$dillo" ]; then
   echo "Dillo is not installed (apt-get install dillo): timing ours only"
 fi
 
-xvfb-run -a -s "-screen 0 1024x768x24" bash -s "$program" "$lexicon" "$entry" "$runs" \
+session=()
+if [ -z "${STARTUP_BENCH_NO_DBUS:-}" ] && command -v dbus-run-session >/dev/null; then
+  session=(dbus-run-session --)
+  echo "in a D-Bus session of its own"
+else
+  echo "without a D-Bus session"
+fi
+
+xvfb-run -a -s "-screen 0 1024x768x24" "${session[@]}" bash -s "$program" "$lexicon" "$entry" "$runs" \
   "$watch" "$file" "$dillo" <<'RUNS'
 set -euo pipefail
 program="$1" lexicon="$2" entry="$3" runs="$4" watch="$5" file="$6" dillo="$7"
@@ -64,7 +83,6 @@ time_program() {
   "$watch" "$@" >/dev/null 2>"$log" || true
   for ((i = 1; i <= runs; i++)); do
     local out start
-    start=$(date +%s%3N)
     if ! out="$("$watch" "$@" 2>"$log")"; then
       echo "$name run $i: no window painted" >&2
       continue
@@ -72,6 +90,7 @@ time_program() {
     local p m
     p=$(printf '%s\n' "$out" | sed -n 's/^painted //p')
     m=$(printf '%s\n' "$out" | sed -n 's/^mapped //p')
+    start=$(($(printf '%s\n' "$out" | sed -n 's/^started //p') / 1000))
     painted+=("$p")
     mapped+=("$m")
     local extra=""

@@ -1,22 +1,28 @@
 // window-watch [--settle MS] [--timeout MS] COMMAND [ARGS...]: starts COMMAND
 // and watches the X display for the window it opens, the same way for any
-// program: it polls the top-level windows that were not there before the
-// start, takes the largest one that is mapped, and reads its pixels back
-// again and again. Prints, in milliseconds from just before the start,
+// program: it listens for the first top-level window that was not there
+// before and is mapped, and follows every change of that window's pixels
+// through the X server's damage reports (no reading back while it runs, so
+// the watcher takes no time from the program or the server). Prints, in
+// milliseconds from just before the start,
 //   mapped M      the window is mapped
-//   content C     its pixels first differ from one plain colour
+//   first F       its pixels first change
 //   painted P     its pixels last changed before they stayed still for the
-//                 settle time (default 400 ms): the whole first picture
-// and then ends COMMAND. Exits with 1 when no window showed within the time
-// limit (default 5000 ms).
+//                 settle time (default 400 ms), and are not all of one
+//                 colour: the whole first picture is on the screen
+//   started S     the start in the wall clock's microseconds (also given to
+//                 COMMAND as WINDOW_WATCH_START_US)
+// and then ends COMMAND. Exits with 1 when no window was painted within the
+// time limit (default 5000 ms).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,7 +37,7 @@ double NowMs() {
     return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
 }
 
-// A window may vanish between the query and the read: that is no failure.
+// A window may vanish while it is looked at: that is no failure.
 int IgnoreErrors(Display*, XErrorEvent*) {
     return 0;
 }
@@ -47,46 +53,18 @@ std::set<Window> TopLevelWindows(Display* display) {
     return result;
 }
 
-// The largest mapped window among those that are new.
-Window NewMappedWindow(Display* display, const std::set<Window>& before, int& width, int& height) {
-    Window best = 0;
-    long bestArea = 0;
-    for (Window w : TopLevelWindows(display)) {
-        if (before.count(w)) continue;
-        XWindowAttributes a{};
-        if (!XGetWindowAttributes(display, w, &a) || a.map_state != IsViewable) continue;
-        const long area = static_cast<long>(a.width) * a.height;
-        if (area > bestArea) {
-            best = w;
-            bestArea = area;
-            width = a.width;
-            height = a.height;
-        }
-    }
-    return best;
-}
-
-// A hash of the window's pixels, and whether they are all of one colour.
-bool ReadPixels(Display* display, Window w, int width, int height, uint64_t& hash, bool& plain) {
-    XImage* image = XGetImage(display, w, 0, 0, width, height, AllPlanes, ZPixmap);
+// Whether the window shows more than one colour.
+bool HasContent(Display* display, Window w) {
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(display, w, &a)) return false;
+    XImage* image = XGetImage(display, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
     if (!image) return false;
-    hash = 1469598103934665603ull;
-    plain = true;
     const unsigned long first = XGetPixel(image, 0, 0);
-    for (int y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const unsigned char*>(image->data) +
-                          static_cast<long>(y) * image->bytes_per_line;
-        const int bytes = width * image->bits_per_pixel / 8;
-        for (int x = 0; x < bytes; ++x) hash = (hash ^ row[x]) * 1099511628211ull;
-        if (plain)
-            for (int x = 0; x < width; x += 7)
-                if (XGetPixel(image, x, y) != first) {
-                    plain = false;
-                    break;
-                }
-    }
+    bool content = false;
+    for (int y = 0; y < a.height && !content; y += 3)
+        for (int x = 0; x < a.width && !content; x += 3) content = XGetPixel(image, x, y) != first;
     XDestroyImage(image);
-    return true;
+    return content;
 }
 
 }  // namespace
@@ -108,51 +86,70 @@ int main(int argc, char** argv) {
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
-    if (!display) {
-        std::fprintf(stderr, "window-watch: no X display\n");
+    int damageEvent = 0, damageError = 0;
+    if (!display || !XDamageQueryExtension(display, &damageEvent, &damageError)) {
+        std::fprintf(stderr, "window-watch: no X display with the DAMAGE extension\n");
         return 2;
     }
     XSetErrorHandler(IgnoreErrors);
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
     const std::set<Window> before = TopLevelWindows(display);
+    XSync(display, False);
 
     const double start = NowMs();
+    // The start in the wall clock's microseconds, for a program that reports
+    // its own steps against it (in its environment, and printed).
+    timespec wall{};
+    clock_gettime(CLOCK_REALTIME, &wall);
+    const std::string startUs = std::to_string(wall.tv_sec * 1000000ll + wall.tv_nsec / 1000);
     const pid_t pid = fork();
     if (pid == 0) {
+        setenv("WINDOW_WATCH_START_US", startUs.c_str(), 1);
         execvp(argv[i], argv + i);
         _exit(127);
     }
-    double mapped = -1, content = -1, painted = -1;
-    uint64_t lastHash = 0;
-    bool haveHash = false;
+    double mapped = -1, first = -1, painted = -1;
     Window window = 0;
-    int width = 0, height = 0;
-    for (;;) {
+    Damage damage = 0;
+    bool done = false;
+    while (!done) {
         const double now = NowMs();
         if (now - start > timeout) break;
-        if (!window) {
-            window = NewMappedWindow(display, before, width, height);
-            if (window) mapped = NowMs() - start;
-        }
-        if (window) {
-            uint64_t hash = 0;
-            bool plain = true;
-            if (ReadPixels(display, window, width, height, hash, plain)) {
-                const double at = NowMs() - start;
-                if (!plain && content < 0) content = at;
-                if (!haveHash || hash != lastHash) {
-                    lastHash = hash;
-                    haveHash = true;
-                    if (!plain) painted = at;
-                } else if (painted >= 0 && at - painted >= settle) {
-                    break;
-                }
-            } else {
-                // The window went: look for the next one.
-                window = 0;
+        if (!XPending(display)) {
+            // Still for the settle time: the picture is complete when it
+            // shows anything.
+            if (painted >= 0 && now - start - painted >= settle) {
+                if (HasContent(display, window)) break;
+                painted = -1;
             }
+            pollfd p{ConnectionNumber(display), POLLIN, 0};
+            poll(&p, 1, 5);
+            continue;
         }
-        usleep(1000);
+        XEvent event;
+        XNextEvent(display, &event);
+        const double at = NowMs() - start;
+        if (event.type == MapNotify && !window && !before.count(event.xmap.window)) {
+            XWindowAttributes a{};
+            // Only a window of some size: not a tool tip or a helper.
+            if (XGetWindowAttributes(display, event.xmap.window, &a) && a.width >= 200 &&
+                a.height >= 200) {
+                window = event.xmap.window;
+                mapped = at;
+                damage = XDamageCreate(display, window, XDamageReportNonEmpty);
+            }
+        } else if (event.type == damageEvent + XDamageNotify) {
+            const auto& d = reinterpret_cast<const XDamageNotifyEvent&>(event);
+            if (d.drawable == window) {
+                if (first < 0) first = at;
+                painted = at;
+            }
+            XDamageSubtract(display, d.damage, None, None);
+        } else if (event.type == DestroyNotify && event.xdestroywindow.window == window) {
+            done = true;
+        }
     }
+    if (damage) XDamageDestroy(display, damage);
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
     XCloseDisplay(display);
@@ -160,6 +157,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "window-watch: no window painted within %.0f ms\n", timeout);
         return 1;
     }
-    std::printf("mapped %.1f\ncontent %.1f\npainted %.1f\n", mapped, content, painted);
+    std::printf("mapped %.1f\nfirst %.1f\npainted %.1f\nstarted %s\n", mapped, first, painted,
+                startUs.c_str());
     return 0;
 }
