@@ -22,13 +22,15 @@
 # STARTUP_BENCH_NO_DBUS=1 to time without a session bus.
 #
 #   bench/startup_bench.sh [RUNS]      (default 10; builds the program first)
+#   STARTUP_BENCH_PROGRAM=/path/to/lexikon bench/startup_bench.sh [RUNS]
 #
 # Needs xvfb-run and libxdamage-dev (apt-get install libxdamage-dev, then
 # cmake again), and for the peer Dillo:  apt-get install dillo
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 runs="${1:-10}"
-program="$root/build/app/lexikon"
+# STARTUP_BENCH_PROGRAM times another build of the program (an A/B run).
+program="${STARTUP_BENCH_PROGRAM:-$root/build/app/lexikon}"
 watch="$root/build/bench/window-watch"
 lexicon="$root/Lexikon"
 
