@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Times the program's start on the bundled lexicon under Xvfb, beside Dillo's
-# start on the same entry's HTML file when Dillo is installed.
+# Times the program's start on the bundled lexicon under Xvfb, beside the
+# peer browser's start on the same entry's HTML file when it is installed.
 #
 # Method, the same for both programs: bench/window-watch (built with the
 # project when Xlib and libxdamage-dev are there) notes the X server's
@@ -13,7 +13,7 @@
 # picture of the entry is on the screen; a program that shows an empty frame
 # first and the page later is timed to the page. The time the window was
 # mapped is printed too. Each program gets one untimed run first, so that
-# both start with warm file caches (and Dillo with its helper daemon
+# both start with warm file caches (and the peer with its helper daemon
 # running). For ours the program's own report of its first paint
 # (LEXIKON_PAINT_LOG) is printed beside it.
 # Both run in one D-Bus session of their own when dbus-run-session is there,
@@ -25,7 +25,7 @@
 #   STARTUP_BENCH_PROGRAM=/path/to/lexikon bench/startup_bench.sh [RUNS]
 #
 # Needs xvfb-run and libxdamage-dev (apt-get install libxdamage-dev, then
-# cmake again), and for the peer Dillo:  apt-get install dillo
+# cmake again); the peer, when missing, is named with its install command.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 runs="${1:-10}"
@@ -67,7 +67,7 @@ program="$1" lexicon="$2" entry="$3" runs="$4" watch="$5" file="$6" dillo="$7"
 log="$(mktemp)"
 home="$(mktemp -d)"
 cleanup() {
-  # Dillo leaves its helper daemon running; its own client stops it.
+  # The peer leaves its helper daemon running; its own client stops it.
   if [ -n "$dillo" ]; then HOME="$home" dpidc stop >/dev/null 2>&1 || true; fi
   rm -rf "$log" "$home"
 }
