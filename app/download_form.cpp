@@ -1,33 +1,11 @@
 #include "app/download_form.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <vector>
 
 #include "app/new_control.h"
 #include "platform/windowing/application.h"
 #include "platform/windowing/modal_forms.h"
 #include "platform/windowing/timer.h"
-
-namespace {
-
-// The mode the finished file gets: that of the file it replaces, or else the
-// one a new file gets under the user's umask (the temporary file was made
-// private, and must not stay so).
-mode_t ModeOfTarget(const std::string& FileName) {
-    struct stat st {};
-    if (::stat(FileName.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 0777;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-}  // namespace
 
 TDownLoadForm::TDownLoadForm(TComponent* AOwner) : TForm(AOwner), Clock(timeGetTime) {
     // A dialog never ends the program when it closes.
@@ -113,21 +91,14 @@ void TDownLoadForm::StartDownload() {
     started_ = true;
     BytesReceived = 0;
     LastError.clear();
-    writeError_.clear();
     try {
         Connection = TURLConnection::GetConnection(URL);
         if (Connection) {
             // The body goes beside the target first.
-            const std::string pattern = FileName + ".part-XXXXXX";
-            std::vector<char> name(pattern.begin(), pattern.end());
-            name.push_back('\0');
-            outFile_ = ::mkstemp(name.data());
-            if (outFile_ < 0)
-                throw EInOutError("Cannot create " + FileName + ": " + std::strerror(errno));
-            tempName_ = name.data();
+            bodyFile_ = std::make_unique<TBodyFile>(FileName);
             Connection->Proxy = Proxy;
             Connection->ProxyPort = ProxyPort;
-            Connection->SetOutputStream(&bodyBuffer_);
+            Connection->BodySink = bodyFile_.get();
             Connection->OnDocData = [this](TObject* s, const void* b, int n) {
                 DownloadDocData(s, b, n);
             };
@@ -136,28 +107,16 @@ void TDownLoadForm::StartDownload() {
             bool complete = false;
             try {
                 Connection->Get(URL);
-                complete = writeError_.empty() && !aborted_;
+                complete = bodyFile_->Error().empty() && !aborted_;
             } catch (const Exception& e) {
-                LastError = writeError_.empty() ? Connection->GetReasonPhrase() : writeError_;
+                LastError =
+                    bodyFile_->Error().empty() ? Connection->GetReasonPhrase() : bodyFile_->Error();
                 if (LastError.empty()) LastError = e.Message;
             }
-            if (complete) complete = FlushPending();
             if (complete) {
-                if (::fchmod(outFile_, ModeOfTarget(FileName)) != 0) {
-                    LastError = "Cannot write " + FileName + ": " + std::strerror(errno);
-                    complete = false;
-                }
-                if (::close(outFile_) != 0 && complete) {
-                    LastError = "Cannot write " + FileName + ": " + std::strerror(errno);
-                    complete = false;
-                }
-                outFile_ = -1;
-                if (complete && std::rename(tempName_.c_str(), FileName.c_str()) != 0)
-                    LastError = "Cannot replace " + FileName + ": " + std::strerror(errno);
-                else if (complete)
-                    tempName_.clear();
-            } else if (LastError.empty() && !writeError_.empty()) {
-                LastError = writeError_;
+                if (!bodyFile_->Commit()) LastError = bodyFile_->Error();
+            } else if (LastError.empty() && !bodyFile_->Error().empty()) {
+                LastError = bodyFile_->Error();
             }
             // A window the user closed has nothing more to say.
             if (!LastError.empty() && !closed_)
@@ -175,31 +134,8 @@ void TDownLoadForm::StartDownload() {
 }
 
 void TDownLoadForm::Finish() {
-    if (outFile_ >= 0) ::close(outFile_);
-    outFile_ = -1;
-    if (!tempName_.empty()) ::unlink(tempName_.c_str());
-    tempName_.clear();
-}
-
-bool TDownLoadForm::FlushPending() {
-    const char* p = pending_.data();
-    size_t left = pending_.size();
-    while (left > 0) {
-        const ssize_t n = ::write(outFile_, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            // One error ends the transfer; the rest of the body is not wanted.
-            writeError_ = "Cannot write " + FileName + ": " +
-                          (n < 0 ? std::strerror(errno) : std::string("disk full"));
-            pending_.clear();
-            if (Connection) Connection->Abort();
-            return false;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    pending_.clear();
-    return true;
+    // Without a commit the temporary file goes, and the old file stays.
+    bodyFile_.reset();
 }
 
 void TDownLoadForm::DownloadHeaderBegin(TObject*) {
@@ -210,21 +146,14 @@ void TDownLoadForm::DownloadDocBegin(TObject*) {
     TotalSize = Connection ? Connection->GetContentLength() : -1;
 }
 
-void TDownLoadForm::DownloadDocData(TObject*, const void* Buffer, int Len) {
-    // The connection keeps each block in its stream after this: only the
-    // one block is held, the body lives on disk.
-    bodyBuffer_.Clear();
-    if (!writeError_.empty() || Len <= 0) return;
-    // Blocks gather in memory up to a fixed size, so that the disk sees few
-    // large writes.
-    const char* p = static_cast<const char*>(Buffer);
-    if (pending_.size() + static_cast<size_t>(Len) > kWriteChunk && !FlushPending()) return;
-    if (static_cast<size_t>(Len) >= kWriteChunk) {
-        pending_.assign(p, p + Len);
-        if (!FlushPending()) return;
-    } else {
-        pending_.insert(pending_.end(), p, p + Len);
+void TDownLoadForm::DownloadDocData(TObject*, const void*, int Len) {
+    // The block goes to the file after this; one write error ends the
+    // transfer, the rest of the body is not wanted.
+    if (!bodyFile_ || !bodyFile_->Error().empty()) {
+        if (Connection && bodyFile_) Connection->Abort();
+        return;
     }
+    if (Len <= 0) return;
     BytesReceived += Len;
     const uint32_t now = Clock();
     const int64_t elapsed = static_cast<int64_t>(now) - static_cast<int64_t>(StartTime);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "fetch/body_file.h"
 #include "fetch/url_connection.h"
 #include "platform/windowing/forms.h"
 #include "platform/windowing/text_controls.h"
@@ -59,16 +60,10 @@ class TDownLoadForm : public TForm {
     std::string LastError;
 
   private:
-    static constexpr size_t kWriteChunk = 1 << 20;
     void Finish();
-    // Writes the gathered blocks; false (and the transfer aborted) on an error.
-    bool FlushPending();
-    std::vector<char> pending_;
-    int outFile_ = -1;
-    std::string tempName_;
-    std::string writeError_;
+    // The body's way to FileName while the transfer runs.
+    std::unique_ptr<TBodyFile> bodyFile_;
     bool started_ = false;
     bool aborted_ = false;
     bool closed_ = false;
-    TMemoryStream bodyBuffer_;
 };

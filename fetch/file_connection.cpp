@@ -18,6 +18,7 @@ std::string FileConnectionFileName(const std::string& URL) {
 }
 
 void TFileConnection::Get(const std::string& URL) {
+    SetLocalResult(false);
     try {
         const std::string name = FileConnectionFileName(URL);
         EnsureOutputStream();
@@ -25,7 +26,7 @@ void TFileConnection::Get(const std::string& URL) {
         std::string ext = ExtractFileExt(name);
         DocKind = KindOfExtension(ext.empty() ? ext : ext.substr(1));
         ContentLength = static_cast<int32_t>(OutputStream()->Size());
-        Status = 200;
+        SetLocalResult(true);
     } catch (...) {
         FireRequestDone(rqGet, 1);
         throw;

@@ -11,7 +11,7 @@ THTTPConnection::~THTTPConnection() {
 void THTTPConnection::PrepareRequest(const std::string& URL) {
     requested_ = true;
     THttpClient& c = *Client;
-    c.ReceiveStream = OutputStream();
+    c.ReceiveStream = BodySink != nullptr ? BodySink : OutputStream();
     c.URL = URL;
     c.OnHeaderBegin = [this](TObject* sender) {
         if (OnHeaderBegin) OnHeaderBegin(sender);

@@ -57,10 +57,11 @@ void ReadResource(const std::string& URL, TStream& stream, ThtmlFileType& kind) 
 }  // namespace
 
 void TResourceConnection::Get(const std::string& URL) {
+    SetLocalResult(false);
     try {
         EnsureOutputStream();
         ReadResource(URL, *OutputStream(), DocKind);
-        Status = 200;
+        SetLocalResult(true);
     } catch (...) {
         FireRequestDone(rqGet, 1);
         throw;

@@ -100,6 +100,11 @@ int32_t TURLConnection::GetContentLength() {
     return ContentLength;
 }
 
+void TURLConnection::SetLocalResult(bool Succeeded) {
+    Status = Succeeded ? 200 : 404;
+    ReasonText = Succeeded ? "OK" : "Can't get file";
+}
+
 void TURLConnection::FireRequestDone(THttpRequest RqType, uint16_t Error) {
     // The handler may free the connection, and with it OnRequestDone: call a copy.
     THttpRequestDone handler = OnRequestDone;

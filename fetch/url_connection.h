@@ -72,14 +72,23 @@ class TURLConnection : public TObject {
     std::string ProxyPort;  // proxy port
     std::string Cookie;     // value of the request's Cookie line
     std::string ContentTypePost;
-    TStream* PostData = nullptr;    // body of a POST; borrowed
+    TStream* PostData = nullptr;  // body of a POST; borrowed
+    // HTTP only: where the body goes, piece by piece as it arrives, instead
+    // of into the output stream (which then stays empty); borrowed. A body
+    // that does not arrive whole still leaves its pieces there: the sink
+    // decides what a failed fetch keeps (see TBodyFile).
+    TStream* BodySink = nullptr;
     TObject* RequestTag = nullptr;  // Sender of OnRequestDone; borrowed
     // Status and reason of the local connections: 404 and "Can't get file"
-    // until a fetch succeeds.
+    // until a fetch succeeds, then 200 and "OK", as a server says it.
     std::string ReasonText = "Can't get file";
     int32_t Status = 404;
 
   protected:
+    // The outcome of a local fetch, set anew by each: a failure after an
+    // earlier success of the same connection is no success.
+    void SetLocalResult(bool Succeeded);
+
     // Fires OnRequestDone, when assigned, with RequestTag as Sender. Nothing
     // may touch the connection after it: the handler may free it.
     void FireRequestDone(THttpRequest RqType, uint16_t Error);

@@ -17,6 +17,7 @@ void SplitZipURL(const std::string& URL, std::string& Archive, std::string& Memb
 TZipConnection::~TZipConnection() = default;
 
 void TZipConnection::Get(const std::string& URL) {
+    SetLocalResult(false);
     try {
         if (!UnZipper) UnZipper = std::make_unique<TZipReader>(nullptr);
         std::string archive, member;
@@ -39,7 +40,7 @@ void TZipConnection::Get(const std::string& URL) {
         if (extracted > 1) reason = "several members are named \"" + member + "\"";
         if (extracted == 0 && reason.empty()) reason = "no member is named \"" + member + "\"";
         if (extracted != 1) throw EZipFileError("Can't open: " + URL, reason);
-        Status = 200;
+        SetLocalResult(true);
     } catch (...) {
         FireRequestDone(rqGet, 1);
         throw;

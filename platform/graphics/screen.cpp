@@ -1,11 +1,14 @@
 #include "platform/graphics/screen.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -94,8 +97,14 @@ void MakeToolkitApplication() {
         static int argc = 1;
         static char name[] = "lexikon";
         static char* argv[] = {name, nullptr};
+        // The font system reads its configuration (some dozens of files) on
+        // first use, which comes right after this: it reads them meanwhile,
+        // while the application object waits for the display and loads
+        // the platform's plugins.
+        std::thread fontSetup([] { FcInit(); });
         // Lives until the program ends, outlasting every window and font.
         new QApplication(argc, argv);
+        fontSetup.join();
         return;
     }
     if (qobject_cast<QApplication*>(app) == nullptr) {

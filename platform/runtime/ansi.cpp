@@ -167,24 +167,34 @@ int CodePageTables::ByteOf(char32_t c) const {
     return it != reverse.end() && it->first == c ? it->second : -1;
 }
 
+// Each code page's tables are made on first use: making one asks iconv for
+// each of its bytes, and most runs only ever need the western page.
 const CodePageTables& TablesOf(int charset) {
-    static const std::array<CodePageTables, 6> tables = {
-        CodePageTables(1252), CodePageTables(1250), CodePageTables(1251),
-        CodePageTables(1253), CodePageTables(1254), CodePageTables(1257),
-    };
     switch (CodePageOfCharset(charset)) {
-        case 1250:
-            return tables[1];
-        case 1251:
-            return tables[2];
-        case 1253:
-            return tables[3];
-        case 1254:
-            return tables[4];
-        case 1257:
-            return tables[5];
-        default:
-            return tables[0];
+        case 1250: {
+            static const CodePageTables tables(1250);
+            return tables;
+        }
+        case 1251: {
+            static const CodePageTables tables(1251);
+            return tables;
+        }
+        case 1253: {
+            static const CodePageTables tables(1253);
+            return tables;
+        }
+        case 1254: {
+            static const CodePageTables tables(1254);
+            return tables;
+        }
+        case 1257: {
+            static const CodePageTables tables(1257);
+            return tables;
+        }
+        default: {
+            static const CodePageTables tables(1252);
+            return tables;
+        }
     }
 }
 

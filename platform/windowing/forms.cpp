@@ -340,7 +340,7 @@ void TForm::Close() {
 
 void TForm::AlignControls(TControl* AControl, TRect& Rect) {
     if (menu_ != nullptr) {
-        menu_->ItemsChanged();
+        menu_->LayOutBar();
         menuHeight_ = menu_->BarHeight();
         Rect.Top = menuHeight_;
     }

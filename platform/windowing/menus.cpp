@@ -29,6 +29,10 @@ struct MenuItemImpl {
 
 struct MainMenuImpl {
     QMenuBar* bar = nullptr;
+    // The bar's height for the form width it was measured at; measuring
+    // lays out every caption, and the form asks at each realignment.
+    int measuredHeight = -1;
+    int measuredWidth = -1;
 };
 
 }  // namespace platform_detail
@@ -109,14 +113,18 @@ void TMenuItem::SetCaption(const std::string& value) {
     ShowCaption();
     // The bar and the menus show the action, which now has the text; only
     // an item on the bar itself may change the bar's layout.
-    if (parent_ != nullptr && parent_->parent_ == nullptr)
+    if (OnBar())
         if (TMainMenu* menu = TopMenu()) menu->ItemsChanged();
 }
 
 void TMenuItem::SetVisible(bool value) {
+    if (value == visible_) return;
     visible_ = value;
     impl_->action->setVisible(value);
-    if (TMainMenu* menu = TopMenu()) menu->ItemsChanged();
+    // An item inside a menu shows or hides through its action; only one on
+    // the bar changes the bar's layout.
+    if (OnBar())
+        if (TMainMenu* menu = TopMenu()) menu->ItemsChanged();
 }
 
 void TMenuItem::SetEnabled(bool value) {
@@ -135,7 +143,7 @@ void TMenuItem::SetShortCut(TShortCut value) {
     ShowCaption();
     if (TMainMenu* menu = TopMenu()) {
         menu->SyncShortCuts(this);
-        menu->ItemsChanged();
+        if (OnBar()) menu->ItemsChanged();
     }
 }
 
@@ -187,7 +195,8 @@ void TMenuItem::Rebuild() {
     if (TMainMenu* menu = TopMenu()) {
         // A new item brings its keys (a removed one took its own along).
         menu->SyncShortCuts(this);
-        menu->ItemsChanged();
+        // Only the bar's own list of items is the bar's layout.
+        if (parent_ == nullptr) menu->ItemsChanged();
     }
 }
 
@@ -266,14 +275,30 @@ int TMainMenu::BarHeight() const {
     if (impl_->bar == nullptr) return 0;
     bool any = false;
     for (int i = 0; i < items_->Count(); ++i) any = any || items_->Items(i)->Visible();
-    return any ? impl_->bar->sizeHint().height() : 0;
+    if (!any) return 0;
+    const int width = form_ != nullptr ? form_->Width() : -1;
+    if (impl_->measuredHeight < 0 || impl_->measuredWidth != width) {
+        impl_->measuredHeight = impl_->bar->sizeHint().height();
+        impl_->measuredWidth = width;
+    }
+    return impl_->measuredHeight;
 }
 
 void TMainMenu::ItemsChanged() {
+    impl_->measuredHeight = -1;
+    LayOutBar();
+}
+
+void TMainMenu::LayOutBar() {
     QMenuBar* bar = impl_->bar;
     if (bar == nullptr) return;
-    bar->clear();
-    for (int i = 0; i < items_->Count(); ++i) bar->addAction(items_->Items(i)->Impl()->action);
+    QList<QAction*> actions;
+    for (int i = 0; i < items_->Count(); ++i) actions.append(items_->Items(i)->Impl()->action);
+    if (bar->actions() != actions) {
+        bar->clear();
+        bar->addActions(actions);
+        impl_->measuredHeight = -1;
+    }
     const int h = BarHeight();
     bar->setGeometry(0, 0, form_->Width(), h);
     bar->setVisible(h > 0);

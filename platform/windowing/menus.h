@@ -72,6 +72,8 @@ class TMenuItem : public TComponent {
     void Rebuild();
     void ShowCaption();
     TMainMenu* TopMenu() const;
+    // Whether the item stands on the bar itself (not inside a menu).
+    bool OnBar() const { return parent_ != nullptr && parent_->parent_ == nullptr; }
     friend class TMainMenu;
     std::unique_ptr<platform_detail::MenuItemImpl> impl_;
     std::vector<TMenuItem*> items_;
@@ -100,6 +102,9 @@ class TMainMenu : public TComponent {
     int BarHeight() const;
     // Lays out the bar again (its items, their visibility, its height).
     void ItemsChanged();
+    // Sets the bar's items and height for the form's width as they stand;
+    // measures again only what changed since.
+    void LayOutBar();
     // Gives the item and every item below it the shortcuts it has now,
     // bound to the form's window; called where keys or the tree change.
     void SyncShortCuts(TMenuItem* item);

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -245,6 +246,58 @@ TEST(FetchTool, ACutOffAnswerExitsWithAFailure) {
         const std::string printed(std::istreambuf_iterator<char>(in), {});
         EXPECT_NE(printed.find(c.says), std::string::npos) << printed;
         EXPECT_EQ(std::filesystem::exists(saved), c.exitCode == 0);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// The body goes to the file as it comes, in pieces larger than one write
+// of the tool's: a whole one replaces the old file byte for byte, one cut off
+// anywhere (within the first piece or after several) leaves the old file as
+// it was and no temporary file beside it.
+TEST(FetchTool, ABodyIsSavedWholeOrTheOldFileStays) {
+    std::string big;
+    for (int i = 0; big.size() < 3 * 1024 * 1024 + 17; ++i)
+        big += "line " + std::to_string(i) + "\n";
+    const std::string length = std::to_string(big.size());
+    struct Case {
+        std::string answer;
+        int exitCode;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"HTTP/1.0 200 OK\r\nContent-Length: " + length + "\r\n\r\n" + big, 0, true},
+        {"HTTP/1.0 200 OK\r\n\r\n" + big, 0, true},
+        {"HTTP/1.0 200 OK\r\nContent-Length: " + length + "\r\n\r\n" + big.substr(0, 1000), 1,
+         false},
+        {"HTTP/1.0 200 OK\r\nContent-Length: " + length + "\r\n\r\n" +
+             big.substr(0, big.size() - 1),
+         1, false},
+    };
+    const std::string dir = UniqueTempPath("fetch-tool-body");
+    std::filesystem::create_directories(dir);
+    const std::string saved = dir + "/saved.txt";
+    for (const Case& c : cases) {
+        {
+            std::ofstream old(saved, std::ios::binary | std::ios::trunc);
+            old << "the old file";
+        }
+        ScriptedServer server({Reply(c.answer)});
+        const std::string command = std::string("'") + LEX_FETCH_TOOL +
+                                    "' 'http://127.0.0.1:" + server.PortText() + "/big.txt' '" +
+                                    saved + "' >/dev/null";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.exitCode) << c.answer.substr(0, 60);
+        std::ifstream in(saved, std::ios::binary);
+        const std::string got(std::istreambuf_iterator<char>(in), {});
+        if (c.saved) {
+            EXPECT_TRUE(got == big) << got.size() << " bytes of " << big.size();
+        } else {
+            EXPECT_EQ(got, "the old file");
+        }
+        size_t files = 0;
+        for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++files;
+        EXPECT_EQ(files, 1u);
     }
     std::filesystem::remove_all(dir);
 }

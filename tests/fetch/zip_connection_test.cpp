@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdio>
 
 #include "fetch_test_files.h"
 #include "platform/system/zip_reader.h"
@@ -132,6 +135,7 @@ TEST_F(ZipConnectionTest, ExtractsMembersOfBothToolsArchives) {
         EXPECT_EQ(StreamText(one.OutputStream()), c.bytes) << url;
         EXPECT_EQ(one.GetDocKind(), c.kind) << url;
         EXPECT_EQ(one.GetStatusCode(), 200) << url;
+        EXPECT_EQ(one.GetReasonPhrase(), "OK") << url;
         ASSERT_EQ(done.Calls.size(), 1u) << url;
         EXPECT_EQ(done.Calls[0].Error, 0) << url;
     }
@@ -141,6 +145,57 @@ TEST_F(ZipConnectionTest, ExtractsMembersOfBothToolsArchives) {
     TZipConnection deflated;
     deflated.Get(Url("python.zip", "d.htm"));
     EXPECT_EQ(StreamText(deflated.OutputStream()), text);
+}
+
+// Each fetch of a connection that stays open has its own outcome: a member
+// that is not there after one that was is a failure again.
+TEST_F(ZipConnectionTest, AReusedConnectionReportsEachFetchsOwnOutcome) {
+    connection.Get(Url("infozip.zip", "a.htm"));
+    EXPECT_EQ(connection.GetStatusCode(), 200);
+    EXPECT_EQ(connection.GetReasonPhrase(), "OK");
+    EXPECT_THROW(connection.Get(Url("infozip.zip", "none.htm")), EZipFileError);
+    EXPECT_EQ(connection.GetStatusCode(), 404);
+    EXPECT_EQ(connection.GetReasonPhrase(), "Can't get file");
+    connection.Get(Url("infozip.zip", "stored.txt"));
+    EXPECT_EQ(connection.GetStatusCode(), 200);
+    EXPECT_EQ(connection.GetReasonPhrase(), "OK");
+}
+
+// The fetch tool's status line, as a script reads it: an intact member says
+// what a success says and is saved; a missing one fails and leaves the file.
+TEST_F(ZipConnectionTest, TheFetchToolSaysOKForAnIntactMemberAndSavesIt) {
+    const struct {
+        const char* member;
+        int exitCode;
+        std::string says;
+        std::string saved;
+    } cases[] = {
+        {"a.htm", 0,
+         "status 200\nreason OK\ncontent type HTMLtype\nbytes " +
+             std::to_string(LongText("a.htm").size()) + "\n",
+         LongText("a.htm")},
+        {"stored.txt", 0, "status 200\nreason OK\ncontent type TEXTtype\nbytes 17\n",
+         "stored plain text"},
+        {"none.htm", 1, "status 404\nreason Can't get file\n", "the old file"},
+    };
+    for (const auto& c : cases) {
+        const std::string out = folder->Write("tool/out.bin", "the old file");
+        const std::string command = std::string("'") + LEX_FETCH_TOOL + "' '" +
+                                    Url("infozip.zip", c.member) + "' '" + out + "'";
+        FILE* pipe = ::popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string printed;
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            printed.append(buffer, n);
+        const int status = ::pclose(pipe);
+        ASSERT_TRUE(WIFEXITED(status)) << c.member;
+        EXPECT_EQ(WEXITSTATUS(status), c.exitCode) << c.member;
+        EXPECT_NE(printed.find(c.says), std::string::npos) << printed;
+        EXPECT_EQ(folder->Read("tool/out.bin"), c.saved) << c.member;
+        // Nothing but the file is left in its folder.
+        EXPECT_TRUE(folder->Run("test \"$(ls -A tool)\" = out.bin")) << c.member;
+    }
 }
 
 TEST_F(ZipConnectionTest, MissingAndAmbiguousMembersCannotBeOpened) {

@@ -147,6 +147,50 @@ TEST_F(FormTest, TheMenuBarTakesTheTopOfTheClientArea) {
     EXPECT_EQ(list->Top(), 0);
 }
 
+// The bar is measured again only when its own items change: items inside a
+// menu come and go without moving the client area, while a bar item added,
+// hidden or shown again after the form showed still moves it.
+TEST_F(FormTest, TheBarFollowsItsOwnItemsWhateverChangesInsideItsMenus) {
+    auto* menu = new TMainMenu(form);
+    auto* file = new TMenuItem(form);
+    file->SetCaption("&Datei");
+    file->SetVisible(false);
+    menu->Items()->Add(file);
+    form->SetMenu(menu);
+    form->Show();
+    EXPECT_EQ(list->Top(), 0);
+    std::vector<TMenuItem*> history;
+    for (int i = 0; i < 5; ++i) {
+        auto* item = new TMenuItem(form);
+        item->SetCaption("entry " + std::to_string(i));
+        item->SetVisible(false);
+        file->Add(item);
+        history.push_back(item);
+    }
+    EXPECT_EQ(list->Top(), 0);
+    file->SetVisible(true);
+    const int barHeight = form->ClientRect().Top;
+    EXPECT_GT(barHeight, 0);
+    EXPECT_EQ(list->Top(), barHeight);
+    for (TMenuItem* item : history) {
+        item->SetVisible(true);
+        item->SetCaption(item->Caption() + " (seen)");
+    }
+    EXPECT_EQ(list->Top(), barHeight);
+    EXPECT_EQ(history[2]->Caption(), "entry 2 (seen)");
+    // A second bar item after the show, hidden and shown again.
+    auto* help = new TMenuItem(form);
+    help->SetCaption("&Hilfe");
+    menu->Items()->Add(help);
+    EXPECT_EQ(list->Top(), barHeight);
+    file->SetVisible(false);
+    help->SetVisible(false);
+    EXPECT_EQ(list->Top(), 0);
+    help->SetVisible(true);
+    EXPECT_EQ(list->Top(), barHeight);
+    EXPECT_EQ(list->Top() + list->Height(), 200);
+}
+
 TEST_F(FormTest, AListClickOnAnItemSelectsItAndClicksOnce) {
     form->Show();
     test_input::Click(list, mbLeft, 10, 25);

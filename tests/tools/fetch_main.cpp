@@ -3,11 +3,14 @@
 // reason, the content kind and the number of bytes (for http first every
 // response header line, each after "header "), and writes the bytes to
 // OUTFILE when one is given and the fetch succeeded (a failed one leaves
-// OUTFILE as it was). Exits with 1 when the fetch failed, 2 on wrong use.
+// OUTFILE as it was). An http body goes to OUTFILE's temporary file as it
+// arrives and is never held whole in memory. Exits with 1 when the fetch
+// failed, 2 on wrong use.
 #include <cstdio>
 #include <memory>
 #include <string>
 
+#include "fetch/body_file.h"
 #include "fetch/url_connection.h"
 #include "fetch/zip_connection.h"
 #include "frames/url_helpers.h"
@@ -26,6 +29,21 @@ const char* KindName(ThtmlFileType kind) {
     }
     return "unknown";
 }
+
+// Where a body goes that no file wants: only its size is kept.
+class TCountingSink : public TStream {
+  public:
+    int64_t Write(const void*, int64_t count) override {
+        size_ += count;
+        return count;
+    }
+    int64_t Read(void*, int64_t) override { return 0; }
+    int64_t Seek(int64_t, TSeekOrigin) override { return size_; }
+    int64_t Size() override { return size_; }
+
+  private:
+    int64_t size_ = 0;
+};
 
 }  // namespace
 
@@ -46,6 +64,23 @@ int main(int argc, char** argv) {
         std::printf("error: Unsupported protocol: %s\n", ExtractProtocol(url).c_str());
         return 1;
     }
+    // The body's way out: OUTFILE's temporary file, or only a count.
+    std::unique_ptr<TBodyFile> file;
+    TCountingSink counter;
+    if (argc == 3) {
+        try {
+            file = std::make_unique<TBodyFile>(argv[2]);
+        } catch (const Exception& e) {
+            std::fprintf(stderr, "fetch: %s\n", e.Message.c_str());
+            return 1;
+        }
+    }
+    TStream* sink = file ? static_cast<TStream*>(file.get()) : &counter;
+    connection->BodySink = sink;
+    // A file that cannot take the body ends the transfer: the rest is not wanted.
+    connection->OnDocData = [&file, &connection](TObject*, const void*, int) {
+        if (file && !file->Error().empty()) connection->Abort();
+    };
     // The program's settings for every fetch: no proxy host, its port 80.
     connection->ProxyPort = "80";
     connection->Proxy = proxy;
@@ -63,18 +98,19 @@ int main(int argc, char** argv) {
         std::printf("error: %s\n", e.Message.c_str());
         failed = true;
     }
+    // The local connections read the whole file or member into memory.
     TMemoryStream* stream = connection->OutputStream();
-    const int64_t size = stream ? stream->Size() : 0;
+    if (!failed && stream && stream->Size() > 0)
+        sink->WriteBuffer(stream->Memory(), stream->Size());
+    const int64_t size = failed && stream && stream->Size() > 0 ? stream->Size() : sink->Size();
     std::printf("status %d\nreason %s\ncontent type %s\nbytes %lld\n", connection->GetStatusCode(),
                 connection->GetReasonPhrase().c_str(), KindName(connection->GetDocKind()),
                 static_cast<long long>(size));
-    if (argc == 3 && stream && !failed) {
-        try {
-            stream->SaveToFile(argv[2]);
-        } catch (const Exception& e) {
-            std::fprintf(stderr, "fetch: %s\n", e.Message.c_str());
-            return 1;
-        }
+    std::fflush(stdout);
+    // A failed fetch drops the temporary file with the sink: OUTFILE stays.
+    if (file && !failed && !file->Commit()) {
+        std::fprintf(stderr, "fetch: %s\n", file->Error().c_str());
+        return 1;
     }
     return failed ? 1 : 0;
 }
