@@ -12,6 +12,7 @@
 #include "app/download_form.h"
 #include "fetch/http_test_util.h"
 #include "platform/windowing/application.h"
+#include "process_memory.h"
 
 // A 50 MB download from lighttpd on loopback through the download window,
 // against the curl program fetching the same file in the same run. BM_Ratio
@@ -52,25 +53,6 @@ std::string Target(const char* who) {
     return UniqueTempPath(std::string("download-bench-") + who + ".zip");
 }
 
-// The resident set's peak so far, in kB; the peak restarts from now after ResetPeak.
-long PeakRssKb() {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-    return -1;
-}
-long RssKb() {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-    return -1;
-}
-void ResetPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
 // Seconds of one download through the window, -1 on failure.
 double OursRound(const std::string& url, long* peakGrowthKb = nullptr, int64_t size = kFileSize) {
     const std::string file = Target("ours");
@@ -81,8 +63,8 @@ double OursRound(const std::string& url, long* peakGrowthKb = nullptr, int64_t s
         failed = true;
         return mrOk;
     });
-    ResetPeak();
-    const long before = RssKb();
+    bench_memory::ResetPeak();
+    const long before = bench_memory::StatusBytes("VmRSS") / 1024;
     const auto start = std::chrono::steady_clock::now();
     {
         TDownLoadForm form(nullptr);
@@ -92,7 +74,7 @@ double OursRound(const std::string& url, long* peakGrowthKb = nullptr, int64_t s
     }
     const double t =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (peakGrowthKb != nullptr) *peakGrowthKb = PeakRssKb() - before;
+    if (peakGrowthKb != nullptr) *peakGrowthKb = bench_memory::StatusBytes("VmHWM") / 1024 - before;
     SetMessageBoxHook(nullptr);
     std::error_code ec;
     const bool whole = std::filesystem::file_size(file, ec) == static_cast<uintmax_t>(size);
@@ -194,7 +176,8 @@ void BM_Ratio(benchmark::State& state) {
     state.counters["median peak RSS growth MB"] =
         static_cast<double>(growths[growths.size() / 2]) / 1024.0;
     state.counters["peak RSS growth 5MB file MB"] = static_cast<double>(smallGrowthKb) / 1024.0;
-    state.counters["peak RSS MB"] = static_cast<double>(PeakRssKb()) / 1024.0;
+    state.counters["peak RSS MB"] =
+        static_cast<double>(bench_memory::StatusBytes("VmHWM")) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_Ratio)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/windowing/application.h"
+#include "process_memory.h"
 #include "viewer_bench_pages.h"
 
 namespace {
@@ -86,20 +87,6 @@ void ScrollOneScreen(benchmark::State& state) {
 }
 BENCHMARK(ScrollOneScreen)->Unit(benchmark::kMillisecond);
 
-// The resident size now ("VmRSS") or its peak since the last reset ("VmHWM"), in bytes.
-long StatusBytes(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(status, line))
-        if (line.compare(0, key.size(), key) == 0) return std::stol(line.substr(key.size())) * 1024;
-    return 0;
-}
-
-void ResetPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
 void ManyFields(benchmark::State& state) {
     TApplication::Initialize();
     const int n = static_cast<int>(state.range(0));
@@ -112,14 +99,14 @@ void ManyFields(benchmark::State& state) {
     for (auto _ : state) {
         v.viewer->Clear();
         malloc_trim(0);
-        const long before = StatusBytes("VmRSS");
-        ResetPeak();
+        const long before = bench_memory::StatusBytes("VmRSS");
+        bench_memory::ResetPeak();
         const auto start = std::chrono::steady_clock::now();
         v.viewer->LoadHTMLFromBuffer(html.data(), static_cast<int>(html.size()));
         v.window.PaintTo(v.bitmap.DC(), 0, 0);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         seconds = took.count();
-        extra = StatusBytes("VmHWM") - before;
+        extra = bench_memory::StatusBytes("VmHWM") - before;
         state.SetIterationTime(seconds);
     }
     v.viewer->Clear();

@@ -28,6 +28,7 @@
 
 #include "images/display_setup.h"
 #include "platform/windowing/application.h"
+#include "process_memory.h"
 #include "viewer_bench_pages.h"
 
 namespace {
@@ -217,20 +218,6 @@ void DistinctFacesOverEmpty(benchmark::State& state) {
     state.counters["faces_minus_empty_ms"] = 1000 * (median(faces) - median(empty));
 }
 
-// The resident size now and its peak since the last reset, in bytes.
-long StatusBytes(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(status, line))
-        if (line.compare(0, key.size(), key) == 0) return std::stol(line.substr(key.size())) * 1024;
-    return 0;
-}
-
-void ResetPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
 // Peak resident size of one load beyond what the process held before it.
 void PeakMemory(benchmark::State& state, std::function<std::string(int)> make, bool plainText) {
     TApplication::Initialize();
@@ -246,14 +233,14 @@ void PeakMemory(benchmark::State& state, std::function<std::string(int)> make, b
         // What an earlier load freed goes back to the system, or this load
         // would reuse it unseen.
         malloc_trim(0);
-        const long before = StatusBytes("VmRSS");
-        ResetPeak();
+        const long before = bench_memory::StatusBytes("VmRSS");
+        bench_memory::ResetPeak();
         if (plainText)
             v.viewer->LoadFileOfType(file, TEXTtype);
         else
             v.viewer->LoadHTMLFromBuffer(source.data(), static_cast<int>(source.size()));
         v.window.PaintTo(v.bitmap.DC(), 0, 0);
-        extra = StatusBytes("VmHWM") - before;
+        extra = bench_memory::StatusBytes("VmHWM") - before;
         state.SetIterationTime(0);
     }
     Clear(v);
