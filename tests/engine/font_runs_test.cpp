@@ -411,7 +411,7 @@ namespace {
 
 // Runs are kept in slabs of their own: runs made while others are freed in
 // between each get room of their own and keep what they hold, and a document
-// cleared and built again starts from fresh slabs.
+// cleared and built again starts over in the slab kept from the last.
 TEST_F(FontRunsTest, RunsMadeAndFreedInTurnEachKeepTheirOwnRoom) {
     std::vector<std::unique_ptr<TFontObj>> runs;
     for (int i = 0; i < 3000; ++i) runs.push_back(std::make_unique<TFontObj>(nullptr, i, font));
