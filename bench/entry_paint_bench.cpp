@@ -93,14 +93,29 @@ void EntryPaint(benchmark::State& state, const std::string& html) {
     state.counters["paint/write"] = screenWrite > 0 ? paintAlone / screenWrite : 0;
 }
 
-// Load and paint alone, in a loop without the peer, for profiling.
+// Load and paint alone, in a loop without the peer, for profiling; the fonts
+// opened and glyphs taken once before the loop, as above.
 void EntryLoadPaintOnly(benchmark::State& state, const std::string& html) {
     TApplication::Initialize();
     viewer_bench::Viewer ours;
+    ours.viewer->LoadHTMLFromBuffer(html.data(), static_cast<int>(html.size()));
+    ours.window.PaintTo(ours.bitmap.DC(), 0, 0);
     for (auto _ : state) {
         ours.viewer->LoadHTMLFromBuffer(html.data(), static_cast<int>(html.size()));
         ours.window.PaintTo(ours.bitmap.DC(), 0, 0);
         benchmark::DoNotOptimize(ours.bitmap.Pixel(10, 10));
+    }
+}
+
+// A load alone (parse and layout), in a loop, for profiling.
+void EntryLoadOnly(benchmark::State& state, const std::string& html) {
+    TApplication::Initialize();
+    viewer_bench::Viewer ours;
+    ours.viewer->LoadHTMLFromBuffer(html.data(), static_cast<int>(html.size()));
+    ours.window.PaintTo(ours.bitmap.DC(), 0, 0);
+    for (auto _ : state) {
+        ours.viewer->LoadHTMLFromBuffer(html.data(), static_cast<int>(html.size()));
+        benchmark::DoNotOptimize(ours.viewer);
     }
 }
 
@@ -127,6 +142,9 @@ int RegisterEntries() {
     for (const auto& [name, html] : entries)
         benchmark::RegisterBenchmark(("EntryLoadPaintOnly/" + name).c_str(), EntryLoadPaintOnly,
                                      html)
+            ->Unit(benchmark::kMillisecond);
+    for (const auto& [name, html] : entries)
+        benchmark::RegisterBenchmark(("EntryLoadOnly/" + name).c_str(), EntryLoadOnly, html)
             ->Unit(benchmark::kMillisecond);
     for (const auto& [name, html] : entries)
         benchmark::RegisterBenchmark(("EntryPaintOnly/" + name).c_str(), EntryPaintOnly, html)

@@ -138,10 +138,10 @@ void TSectionList::Clear() {
     TextPool.Clear();
     Forms.Clear();
     BuildState.Reset();
-    // A new document reads its metrics afresh, so a font set changed in
-    // between shows.
-    RunFaces.Clear();
-    FontPool.Clear();
+    // A new document reads its metrics afresh once the font set changed
+    // since the last; until then the fonts of the last one are found as
+    // they were.
+    FontPool.Renew();
     hasLayoutError_ = false;
     layoutError_.clear();
 }

@@ -94,6 +94,10 @@ std::shared_ptr<TRunFace> RunFaces::Find(const TFont& font) {
 }
 
 const TFontHolder& FontPool::Intern(const TMyFont& font, RunFaces& faces) {
+    if (checkFaces_) {
+        checkFaces_ = false;
+        if (faces.Renew()) Clear();
+    }
     for (const TFontHolder& held : recent_)
         if (held && SameFont(*held, font)) return held;
     TFontHolder& slot = recent_[nextRecent_++ % std::size(recent_)];

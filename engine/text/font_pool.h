@@ -54,9 +54,20 @@ class RunFaces {
     void Clear() {
         faces_.clear();
         for (auto& face : recent_) face.reset();
+        generation_ = FontCacheGeneration();
+    }
+    // Between two documents: the faces stay for the next one while the font
+    // system's faces they were read from stay and they are few, so a page
+    // does not read the metrics of its handful of fonts again. Answers
+    // whether they were forgotten.
+    bool Renew() {
+        if (generation_ == FontCacheGeneration() && faces_.size() <= MaxKept) return false;
+        Clear();
+        return true;
     }
 
   private:
+    static constexpr size_t MaxKept = 64;
     std::shared_ptr<TRunFace> Find(const TFont& font);
 
     std::unordered_map<size_t, std::vector<std::shared_ptr<TRunFace>>> faces_;
@@ -64,6 +75,7 @@ class RunFaces {
     // fonts, which are found here without hashing the name.
     std::shared_ptr<TRunFace> recent_[4];
     unsigned nextRecent_ = 0;
+    unsigned generation_ = FontCacheGeneration();
 };
 
 // One font as the runs and blocks of a document share it: never changed once
@@ -142,8 +154,15 @@ class FontPool {
         fonts_.clear();
         for (auto& font : recent_) font = TFontHolder();
     }
+    // Between two documents: the fonts stay for the next one if they are
+    // few and, as the next one first asks for a font, their faces still hold.
+    void Renew() {
+        if (fonts_.size() > MaxKept) Clear();
+        checkFaces_ = true;
+    }
 
   private:
+    static constexpr size_t MaxKept = 256;
     // The set is searched by a font itself.
     struct Hash {
         using is_transparent = void;
@@ -167,4 +186,6 @@ class FontPool {
     // switches between few fonts, and its lines mostly start in the same one.
     TFontHolder recent_[8];
     unsigned nextRecent_ = 0;
+    // A new document's first font checks that the faces still hold.
+    bool checkFaces_ = false;
 };

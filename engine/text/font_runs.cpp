@@ -31,7 +31,8 @@ class RunSlabs {
             return slot;
         }
         if (used_ == SlabSlots) {
-            slabs_.push_back(std::make_unique<Slot[]>(SlabSlots));
+            // A run is built in its slot, so the slab is not cleared first.
+            slabs_.push_back(std::make_unique_for_overwrite<Slot[]>(SlabSlots));
             used_ = 0;
         }
         return &slabs_.back()[used_++];
@@ -39,11 +40,12 @@ class RunSlabs {
     void Release(void* slot) {
         *static_cast<void**>(slot) = free_;
         free_ = slot;
-        // The last run gone, the slabs go too.
+        // The last run gone, the slabs go too, but for the first one: the
+        // next document's runs start in it without asking the heap again.
         if (--live_ == 0) {
-            slabs_.clear();
+            slabs_.resize(1);
             free_ = nullptr;
-            used_ = SlabSlots;
+            used_ = 0;
         }
     }
 

@@ -37,8 +37,9 @@ class TFontObj : public TObject {
     TFontObj(TSection* section, const TFontObj& source);
 
     // A document's runs come and go by the ten thousand: they are kept in
-    // slabs, which go back whole once their last run is freed, so that
-    // freeing a document does not hand each run back to the heap on its own.
+    // slabs, which go back whole once their last run is freed (all but one,
+    // kept for the next document), so that freeing a document does not hand
+    // each run back to the heap on its own.
     static void* operator new(size_t size);
     static void operator delete(void* p, size_t size);
 

@@ -17,6 +17,10 @@ class TTextPool {
   private:
     static constexpr size_t PieceSize = 64 * 1024;
     std::vector<std::unique_ptr<char[]>> pieces_;
+    // The texts too long to share a piece, each in one of its own.
+    std::vector<std::unique_ptr<char[]>> large_;
+    // A piece kept from the last document, used before a new one is made.
+    std::unique_ptr<char[]> spare_;
     // What is left of the current piece.
     char* next_ = nullptr;
     size_t left_ = 0;

@@ -250,8 +250,17 @@ std::shared_ptr<TFontFace> FaceFor(const LOGFONT& description) {
     return face;
 }
 
+namespace {
+unsigned fontCacheGeneration = 0;
+}
+
 void ClearFontCache() {
     FaceCache().clear();
+    ++fontCacheGeneration;
+}
+
+unsigned FontCacheGeneration() {
+    return fontCacheGeneration;
 }
 
 TFontHandle::TFontHandle(const LOGFONT& description)

@@ -72,3 +72,6 @@ class TFont : public TGraphicsObject {
 std::string ResolveFontFamily(const std::string& name);
 // Forgets every cached face with its measured widths (tests; a font set change).
 void ClearFontCache();
+// Counts the clearings above: what was read from the faces before a change
+// of this number is stale.
+unsigned FontCacheGeneration();

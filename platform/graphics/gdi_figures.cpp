@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "platform/graphics/gdi.h"
@@ -51,6 +53,45 @@ void FillRegion(TDeviceContext& dc, QPainter* p, const TRegion& region, const QC
     if (region.Rects.empty()) return;
     BoxFiller filler(dc, p, BoundsOf(region));
     for (const TRect& r : region.Rects) filler.Fill(r.Left, r.Top, r.Right, r.Bottom, color);
+}
+
+// The region moved by (dx, dy), in one colour.
+void FillRegionAt(TDeviceContext& dc, QPainter* p, const TRegion& region, int dx, int dy,
+                  const QColor& color) {
+    if (region.Rects.empty()) return;
+    const TRect b = BoundsOf(region);
+    BoxFiller filler(dc, p, TRect{b.Left + dx, b.Top + dy, b.Right + dx, b.Bottom + dy});
+    for (const TRect& r : region.Rects)
+        filler.Fill(r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy, color);
+}
+
+// An ellipse with a pen's outline, at the origin of its outline box: the
+// inside and the ring. A page paints the same few (its list bullets, its
+// radio buttons) again and again, so each is made once.
+struct EllipseMask {
+    int Width = 0;
+    int Height = 0;
+    int Pen = 0;
+    TRegion Inner;
+    TRegion Ring;
+};
+
+const EllipseMask& MaskFor(int width, int height, int pen) {
+    constexpr size_t MaxMasks = 16;
+    thread_local std::vector<std::unique_ptr<EllipseMask>> masks;
+    for (const auto& m : masks)
+        if (m->Width == width && m->Height == height && m->Pen == pen) return *m;
+    if (masks.size() >= MaxMasks) masks.erase(masks.begin());
+    auto mask = std::make_unique<EllipseMask>();
+    mask->Width = width;
+    mask->Height = height;
+    mask->Pen = pen;
+    std::unique_ptr<TRegion> whole(CreateEllipticRgn(0, 0, width, height));
+    std::unique_ptr<TRegion> inner(CreateEllipticRgn(pen, pen, width - pen, height - pen));
+    CombineRgn(&mask->Ring, whole.get(), inner.get(), RGN_DIFF);
+    mask->Inner.Rects = std::move(inner->Rects);
+    masks.push_back(std::move(mask));
+    return *masks.back();
 }
 
 // A frame w pixels wide along the inside of [l, r) x [t, b).
@@ -246,8 +287,18 @@ bool Ellipse(HDC dc, int left, int top, int right, int bottom) {
         }
         return true;
     }
-    int w = std::max(1, dc->penWidth);
-    TRect outer = OutlineBox(*dc, box);
+    const int w = std::max(1, dc->penWidth);
+    const TRect outer = OutlineBox(*dc, box);
+    constexpr int Near = 1 << 16;
+    if (std::max({std::abs(outer.Left), std::abs(outer.Top), std::abs(outer.Right),
+                  std::abs(outer.Bottom)}) < Near) {
+        // The same shape wherever it lies: the one made at the origin, moved.
+        const EllipseMask& mask = MaskFor(outer.Right - outer.Left, outer.Bottom - outer.Top, w);
+        if (dc->brushStyle != BS_NULL)
+            FillRegionAt(*dc, p, mask.Inner, outer.Left, outer.Top, DrawColor(*dc, dc->brushColor));
+        FillRegionAt(*dc, p, mask.Ring, outer.Left, outer.Top, DrawColor(*dc, dc->penColor));
+        return true;
+    }
     std::unique_ptr<TRegion> whole(
         CreateEllipticRgn(outer.Left, outer.Top, outer.Right, outer.Bottom));
     std::unique_ptr<TRegion> inner(

@@ -380,13 +380,38 @@ TEST_F(FontRunsTest, IdenticalFontsAreSharedOnce) {
     EXPECT_EQ(link->TheFont->Color(), kLink | PaletteRelativeFlag);
 }
 
+// A document cleared for the next page keeps its fonts and their metrics
+// for it, but not past a change of the font set: then the next page measures
+// with the faces the font system gives now.
+TEST_F(FontRunsTest, TheNextDocumentMeasuresWithTheFontSystemsCurrentFaces) {
+    auto faceOfNewBlock = [&] {
+        auto block = std::make_unique<TSection>(&doc, 0, font, nullptr, 1);
+        TSection* text = block.get();
+        text->AddChar('x', 0);
+        doc.AddSection(std::move(block));
+        return text->Fonts.Run(0)->MeasureHandle()->Face.get();
+    };
+    auto currentFace = [&] {
+        TFont fresh;
+        fresh.Assign(font);
+        return fresh.Handle()->Face.get();
+    };
+    faceOfNewBlock();
+    doc.Clear();
+    EXPECT_EQ(faceOfNewBlock(), currentFace());
+    doc.Clear();
+    ClearFontCache();
+    EXPECT_EQ(faceOfNewBlock(), currentFace());
+    doc.Clear();
+}
+
 }  // namespace
 
 namespace {
 
 // Runs are kept in slabs of their own: runs made while others are freed in
 // between each get room of their own and keep what they hold, and a document
-// cleared and built again starts from fresh slabs.
+// cleared and built again starts over in the slab kept from the last.
 TEST_F(FontRunsTest, RunsMadeAndFreedInTurnEachKeepTheirOwnRoom) {
     std::vector<std::unique_ptr<TFontObj>> runs;
     for (int i = 0; i < 3000; ++i) runs.push_back(std::make_unique<TFontObj>(nullptr, i, font));

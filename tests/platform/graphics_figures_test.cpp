@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "graphics_test_util.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/region.h"
 
 // Fills, lines and figures: what lands on which pixel.
 
@@ -189,6 +191,44 @@ TEST_F(GraphicsFigures, EllipseStaysInsideItsBox) {
     EXPECT_EQ(hollow.Pixel(4, 10), clRed);
     EXPECT_EQ(hollow.Pixel(15, 10), clRed);
     EXPECT_EQ(InkBounds(hollow).Right, 16);
+}
+
+TEST_F(GraphicsFigures, AnEllipseIsTheSameShapeWhereverAndHoweverOftenItIsPainted) {
+    // Each pixel of an outlined ellipse is the pen's on the ring between the
+    // outer and the inner ellipse, the brush's inside, white elsewhere; the
+    // same size painted again (elsewhere, partly off the bitmap, with a
+    // wider pen) must still land on exactly those pixels.
+    struct Case {
+        int left, top, width, height, pen;
+    } cases[] = {
+        {8, 8, 5, 5, 1},   {3, 11, 5, 5, 1},  {-2, -1, 5, 5, 1}, {30, 27, 5, 5, 1},
+        {4, 4, 14, 14, 1}, {9, 2, 14, 14, 1}, {5, 6, 12, 7, 2},  {1, 20, 12, 7, 2},
+        {8, 8, 5, 5, 1},   {2, 3, 9, 16, 3},  {0, 0, 1, 1, 1},   {6, 6, 2, 3, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.left << "," << c.top << " " << c.width << "x"
+                                        << c.height << " pen " << c.pen);
+        TBitmap bitmap(32, 32);
+        TCanvas& canvas = bitmap.Canvas();
+        canvas.Pen().SetColor(clNavy);
+        canvas.Pen().SetWidth(c.pen);
+        canvas.Pen().SetStyle(psInsideFrame);
+        canvas.Brush().SetColor(clRed);
+        canvas.Ellipse(c.left, c.top, c.left + c.width, c.top + c.height);
+        std::unique_ptr<TRegion> whole(
+            CreateEllipticRgn(c.left, c.top, c.left + c.width, c.top + c.height));
+        std::unique_ptr<TRegion> inner(CreateEllipticRgn(
+            c.left + c.pen, c.top + c.pen, c.left + c.width - c.pen, c.top + c.height - c.pen));
+        int wrong = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const TColor want = PtInRegion(inner.get(), x, y)   ? clRed
+                                    : PtInRegion(whole.get(), x, y) ? clNavy
+                                                                    : clWhite;
+                if (bitmap.Pixel(x, y) != want) ++wrong;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 TEST_F(GraphicsFigures, PolygonFillsItsInteriorAndOutlinesItsEdges) {
