@@ -1,8 +1,8 @@
 // How the cost of one page grows with the count of one thing in it: each
 // kind of page is built with n and with 4n of its items, loaded into one
 // viewer (parse, layout, first screen painted), and the benchmark reports the
-// time of both and their ratio; linear growth is 4. A second group loads
-// long pages of lines (plain text, PRE, paragraphs) and reports the peak
+// median time of both over three rounds and their ratio; linear growth is 4.
+// A second group loads long pages of lines (plain text, PRE, paragraphs) and reports the peak
 // resident size the load needed beyond what the process held before, in
 // bytes per line.
 //
@@ -164,6 +164,16 @@ void DelayEveryPicture(Viewer& v) {
 }
 
 // Loads the page of n items and the page of 4n; the time counted is both.
+// Timed rounds of each pair of pages; the median of each is reported, as one
+// load of a page can meet the machine busy elsewhere.
+constexpr int GrowthRounds = 3;
+
+double Median(std::vector<double> times) {
+    if (times.empty()) return 0;
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 void Growth(benchmark::State& state, std::function<std::string(int)> make, void (*setUp)(Viewer&)) {
     TApplication::Initialize();
     const int n = static_cast<int>(state.range(0));
@@ -171,21 +181,30 @@ void Growth(benchmark::State& state, std::function<std::string(int)> make, void 
     const std::string large = make(4 * n);
     Viewer v;
     if (setUp) setUp(v);
-    double smallSum = 0;
-    double largeSum = 0;
-    // The first load makes the default fonts.
+    // The first load makes the default fonts; an untimed round of both pages
+    // lets the heap grow to what they need, so that neither timed load pays
+    // for the process's first touch of that memory.
     Clear(v);
+    LoadSeconds(v, small);
+    Clear(v);
+    LoadSeconds(v, large);
+    Clear(v);
+    std::vector<double> smallRuns;
+    std::vector<double> largeRuns;
     for (auto _ : state) {
-        smallSum += LoadSeconds(v, small);
-        Clear(v);
-        largeSum += LoadSeconds(v, large);
-        Clear(v);
+        for (int round = 0; round < GrowthRounds; ++round) {
+            smallRuns.push_back(LoadSeconds(v, small));
+            Clear(v);
+            largeRuns.push_back(LoadSeconds(v, large));
+            Clear(v);
+        }
         state.SetIterationTime(0);
     }
-    const double runs = static_cast<double>(state.iterations());
-    state.counters["n_ms"] = 1000 * smallSum / runs;
-    state.counters["4n_ms"] = 1000 * largeSum / runs;
-    state.counters["ratio"] = smallSum > 0 ? largeSum / smallSum : 0;
+    const double smallMedian = Median(smallRuns);
+    const double largeMedian = Median(largeRuns);
+    state.counters["n_ms"] = 1000 * smallMedian;
+    state.counters["4n_ms"] = 1000 * largeMedian;
+    state.counters["ratio"] = smallMedian > 0 ? largeMedian / smallMedian : 0;
 }
 
 // What 20,000 face names cost a page: a page of that many distinct names
@@ -209,13 +228,9 @@ void DistinctFacesOverEmpty(benchmark::State& state) {
         state.SetIterationTime(0);
     }
     Clear(v);
-    const auto median = [](std::vector<double> times) {
-        std::sort(times.begin(), times.end());
-        return times[times.size() / 2];
-    };
-    state.counters["empty_ms"] = 1000 * median(empty);
-    state.counters["faces_ms"] = 1000 * median(faces);
-    state.counters["faces_minus_empty_ms"] = 1000 * (median(faces) - median(empty));
+    state.counters["empty_ms"] = 1000 * Median(empty);
+    state.counters["faces_ms"] = 1000 * Median(faces);
+    state.counters["faces_minus_empty_ms"] = 1000 * (Median(faces) - Median(empty));
 }
 
 // Peak resident size of one load beyond what the process held before it.
