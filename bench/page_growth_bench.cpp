@@ -2,9 +2,9 @@
 // kind of page is built with n and with 4n of its items, loaded into one
 // viewer (parse, layout, first screen painted), and the benchmark reports the
 // median time of both over three rounds and their ratio; linear growth is 4.
-// A second group loads long pages of lines (plain text, PRE, paragraphs) and reports the peak
-// resident size the load needed beyond what the process held before, in
-// bytes per line.
+// A second group loads long pages of lines (plain text, PRE, paragraphs) and
+// reports the peak resident size the load needed beyond what the process
+// held before, in bytes per line.
 //
 // Run all:   build/bench/page_growth_bench
 // One kind:  build/bench/page_growth_bench --benchmark_filter=PageGrowth/floats
