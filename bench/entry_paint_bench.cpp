@@ -95,11 +95,15 @@ void EntryPaint(benchmark::State& state, const std::string& html) {
 
 // Load and paint alone, in a loop without the peer, for profiling; the fonts
 // opened and glyphs taken once before the loop, as above.
+void LoadAndPaint(viewer_bench::Viewer& ours, const std::string& html) {
+    ours.viewer->LoadHTMLFromBuffer(html.data(), static_cast<int>(html.size()));
+    ours.window.PaintTo(ours.bitmap.DC(), 0, 0);
+}
+
 void EntryLoadPaintOnly(benchmark::State& state, const std::string& html) {
     TApplication::Initialize();
     viewer_bench::Viewer ours;
-    ours.viewer->LoadHTMLFromBuffer(html.data(), static_cast<int>(html.size()));
-    ours.window.PaintTo(ours.bitmap.DC(), 0, 0);
+    LoadAndPaint(ours, html);
     for (auto _ : state) {
         ours.viewer->LoadHTMLFromBuffer(html.data(), static_cast<int>(html.size()));
         ours.window.PaintTo(ours.bitmap.DC(), 0, 0);
@@ -111,8 +115,7 @@ void EntryLoadPaintOnly(benchmark::State& state, const std::string& html) {
 void EntryLoadOnly(benchmark::State& state, const std::string& html) {
     TApplication::Initialize();
     viewer_bench::Viewer ours;
-    ours.viewer->LoadHTMLFromBuffer(html.data(), static_cast<int>(html.size()));
-    ours.window.PaintTo(ours.bitmap.DC(), 0, 0);
+    LoadAndPaint(ours, html);
     for (auto _ : state) {
         ours.viewer->LoadHTMLFromBuffer(html.data(), static_cast<int>(html.size()));
         benchmark::DoNotOptimize(ours.viewer);
