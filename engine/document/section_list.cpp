@@ -308,7 +308,7 @@ void TSectionList::DropFailedBlock(std::unique_ptr<TSectionBase> block,
     if (gone.count(ActiveLink)) ActiveLink = nullptr;
     if (gone.count(ActiveImage)) ActiveImage = nullptr;
     if (AnchorList) RemoveFromStrings(*AnchorList, gone);
-    RemoveFromStrings(MissingImages, gone);
+    MissingImages.RemoveWaitersIf([&](const void* waiter) { return gone.count(waiter) > 0; });
     GIFs.erase(std::remove_if(GIFs.begin(), GIFs.end(),
                               [&](TAnimatedImage* gif) {
                                   if (!gone.count(gif->Holder)) return false;

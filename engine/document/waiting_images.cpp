@@ -102,9 +102,13 @@ std::vector<void*> TWaitingImages::TakeWaiters(const std::string& name) {
 }
 
 void TWaitingImages::RemoveWaiter(const void* waiter) {
+    RemoveWaitersIf([waiter](const void* w) { return w == waiter; });
+}
+
+void TWaitingImages::RemoveWaitersIf(const std::function<bool(const void*)>& gone) {
     bool removed = false;
     for (Entry& e : entries_)
-        if (!e.taken && e.waiter == waiter) {
+        if (!e.taken && gone(e.waiter)) {
             e.taken = true;
             ++taken_;
             removed = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -31,6 +32,9 @@ class TWaitingImages : public TStrings {
     std::vector<void*> TakeWaiters(const std::string& name);
     // waiter waits for nothing any more.
     void RemoveWaiter(const void* waiter);
+    // No waiter for which gone answers true waits any more; the list is
+    // walked once, however many go.
+    void RemoveWaitersIf(const std::function<bool(const void*)>& gone);
 
   private:
     struct Entry {

@@ -118,15 +118,12 @@ void TListBoxFormControlObj::Reset() {
     TSelectListBox& list = *made;
     list.Clear();
     for (int i = 0; i < Options.Count(); ++i) list.Add(Options.Strings(i));
-    int current = -1;
-    for (int i = 0; i < Options.Count(); ++i) {
-        if (!Option(i)->Selected) continue;
-        if (Multiple)
-            list.SetSelected(i, true);
-        else
-            current = i;
+    if (Multiple) {
+        for (int i = 0; i < Options.Count(); ++i)
+            if (Option(i)->Selected) list.SetSelected(i, true);
+    } else if (const int choice = PageChoice(); choice >= 0) {
+        list.SetItemIndex(choice);
     }
-    if (current >= 0) list.SetItemIndex(current);
     if (list.ItemIndex() < 0 && list.Count() > 0) list.SetItemIndex(0);
     list.SetTopIndex(0);
 }
@@ -197,10 +194,7 @@ void TComboFormControlObj::Reset() {
     TComboBox& list = *made;
     list.Items().Clear();
     for (int i = 0; i < Options.Count(); ++i) list.Items().Add(Options.Strings(i));
-    int current = -1;
-    for (int i = 0; i < Options.Count(); ++i)
-        if (Option(i)->Selected) current = i;
-    list.SetItemIndex(current >= 0 ? current : 0);
+    list.SetItemIndex(std::max(PageChoice(), 0));
 }
 
 int TComboFormControlObj::ItemIndex() const {

@@ -169,32 +169,26 @@ int CodePageTables::ByteOf(char32_t c) const {
 
 // Each code page's tables are made on first use: making one asks iconv for
 // each of its bytes, and most runs only ever need the western page.
+template <int CodePage>
+const CodePageTables& TablesOfPage() {
+    static const CodePageTables tables(CodePage);
+    return tables;
+}
+
 const CodePageTables& TablesOf(int charset) {
     switch (CodePageOfCharset(charset)) {
-        case 1250: {
-            static const CodePageTables tables(1250);
-            return tables;
-        }
-        case 1251: {
-            static const CodePageTables tables(1251);
-            return tables;
-        }
-        case 1253: {
-            static const CodePageTables tables(1253);
-            return tables;
-        }
-        case 1254: {
-            static const CodePageTables tables(1254);
-            return tables;
-        }
-        case 1257: {
-            static const CodePageTables tables(1257);
-            return tables;
-        }
-        default: {
-            static const CodePageTables tables(1252);
-            return tables;
-        }
+        case 1250:
+            return TablesOfPage<1250>();
+        case 1251:
+            return TablesOfPage<1251>();
+        case 1253:
+            return TablesOfPage<1253>();
+        case 1254:
+            return TablesOfPage<1254>();
+        case 1257:
+            return TablesOfPage<1257>();
+        default:
+            return TablesOfPage<1252>();
     }
 }
 
